@@ -1,0 +1,26 @@
+#include "TablaPrecios.h"
+
+void TablaPrecios::Vaciar()
+{
+    valores_.clear();
+}
+
+bool TablaPrecios::Agregar(double valor)
+{
+    if (LimiteSuperior() >= MaximoValores)
+        return false;
+    valores_.push_back(valor);
+    return true;
+}
+
+std::optional<double> TablaPrecios::Valor(int k) const
+{
+    if (k < 1 || k > LimiteSuperior())
+        return std::nullopt;
+    return valores_[std::size_t(k - 1)];
+}
+
+int TablaPrecios::LimiteSuperior() const
+{
+    return int(valores_.size());
+}
