@@ -1,13 +1,28 @@
 #!/usr/bin/env bash
 # Builds the project and runs every test. Window tests need an X server: without a
 # display the whole run goes under xvfb-run.
+#   ./test.sh             the normal build, in build/
+#   ./test.sh --sanitize  the same suite built with ASan and UBSan, in build-sanitize/
 set -euo pipefail
 PROJECT_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$PROJECT_ROOT/scripts/packages.sh"
 
-ensure_packages
 build_dir="$PROJECT_ROOT/build"
-build_project "$build_dir"
+cmake_args=()
+case "${1:-}" in
+    "") ;;
+    --sanitize)
+        build_dir="$PROJECT_ROOT/build-sanitize"
+        cmake_args=(-DPRECIOS_SANITIZE=ON)
+        export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+        export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+        export LSAN_OPTIONS="suppressions=$PROJECT_ROOT/tests/lsan.supp:print_suppressions=0"
+        ;;
+    *) echo "Uso: $0 [--sanitize]" >&2; exit 2 ;;
+esac
+
+ensure_packages
+build_project "$build_dir" "${cmake_args[@]}"
 
 ctest_cmd=(ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)")
 if [ -z "${DISPLAY:-}" ]; then
