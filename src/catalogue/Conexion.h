@@ -2,6 +2,14 @@
 
 #include <QString>
 
+#include <memory>
+#include <optional>
+
+class LectorCatalogo;
+class Recordset;
+struct Consulta;
+struct Resultado;
+
 // Stands in for ADODB.Connection: given its connection text once, then opened and
 // closed any number of times. Open reads the file read-only.
 class Conexion
@@ -19,4 +27,12 @@ public:
     bool Open();  // false: wrong provider, no data source, or a file that cannot be read
     bool Close(); // false when it was not open
     bool EstaAbierta() const;
+
+private:
+    friend class Recordset;
+    // Runs a query on the open file; nothing (and `motivo`) when it cannot.
+    std::optional<Resultado> Ejecutar(const Consulta &consulta, QString &motivo);
+
+    QString texto_;
+    std::unique_ptr<LectorCatalogo> lector_; // set while open
 };

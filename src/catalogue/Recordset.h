@@ -4,9 +4,12 @@
 
 #include <QString>
 
+#include <cstddef>
+#include <memory>
 #include <optional>
 
 class Conexion;
+struct Resultado;
 
 enum TipoCursor { adOpenForwardOnly = 0 };
 enum TipoBloqueo { adLockReadOnly = 1 };
@@ -17,6 +20,7 @@ class Recordset
 {
 public:
     // Accepts only: SELECT * FROM <table> [WHERE <column>=<integer>] [ORDER BY <column>]
+    // Fails, as ADO does, on a row set that is already open.
     bool Open(const QString &consulta, Conexion &conexion, TipoCursor cursor, TipoBloqueo bloqueo);
 
     // ADO's EOF: true once past the last row; nothing on a closed row set.
@@ -27,4 +31,10 @@ public:
 
     bool MoveNext();
     bool Close();
+
+private:
+    // The whole answer, received at Open: no file state is kept between calls. Shared
+    // and never changed, so a copied row set reads on from where the original was.
+    std::shared_ptr<const Resultado> resultado_; // null while closed
+    std::size_t fila_ = 0;
 };

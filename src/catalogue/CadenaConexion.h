@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// What a connection text asks for. Only the Jet 4.0 provider is known; the data source
+// is the file to read.
+struct CadenaConexion
+{
+    QString proveedor;
+    QString origenDatos;
+};
+
+// "Provider = microsoft.jet.OLEDB.4.0;Data Source=<path>": keys in any case, blanks
+// around keys and values ignored, the data source running to the end of the text (a
+// path may hold ';' and '='). Nothing for a malformed text, a provider other than
+// Jet 4.0 or a missing data source; `motivo` then says which.
+std::optional<CadenaConexion> AnalizarCadenaConexion(const QString &texto, QString &motivo);

@@ -1,0 +1,36 @@
+#pragma once
+
+// Field values straight from a data page's bytes, never through libmdb's formatted
+// strings (those round doubles and follow the C library's locale). Only text goes
+// through libmdb, for its character set conversion.
+
+#include "Resultado.h"
+#include "ValorCampo.h"
+
+#include <mdbtools.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+TipoColumna TipoDeColumna(int tipoMdb);
+
+// The field as cracked from the current page: where it lies, and its null bit (for a
+// Boolean, its value).
+struct CampoCrudo
+{
+    const unsigned char *bytes = nullptr;
+    int inicio = 0;
+    int largo = 0;
+    bool nulo = true;
+};
+
+// Nothing when the bytes do not fit the type (a damaged row). `tampon` is reused
+// between calls for text conversion.
+std::optional<ValorCampo> LeerCampo(MdbHandle *mdb, const MdbColumn &columna, TipoColumna tipo,
+                                    const CampoCrudo &campo, std::string &tampon);
+
+// Whether the stored value equals the integer, compared as numbers; a null never does.
+// Nothing when the bytes do not fit the type.
+std::optional<bool> IgualAEntero(const MdbColumn &columna, TipoColumna tipo,
+                                 const CampoCrudo &campo, std::int64_t valor);

@@ -1,0 +1,3 @@
+#include "Diagnostico.h"
+
+Q_LOGGING_CATEGORY(lcCatalogo, "precios.catalogo")
