@@ -21,6 +21,25 @@ struct BorrarTabla
 };
 using Tabla = std::unique_ptr<MdbTableDef, BorrarTabla>;
 
+// libmdb walks a table's pages through its usage map without checking it: a missing
+// map dereferences null, and one under five bytes runs off its end.
+bool MapaDeUsoValido(const MdbTableDef &tabla)
+{
+    return tabla.usage_map && tabla.map_sz >= 5;
+}
+
+// The catalogue is itself a table (MSysObjects, on page 2), read by libmdb with the same
+// unchecked walk: its map is checked before libmdb reads it.
+bool CatalogoLegible(MdbHandle *mdb)
+{
+    MdbCatalogEntry sistema{};
+    sistema.mdb = mdb;
+    sistema.object_type = MDB_TABLE;
+    sistema.table_pg = 2;
+    const Tabla tabla(mdb_read_table(&sistema));
+    return tabla && MapaDeUsoValido(*tabla);
+}
+
 class LectorMdb final : public LectorCatalogo
 {
 public:
@@ -63,7 +82,7 @@ std::optional<Resultado> LectorMdb::Ejecutar(const Consulta &consulta, QString &
         return std::nullopt;
     }
     Tabla tabla(mdb_read_table(entrada));
-    if (!tabla || !mdb_read_columns(tabla.get()) || tabla->num_cols > MDB_MAX_COLS
+    if (!tabla || !MapaDeUsoValido(*tabla) || !mdb_read_columns(tabla.get()) || tabla->num_cols > MDB_MAX_COLS
         || !tabla->columns || tabla->columns->len != tabla->num_cols) {
         motivo = QStringLiteral("no se puede leer la definición de la tabla «%1»").arg(consulta.tabla);
         return std::nullopt;
@@ -175,7 +194,7 @@ bool LectorMdb::LeerFilas(MdbTableDef *tabla, const std::vector<TipoColumna> &ti
         }
     }
     // The walk also ends when a page of the table cannot be read: a truncated file.
-    if (tabla->usage_map && mdb_map_find_next(mdb_, tabla->usage_map, guint(tabla->map_sz), tabla->cur_phys_pg) > 0) {
+    if (mdb_map_find_next(mdb_, tabla->usage_map, guint(tabla->map_sz), tabla->cur_phys_pg) > 0) {
         motivo = QStringLiteral("no se pueden leer todas las páginas de «%1»").arg(QString::fromUtf8(tabla->name));
         return false;
     }
@@ -203,7 +222,7 @@ std::unique_ptr<LectorCatalogo> AbrirLectorMdb(const QString &ruta, QString &mot
         return nullptr;
     }
     auto lector = std::make_unique<LectorMdb>(mdb);
-    if (!mdb_read_catalog(mdb, MDB_TABLE)) {
+    if (!CatalogoLegible(mdb) || !mdb_read_catalog(mdb, MDB_TABLE)) {
         motivo = QStringLiteral("no se puede leer el catálogo de «%1»").arg(ruta);
         return nullptr;
     }
