@@ -1,0 +1,197 @@
+#include "frmPrincipal.h"
+
+#include "Calculos.h"
+#include "Disposicion.h"
+#include "NumeroTexto.h"
+#include "SinErrores.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLocale>
+#include <QPalette>
+#include <QScreen>
+
+namespace {
+
+template <typename Control, typename... Args>
+Control *Crear(QWidget *ventana, const char *nombre, Args &&...args)
+{
+    auto *control = new Control(std::forward<Args>(args)..., ventana);
+    control->setObjectName(QLatin1String(nombre));
+    return control;
+}
+
+} // namespace
+
+// Created in tab order, which is then also the focus chain.
+frmPrincipal::frmPrincipal(QString carpetaPrograma, QWidget *parent)
+    : QWidget(parent),
+      cmbProgramas(Crear<ListaDesplegable>(this, "cmbProgramas")),
+      cmbFamilias(Crear<ListaDesplegable>(this, "cmbFamilias")),
+      cmbAnyos(Crear<ListaDesplegable>(this, "cmbAnyos")),
+      cmbPuestos(Crear<ListaDesplegable>(this, "cmbPuestos")),
+      txtPrecio(Crear<QLineEdit>(this, "txtPrecio")),
+      cmdSalir(Crear<QPushButton>(this, "cmdSalir", QStringLiteral("Salir"))),
+      Label1(Crear<QLabel>(this, "Label1", QStringLiteral("Año:"))),
+      Label2(Crear<QLabel>(this, "Label2", QStringLiteral("Programas:"))),
+      Label3(Crear<QLabel>(this, "Label3", QStringLiteral("Precio:"))),
+      Label4(Crear<QLabel>(this, "Label4", QStringLiteral("Puestos:"))),
+      Label5(Crear<QLabel>(this, "Label5", QStringLiteral("Familias:"))),
+      txtDescuento(Crear<QLineEdit>(this, "txtDescuento", QStringLiteral("0"))),
+      Label6(Crear<QLabel>(this, "Label6", QStringLiteral("Descuento:"))),
+      txtTotal(Crear<QLineEdit>(this, "txtTotal")),
+      Label7(Crear<QLabel>(this, "Label7", QStringLiteral("Total:"))),
+      txtIva(Crear<QLineEdit>(this, "txtIva", QStringLiteral("21"))),
+      Label8(Crear<QLabel>(this, "Label8", QStringLiteral("Iva:"))),
+      CarpetaPrograma(std::move(carpetaPrograma))
+{
+    setWindowTitle(QStringLiteral("Precios actualizaciones"));
+    // A fixed dialog frame with only the close box.
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
+                   | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    Disposicion::Aplicar(this);
+
+    QPalette rojo = txtTotal->palette();
+    rojo.setColor(QPalette::Text, QColor(255, 0, 0));
+    txtTotal->setPalette(rojo);
+
+    // Enter and Space press Salir only while it has the focus; outside a QDialog that
+    // takes autoDefault, and there is no default button to be pressed from elsewhere.
+    cmdSalir->setAutoDefault(true);
+    cmdSalir->setDefault(false);
+
+    setTabOrder(cmbProgramas, cmbFamilias);
+    setTabOrder(cmbFamilias, cmbAnyos);
+    setTabOrder(cmbAnyos, cmbPuestos);
+    setTabOrder(cmbPuestos, txtPrecio);
+    setTabOrder(txtPrecio, cmdSalir);
+    setTabOrder(cmdSalir, txtDescuento);
+    setTabOrder(txtDescuento, txtTotal);
+    setTabOrder(txtTotal, txtIva);
+
+    connect(cmbProgramas, &ListaDesplegable::Click, this, &frmPrincipal::cmbProgramas_Click);
+    connect(cmbFamilias, &ListaDesplegable::Click, this, &frmPrincipal::cmbFamilias_Click);
+    connect(cmbAnyos, &ListaDesplegable::Click, this, &frmPrincipal::cmbAnyos_Click);
+    connect(cmbPuestos, &ListaDesplegable::Click, this, &frmPrincipal::cmbPuestos_Click);
+    connect(txtPrecio, &QLineEdit::textChanged, this, &frmPrincipal::txtPrecio_Change);
+    connect(cmdSalir, &QPushButton::clicked, this, &frmPrincipal::cmdSalir_Click);
+    conexionFoco_ = connect(qApp, &QApplication::focusChanged, this,
+                            [this](QWidget *, QWidget *ahora) { FocoCambiado(ahora); });
+
+    cmbProgramas->setFocus();
+}
+
+// The controls go before QObject would drop the connection: no focus change may reach a
+// window that is half gone.
+frmPrincipal::~frmPrincipal()
+{
+    disconnect(conexionFoco_);
+}
+
+void frmPrincipal::AgregarCoefAnyo(double valor)
+{
+    Paso([&] { CoefAnyos.Agregar(valor); });
+}
+
+void frmPrincipal::AgregarPrecioPrograma(double valor)
+{
+    Paso([&] { PreciosProgramas.Agregar(valor); });
+}
+
+void frmPrincipal::AgregarCoefPuesto(double valor)
+{
+    Paso([&] { CoefPuestos.Agregar(valor); });
+}
+
+void frmPrincipal::CalcularPrecio()
+{
+    Paso([&] {
+        const int p = cmbProgramas->Seleccion();
+        const int a = cmbAnyos->Seleccion();
+        const int u = cmbPuestos->Seleccion();
+        if (const auto base = PrecioBase(PreciosProgramas, p, CoefAnyos, a, CoefPuestos, u))
+            txtPrecio->setText(MostrarDosDecimales(*base));
+    });
+}
+
+void frmPrincipal::CalcularTotal()
+{
+    Paso([&] {
+        const QString descuento = txtDescuento->text();
+        const QString iva = txtIva->text();
+        const QString precio = txtPrecio->text();
+        txtTotal->setText(TextoTotal(descuento, iva, precio, QLocale()));
+    });
+}
+
+void frmPrincipal::cmbProgramas_Click()
+{
+    CalcularPrecio();
+}
+
+void frmPrincipal::cmbAnyos_Click()
+{
+    CalcularPrecio();
+}
+
+void frmPrincipal::cmbPuestos_Click()
+{
+    CalcularPrecio();
+}
+
+void frmPrincipal::txtPrecio_Change()
+{
+    CalcularTotal();
+}
+
+void frmPrincipal::txtDescuento_Validate()
+{
+    CalcularTotal();
+}
+
+void frmPrincipal::txtIva_Validate()
+{
+    CalcularTotal();
+}
+
+void frmPrincipal::cmdSalir_Click()
+{
+    close();
+}
+
+// The same close as the close box's: unloads, and with the only window the program ends.
+void frmPrincipal::closeEvent(QCloseEvent *event)
+{
+    Paso([&] { Form_Unload(); });
+    event->accept();
+}
+
+void frmPrincipal::showEvent(QShowEvent *event)
+{
+    if (!centrada_ && !event->spontaneous()) {
+        centrada_ = true;
+        if (const QScreen *pantalla = screen()) {
+            QRect zona = rect();
+            zona.moveCenter(pantalla->availableGeometry().center());
+            move(zona.topLeft());
+        }
+    }
+    QWidget::showEvent(event);
+}
+
+// Only focus that arrives at a control of this window counts: another window, a list's
+// popup or the window losing the activation leave the last control as it was, so coming
+// back to the same box validates nothing.
+void frmPrincipal::FocoCambiado(QWidget *ahora)
+{
+    if (!ahora || ahora == this || ahora->window() != this)
+        return;
+    QWidget *anterior = ultimoFoco_;
+    ultimoFoco_ = ahora;
+    if (anterior == ahora)
+        return;
+    if (anterior == txtDescuento)
+        txtDescuento_Validate();
+    else if (anterior == txtIva)
+        txtIva_Validate();
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+// The price window. Each event of a control goes to one routine named after it
+// (cmbProgramas_Click, txtPrecio_Change, ...). The lists' Clicks recalculate the base
+// price from the three price tables (PrecioBase) into txtPrecio; txtPrecio's Change and
+// the Validate of the discount and VAT boxes recalculate the total (TextoTotal) into
+// txtTotal. The catalogue fills the lists and tables in Form_Load and cmbFamilias_Click
+// (CargaCatalogo.cpp).
+
+#include "ListaDesplegable.h"
+#include "TablaPrecios.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QPointer>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+
+class frmPrincipal : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit frmPrincipal(QString carpetaPrograma, QWidget *parent = nullptr);
+    ~frmPrincipal() override;
+
+    // The start-up load: main runs it once the window is built, before showing it.
+    void Form_Load();
+
+    void AgregarCoefAnyo(double valor);
+    void AgregarPrecioPrograma(double valor);
+    void AgregarCoefPuesto(double valor);
+
+    void CalcularPrecio();
+    void CalcularTotal();
+
+    const TablaPrecios &coefAnyos() const { return CoefAnyos; }
+    const TablaPrecios &preciosProgramas() const { return PreciosProgramas; }
+    const TablaPrecios &coefPuestos() const { return CoefPuestos; }
+    const QString &carpetaPrograma() const { return CarpetaPrograma; }
+
+    // The controls, in tab order; each one's objectName is its name here.
+    ListaDesplegable *const cmbProgramas;
+    ListaDesplegable *const cmbFamilias;
+    ListaDesplegable *const cmbAnyos;
+    ListaDesplegable *const cmbPuestos;
+    QLineEdit *const txtPrecio;
+    QPushButton *const cmdSalir;
+    QLabel *const Label1;
+    QLabel *const Label2;
+    QLabel *const Label3;
+    QLabel *const Label4;
+    QLabel *const Label5;
+    QLineEdit *const txtDescuento;
+    QLabel *const Label6;
+    QLineEdit *const txtTotal;
+    QLabel *const Label7;
+    QLineEdit *const txtIva;
+    QLabel *const Label8;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void cmbProgramas_Click();
+    void cmbFamilias_Click();
+    void cmbAnyos_Click();
+    void cmbPuestos_Click();
+    void txtPrecio_Change();
+    void txtDescuento_Validate();
+    void txtIva_Validate();
+    void cmdSalir_Click();
+    void Form_Unload();
+
+    void FocoCambiado(QWidget *ahora);
+
+    const QString CarpetaPrograma;
+
+    // Value k of each table belongs to entry k - 1 of its list.
+    TablaPrecios CoefAnyos;
+    TablaPrecios PreciosProgramas;
+    TablaPrecios CoefPuestos;
+
+    // The last control of this window that had the focus: leaving a box for another
+    // control is what validates it.
+    QPointer<QWidget> ultimoFoco_;
+    QMetaObject::Connection conexionFoco_;
+    bool centrada_ = false;
+};

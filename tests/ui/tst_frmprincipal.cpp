@@ -1,0 +1,569 @@
+#include "frmPrincipal.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontInfo>
+#include <QLineEdit>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+#include <memory>
+
+// The main window on the test's X server, driven by focus, keys and clicks.
+class TstFrmPrincipal : public QObject
+{
+    Q_OBJECT
+
+    QLocale localeAnterior;
+
+    using Ventana = std::unique_ptr<frmPrincipal>;
+
+    // Opens the window as main does and waits until it is active. Without a window
+    // manager nobody activates a new window but the program itself.
+    static Ventana Abrir()
+    {
+        auto v = std::make_unique<frmPrincipal>(QCoreApplication::applicationDirPath());
+        v->Form_Load();
+        v->show();
+        v->activateWindow();
+        if (!QTest::qWaitForWindowActive(v.get()))
+            return {};
+        return v;
+    }
+
+    static QWidget *Foco() { return QApplication::focusWidget(); }
+
+    static void Tecla(int tecla, Qt::KeyboardModifiers modificadores = Qt::NoModifier)
+    {
+        QTest::keyClick(Foco(), Qt::Key(tecla), modificadores);
+    }
+
+    // Clicks a control and waits for the focus to reach it.
+    static bool Pulsar(QWidget *control)
+    {
+        if (!control)
+            return false;
+        QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(4, control->height() / 2));
+        return QTest::qWaitFor([&] { return Foco() == control; });
+    }
+
+    // Replaces a box's text by typing, the box keeping the focus.
+    static void Escribir(QLineEdit *caja, const QString &texto)
+    {
+        caja->selectAll();
+        QTest::keyClicks(caja, texto);
+    }
+
+    static QStringList OrdenDeFoco()
+    {
+        return {"cmbProgramas", "cmbFamilias", "cmbAnyos", "cmbPuestos", "txtPrecio",
+                "cmdSalir", "txtDescuento", "txtTotal", "txtIva"};
+    }
+
+    // Counts the window's close events and keeps the total shown at the first one.
+    struct Cierres : QObject
+    {
+        frmPrincipal *ventana;
+        int cuantos = 0;
+        QString totalAlCerrar;
+        explicit Cierres(frmPrincipal *v) : ventana(v) { v->installEventFilter(this); }
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Close && cuantos++ == 0)
+                totalAlCerrar = ventana->txtTotal->text();
+            return false;
+        }
+    };
+
+private slots:
+    void initTestCase()
+    {
+        localeAnterior = QLocale();
+        QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+    }
+
+    void cleanupTestCase() { QLocale::setDefault(localeAnterior); }
+
+    void ventanaFija()
+    {
+        Ventana v = Abrir();
+        QVERIFY(v);
+        QCOMPARE(v->windowTitle(), QStringLiteral("Precios actualizaciones"));
+        QCOMPARE(v->size(), QSize(552, 214));
+        QCOMPARE(v->minimumSize(), QSize(552, 214));
+        QCOMPARE(v->maximumSize(), QSize(552, 214));
+        const Qt::WindowFlags marcas = v->windowFlags();
+        QVERIFY(marcas.testFlag(Qt::CustomizeWindowHint));
+        QVERIFY(marcas.testFlag(Qt::WindowTitleHint));
+        QVERIFY(marcas.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!marcas.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!marcas.testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(v->isWindow());
+        const QPoint centro = v->screen()->availableGeometry().center();
+        QVERIFY2((v->geometry().center() - centro).manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("centro en %1,%2")
+                                .arg(v->geometry().center().x())
+                                .arg(v->geometry().center().y())));
+        QCOMPARE(v->carpetaPrograma(), QCoreApplication::applicationDirPath());
+    }
+
+    void disposicion_data()
+    {
+        QTest::addColumn<QString>("nombre");
+        QTest::addColumn<QRect>("twips"); // left, top, width, height
+        QTest::addColumn<QString>("leyenda");
+
+        const struct { const char *nombre; int l, t, w, h; const char *leyenda; } filas[] = {
+            {"cmbProgramas", 60, 360, 8055, 315, ""},
+            {"cmbFamilias", 120, 1140, 3255, 315, ""},
+            {"cmbAnyos", 3525, 1140, 1575, 315, ""},
+            {"cmbPuestos", 5205, 1140, 1155, 315, ""},
+            {"txtPrecio", 6585, 1080, 1515, 480, ""},
+            {"cmdSalir", 3473, 1680, 1335, 375, "Salir"},
+            {"Label1", 3525, 840, 1575, 255, "Año:"},
+            {"Label2", 60, 120, 2355, 255, "Programas:"},
+            {"Label3", 6585, 780, 1515, 255, "Precio:"},
+            {"Label4", 5205, 840, 1155, 255, "Puestos:"},
+            {"Label5", 120, 840, 2355, 255, "Familias:"},
+            {"txtDescuento", 6600, 1920, 915, 300, "0"},
+            {"Label6", 6600, 1620, 915, 255, "Descuento:"},
+            {"txtTotal", 6600, 2580, 1515, 480, ""},
+            {"Label7", 6600, 2280, 1515, 255, "Total:"},
+            {"txtIva", 7620, 1920, 495, 300, "21"},
+            {"Label8", 7620, 1620, 495, 255, "Iva:"},
+        };
+        for (const auto &f : filas)
+            QTest::newRow(f.nombre) << QString::fromLatin1(f.nombre)
+                                    << QRect(f.l, f.t, f.w, f.h) << QString::fromUtf8(f.leyenda);
+    }
+
+    // 15 twips to a pixel at 96 dpi; each edge at the nearest pixel.
+    void disposicion()
+    {
+        QFETCH(QString, nombre);
+        QFETCH(QRect, twips);
+        QFETCH(QString, leyenda);
+
+        Ventana v = Abrir();
+        QVERIFY(v);
+        auto *control = v->findChild<QWidget *>(nombre);
+        QVERIFY(control);
+        const auto px = [](int t) { return int(std::floor(t / 15.0 + 0.5)); };
+        QCOMPARE(control->geometry(),
+                 QRect(px(twips.x()), px(twips.y()), px(twips.width()), px(twips.height())));
+        QVERIFY(control->isVisible());
+        if (auto *etiqueta = qobject_cast<QLabel *>(control)) {
+            QCOMPARE(etiqueta->text(), leyenda);
+            QCOMPARE(etiqueta->focusPolicy(), Qt::NoFocus);
+        } else if (auto *boton = qobject_cast<QAbstractButton *>(control)) {
+            QCOMPARE(boton->text(), leyenda);
+        } else if (auto *caja = qobject_cast<QLineEdit *>(control)) {
+            QCOMPARE(caja->text(), leyenda);
+            QVERIFY(!caja->isReadOnly());
+        }
+    }
+
+    void letras_data()
+    {
+        QTest::addColumn<QString>("nombre");
+        QTest::addColumn<double>("puntos"); // 0: the toolkit's own letter
+        QTest::addColumn<bool>("negrita");
+
+        QTest::newRow("txtPrecio") << "txtPrecio" << 13.5 << true;
+        QTest::newRow("txtTotal") << "txtTotal" << 13.5 << true;
+        QTest::newRow("txtDescuento") << "txtDescuento" << 9.75 << false;
+        QTest::newRow("txtIva") << "txtIva" << 9.75 << false;
+        QTest::newRow("cmbProgramas") << "cmbProgramas" << 0.0 << false;
+        QTest::newRow("cmdSalir") << "cmdSalir" << 0.0 << false;
+        QTest::newRow("Label3") << "Label3" << 0.0 << false;
+    }
+
+    void letras()
+    {
+        QFETCH(QString, nombre);
+        QFETCH(double, puntos);
+        QFETCH(bool, negrita);
+
+        Ventana v = Abrir();
+        QVERIFY(v);
+        auto *control = v->findChild<QWidget *>(nombre);
+        QVERIFY(control);
+        if (puntos == 0) {
+            QVERIFY(!control->testAttribute(Qt::WA_SetFont));
+            return;
+        }
+        QCOMPARE(control->font().pointSizeF(), puntos);
+        QCOMPARE(control->font().bold(), negrita);
+        QCOMPARE(QFontInfo(control->font()).family(), QStringLiteral("DejaVu Sans"));
+    }
+
+    void totalEnRojo()
+    {
+        Ventana v = Abrir();
+        QVERIFY(v);
+        for (auto grupo : {QPalette::Active, QPalette::Inactive})
+            QCOMPARE(v->txtTotal->palette().color(grupo, QPalette::Text), QColor(255, 0, 0));
+    }
+
+    void focoInicial()
+    {
+        Ventana v = Abrir();
+        QVERIFY(v);
+        QCOMPARE(Foco(), v->cmbProgramas);
+    }
+
+    void ordenDeFoco_data()
+    {
+        QTest::addColumn<int>("tecla");
+        QTest::addColumn<int>("modificadores");
+        QTest::addColumn<QStringList>("recorrido");
+
+        QStringList adelante = OrdenDeFoco().mid(1);
+        adelante << "cmbProgramas";
+        QStringList atras;
+        for (const QString &n : OrdenDeFoco().mid(0, 8))
+            atras.prepend(n);
+        atras.prepend("txtIva");
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << int(Qt::NoModifier) << adelante;
+        QTest::newRow("Mayúsculas+Tab") << int(Qt::Key_Tab) << int(Qt::ShiftModifier) << atras;
+        QTest::newRow("Backtab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << atras;
+    }
+
+    // From cmbProgramas round the whole window back to it; labels are never visited.
+    void ordenDeFoco()
+    {
+        QFETCH(int, tecla);
+        QFETCH(int, modificadores);
+        QFETCH(QStringList, recorrido);
+
+        Ventana v = Abrir();
+        QVERIFY(v);
+        QCOMPARE(Foco(), v->cmbProgramas);
+        QStringList visitados;
+        for (qsizetype i = 0; i < recorrido.size(); ++i) {
+            Tecla(tecla, Qt::KeyboardModifiers(modificadores));
+            QVERIFY(Foco());
+            visitados << Foco()->objectName();
+        }
+        QCOMPARE(visitados, recorrido);
+    }
+
+    void etiquetaNoTomaFoco()
+    {
+        Ventana v = Abrir();
+        QVERIFY(v);
+        v->txtPrecio->setText(QStringLiteral("100"));
+        QVERIFY(Pulsar(v->txtDescuento));
+        Escribir(v->txtDescuento, QStringLiteral("10"));
+        QTest::mouseClick(v->Label6, Qt::LeftButton);
+        QTest::mouseClick(v->Label1, Qt::LeftButton);
+        QCOMPARE(Foco(), v->txtDescuento);
+        QCOMPARE(v->txtTotal->text(), QStringLiteral("121,00"));
+    }
+
+    void teclasQueNoCierran_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("tecla");
+
+        for (const QString &n : OrdenDeFoco())
+            QTest::newRow(qPrintable("Escape en " + n)) << n << int(Qt::Key_Escape);
+        for (const QString &n : OrdenDeFoco()) {
+            if (n == QLatin1String("cmdSalir"))
+                continue;
+            QTest::newRow(qPrintable("Intro en " + n)) << n << int(Qt::Key_Return);
+            QTest::newRow(qPrintable("Intro numérico en " + n)) << n << int(Qt::Key_Enter);
+        }
+    }
+
+    void teclasQueNoCierran()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, tecla);
+
+        Ventana v = Abrir();
+        QVERIFY(v);
+        Cierres cierres(v.get());
+        auto *w = v->findChild<QWidget *>(control);
+        w->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(Foco(), w);
+        Tecla(tecla);
+        QTest::qWait(20);
+        QCOMPARE(cierres.cuantos, 0);
+        QVERIFY(v->isVisible());
+        QCOMPARE(Foco(), w);
+    }
+
+    void terminaElPrograma_data()
+    {
+        QTest::addColumn<QString>("como");
+        QTest::newRow("Intro en Salir") << "Return";
+        QTest::newRow("Intro numérico en Salir") << "Enter";
+        QTest::newRow("Espacio en Salir") << "Space";
+        QTest::newRow("clic en Salir") << "clic";
+        QTest::newRow("cuadro de cierre") << "cierre";
+    }
+
+    // The window goes at once and, being the only one, ends the program's event loop.
+    void terminaElPrograma()
+    {
+        QFETCH(QString, como);
+
+        Ventana v = Abrir();
+        QVERIFY(v);
+        Cierres cierres(v.get());
+        QSignalSpy ultima(qApp, &QGuiApplication::lastWindowClosed);
+        QTimer::singleShot(0, v.get(), [&] {
+            if (como == QLatin1String("cierre")) {
+                // What the close box asks for: the platform window's close.
+                v->windowHandle()->close();
+                return;
+            }
+            if (como == QLatin1String("clic")) {
+                QTest::mouseClick(v->cmdSalir, Qt::LeftButton);
+                return;
+            }
+            v->cmdSalir->setFocus(Qt::TabFocusReason);
+            const int tecla = como == QLatin1String("Return") ? Qt::Key_Return
+                              : como == QLatin1String("Enter") ? Qt::Key_Enter
+                                                               : Qt::Key_Space;
+            QTest::keyClick(v->cmdSalir, Qt::Key(tecla));
+        });
+        QTimer tope;
+        tope.setSingleShot(true);
+        connect(&tope, &QTimer::timeout, qApp, &QCoreApplication::quit);
+        tope.start(5000);
+        QApplication::exec();
+        QVERIFY(tope.isActive());
+        tope.stop();
+        QCOMPARE(ultima.count(), 1);
+        QCOMPARE(cierres.cuantos, 1);
+        QVERIFY(!v->isVisible());
+    }
+
+    void validarAlSalir_data()
+    {
+        QTest::addColumn<QString>("caja");
+        QTest::addColumn<QString>("salida");
+        QTest::addColumn<QString>("total");
+
+        const QString salidas[] = {"Tab", "Mayúsculas+Tab", "clic en txtPrecio",
+                                   "clic en txtTotal", "clic en cmbPuestos"};
+        for (const QString &s : salidas) {
+            QTest::newRow(qPrintable("txtDescuento, " + s)) << "txtDescuento" << s << "108,90";
+            QTest::newRow(qPrintable("txtIva, " + s)) << "txtIva" << s << "110,00";
+        }
+    }
+
+    // Typing into the box changes nothing; leaving it for another control recalculates.
+    void validarAlSalir()
+    {
+        QFETCH(QString, caja);
+        QFETCH(QString, salida);
+        QFETCH(QString, total);
+
+        Ventana v = Abrir();
+        QVERIFY(v);
+        v->txtPrecio->setText(QStringLiteral("100"));
+        QCOMPARE(v->txtTotal->text(), QStringLiteral("121,00"));
+        auto *box = v->findChild<QLineEdit *>(caja);
+        QVERIFY(Pulsar(box));
+        Escribir(box, QStringLiteral("10"));
+        QCOMPARE(box->text(), QStringLiteral("10"));
+        QCOMPARE(v->txtTotal->text(), QStringLiteral("121,00"));
+
+        if (salida == QLatin1String("Tab")) {
+            Tecla(Qt::Key_Tab);
+        } else if (salida == QStringLiteral("Mayúsculas+Tab")) {
+            Tecla(Qt::Key_Tab, Qt::ShiftModifier);
+        } else {
+            const QString destino = salida.section(QLatin1Char(' '), -1);
+            auto *control = v->findChild<QWidget *>(destino);
+            QVERIFY(Pulsar(control));
+            if (auto *lista = qobject_cast<QComboBox *>(control)) {
+                lista->hidePopup();
+                QTRY_COMPARE(Foco(), control);
+            }
+        }
+        QVERIFY(Foco() != box);
+        QCOMPARE(v->txtTotal->text(), total);
+    }
+
+    // Salir validates the box it takes the focus from before the window goes.
+    void clicEnSalirValidaAntesDeCerrar()
+    {
+        Ventana v = Abrir();
+        QVERIFY(v);
+        Cierres cierres(v.get());
+        v->txtPrecio->setText(QStringLiteral("100"));
+        QVERIFY(Pulsar(v->txtDescuento));
+        Escribir(v->txtDescuento, QStringLiteral("10"));
+        QTest::mouseClick(v->cmdSalir, Qt::LeftButton);
+        QCOMPARE(cierres.cuantos, 1);
+        QCOMPARE(cierres.totalAlCerrar, QStringLiteral("108,90"));
+        QVERIFY(!v->isVisible());
+    }
+
+    void desactivarNoValida()
+    {
+        Ventana v = Abrir();
+        QVERIFY(v);
+        v->txtPrecio->setText(QStringLiteral("100"));
+        QVERIFY(Pulsar(v->txtDescuento));
+        Escribir(v->txtDescuento, QStringLiteral("10"));
+
+        QWidget otra;
+        auto *cajaOtra = new QLineEdit(&otra);
+        otra.move(10, 10);
+        otra.show();
+        otra.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&otra));
+        cajaOtra->setFocus();
+        QTRY_COMPARE(Foco(), cajaOtra);
+        QCOMPARE(v->txtTotal->text(), QStringLiteral("121,00"));
+
+        v->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(v.get()));
+        QTRY_COMPARE(Foco(), v->txtDescuento);
+        QCOMPARE(v->txtTotal->text(), QStringLiteral("121,00"));
+
+        otra.close();
+        Tecla(Qt::Key_Tab);
+        QCOMPARE(v->txtTotal->text(), QStringLiteral("108,90"));
+    }
+
+    void precioEscrito_data()
+    {
+        QTest::addColumn<QLocale>("regional");
+        QTest::addColumn<QStringList>("totales");
+
+        QTest::newRow("español") << QLocale(QLocale::Spanish, QLocale::Spain)
+                                 << QStringList{"1,21", "12,10", "121,00"};
+        QTest::newRow("inglés") << QLocale(QLocale::English, QLocale::UnitedStates)
+                                << QStringList{"1.21", "12.10", "121.00"};
+    }
+
+    // Each keystroke in the price recalculates the total under the user's settings.
+    void precioEscrito()
+    {
+        QFETCH(QLocale, regional);
+        QFETCH(QStringList, totales);
+
+        struct Restaurar
+        {
+            QLocale anterior = QLocale();
+            ~Restaurar() { QLocale::setDefault(anterior); }
+        } restaurar;
+        QLocale::setDefault(regional);
+
+        Ventana v = Abrir();
+        QVERIFY(v);
+        QVERIFY(Pulsar(v->txtPrecio));
+        QStringList vistos;
+        for (QChar c : QStringLiteral("100")) {
+            QTest::keyClicks(Foco(), QString(c));
+            vistos << v->txtTotal->text();
+        }
+        QCOMPARE(vistos, totales);
+    }
+
+    void totalEditableYSobrescrito()
+    {
+        Ventana v = Abrir();
+        QVERIFY(v);
+        QVERIFY(Pulsar(v->txtTotal));
+        Escribir(v->txtTotal, QStringLiteral("999"));
+        QCOMPARE(v->txtTotal->text(), QStringLiteral("999"));
+        Tecla(Qt::Key_Tab);
+        QCOMPARE(v->txtTotal->text(), QStringLiteral("999"));
+        v->txtPrecio->setText(QStringLiteral("100"));
+        QCOMPARE(v->txtTotal->text(), QStringLiteral("121,00"));
+    }
+
+    void calcularPrecio_data()
+    {
+        QTest::addColumn<QList<double>>("programas");
+        QTest::addColumn<QList<double>>("anyos");
+        QTest::addColumn<QList<double>>("puestos");
+        QTest::addColumn<int>("u");
+        QTest::addColumn<QString>("precio");
+        QTest::addColumn<QString>("total");
+
+        const QList<double> dos{100, 200}, anyos{1, 1.5}, puestos{1, 2};
+        QTest::newRow("tablas completas") << dos << anyos << puestos << 1 << "600,00" << "726,00";
+        QTest::newRow("falta un programa")
+            << QList<double>{100} << anyos << puestos << 1 << "50,00" << "60,50";
+        QTest::newRow("falta un año")
+            << dos << QList<double>{1} << puestos << 1 << "50,00" << "60,50";
+        QTest::newRow("falta un puesto")
+            << dos << anyos << QList<double>{1} << 1 << "50,00" << "60,50";
+        QTest::newRow("ningún puesto") << dos << anyos << puestos << -1 << "50,00" << "60,50";
+    }
+
+    // Every list's Click recalculates the price; with a value missing the price stays.
+    void calcularPrecio()
+    {
+        QFETCH(QList<double>, programas);
+        QFETCH(QList<double>, anyos);
+        QFETCH(QList<double>, puestos);
+        QFETCH(int, u);
+        QFETCH(QString, precio);
+        QFETCH(QString, total);
+
+        Ventana v = Abrir();
+        QVERIFY(v);
+        for (double x : programas)
+            v->AgregarPrecioPrograma(x);
+        for (double x : anyos)
+            v->AgregarCoefAnyo(x);
+        for (double x : puestos)
+            v->AgregarCoefPuesto(x);
+        QCOMPARE(v->preciosProgramas().LimiteSuperior(), programas.size());
+        QCOMPARE(v->coefAnyos().LimiteSuperior(), anyos.size());
+        QCOMPARE(v->coefPuestos().LimiteSuperior(), puestos.size());
+        for (ListaDesplegable *lista : {v->cmbProgramas, v->cmbAnyos, v->cmbPuestos})
+            QCOMPARE(lista->AgregarVarias({"uno", "dos"}), 2);
+
+        v->txtPrecio->setText(QStringLiteral("50,00"));
+        QVERIFY(v->cmbProgramas->FijarSeleccion(1));
+        QVERIFY(v->cmbAnyos->FijarSeleccion(1));
+        QVERIFY(v->cmbPuestos->FijarSeleccion(u));
+        QCOMPARE(v->txtPrecio->text(), precio);
+        QCOMPARE(v->txtTotal->text(), total);
+    }
+
+    void elegirConTecladoRecalcula()
+    {
+        Ventana v = Abrir();
+        QVERIFY(v);
+        for (double x : {100.0, 200.0})
+            v->AgregarPrecioPrograma(x);
+        v->AgregarCoefAnyo(1);
+        for (double x : {1.0, 2.0, 3.0})
+            v->AgregarCoefPuesto(x);
+        v->cmbProgramas->AgregarVarias({"A", "B"});
+        v->cmbAnyos->AgregarVarias({"2024"});
+        v->cmbPuestos->AgregarVarias({"1", "2", "3"});
+        v->cmbAnyos->FijarSeleccion(0);
+        v->cmbPuestos->FijarSeleccion(0);
+        v->cmbProgramas->FijarSeleccion(0);
+        QCOMPARE(v->txtPrecio->text(), QStringLiteral("100,00"));
+
+        QCOMPARE(Foco(), v->cmbProgramas);
+        Tecla(Qt::Key_Down);
+        QCOMPARE(v->txtPrecio->text(), QStringLiteral("200,00"));
+        Tecla(Qt::Key_Tab);
+        Tecla(Qt::Key_Tab);
+        Tecla(Qt::Key_Tab);
+        QCOMPARE(Foco(), v->cmbPuestos);
+        Tecla(Qt::Key_End);
+        QCOMPARE(v->txtPrecio->text(), QStringLiteral("600,00"));
+        QCOMPARE(v->txtTotal->text(), QStringLiteral("726,00"));
+    }
+};
+
+QTEST_MAIN(TstFrmPrincipal)
+#include "tst_frmprincipal.moc"
