@@ -28,22 +28,41 @@ bool MapaDeUsoValido(const MdbTableDef &tabla)
     return tabla.usage_map && tabla.map_sz >= 5;
 }
 
-// The catalogue is itself a table (MSysObjects, on page 2), read by libmdb with the same
-// unchecked walk: its map is checked before libmdb reads it.
-bool CatalogoLegible(MdbHandle *mdb)
+// libmdb ends a table's walk quietly at a page it cannot read, as if the table ended
+// there: every page the map lists must lie inside the file.
+bool PaginasEnElFichero(MdbHandle *mdb, MdbTableDef &tabla, qint64 tamFichero)
+{
+    if (!MapaDeUsoValido(tabla))
+        return false;
+    const qint64 tamPagina = mdb->fmt->pg_size;
+    qint64 pagina = 0;
+    for (;;) {
+        const auto siguiente = qint64(gint32(mdb_map_find_next(mdb, tabla.usage_map, guint(tabla.map_sz),
+                                                               guint32(pagina))));
+        if (siguiente == 0)
+            return true;
+        if (siguiente < 0 || siguiente <= pagina || (siguiente + 1) * tamPagina > tamFichero)
+            return false; // an unknown or unreadable map, or a page past the end
+        pagina = siguiente;
+    }
+}
+
+// The catalogue is itself a table (MSysObjects, on page 2), which libmdb reads with the
+// same unchecked walk: it is checked first.
+bool CatalogoLegible(MdbHandle *mdb, qint64 tamFichero)
 {
     MdbCatalogEntry sistema{};
     sistema.mdb = mdb;
     sistema.object_type = MDB_TABLE;
     sistema.table_pg = 2;
     const Tabla tabla(mdb_read_table(&sistema));
-    return tabla && MapaDeUsoValido(*tabla);
+    return tabla && PaginasEnElFichero(mdb, *tabla, tamFichero);
 }
 
 class LectorMdb final : public LectorCatalogo
 {
 public:
-    explicit LectorMdb(MdbHandle *mdb) : mdb_(mdb) {}
+    LectorMdb(MdbHandle *mdb, qint64 tamFichero) : mdb_(mdb), tamFichero_(tamFichero) {}
     ~LectorMdb() override { mdb_close(mdb_); }
     LectorMdb(const LectorMdb &) = delete;
     LectorMdb &operator=(const LectorMdb &) = delete;
@@ -57,6 +76,7 @@ private:
                    Resultado &resultado, QString &motivo);
 
     MdbHandle *mdb_;
+    qint64 tamFichero_; // read-only: it cannot change under us through this handle
     std::vector<MdbField> campos_; // reused from row to row
     std::string tampon_;
 };
@@ -82,7 +102,7 @@ std::optional<Resultado> LectorMdb::Ejecutar(const Consulta &consulta, QString &
         return std::nullopt;
     }
     Tabla tabla(mdb_read_table(entrada));
-    if (!tabla || !MapaDeUsoValido(*tabla) || !mdb_read_columns(tabla.get()) || tabla->num_cols > MDB_MAX_COLS
+    if (!tabla || !PaginasEnElFichero(mdb_, *tabla, tamFichero_) || !mdb_read_columns(tabla.get()) || tabla->num_cols > MDB_MAX_COLS
         || !tabla->columns || tabla->columns->len != tabla->num_cols) {
         motivo = QStringLiteral("no se puede leer la definición de la tabla «%1»").arg(consulta.tabla);
         return std::nullopt;
@@ -221,8 +241,8 @@ std::unique_ptr<LectorCatalogo> AbrirLectorMdb(const QString &ruta, QString &mot
         motivo = QStringLiteral("«%1» no es una base de datos de Access legible").arg(ruta);
         return nullptr;
     }
-    auto lector = std::make_unique<LectorMdb>(mdb);
-    if (!CatalogoLegible(mdb) || !mdb_read_catalog(mdb, MDB_TABLE)) {
+    auto lector = std::make_unique<LectorMdb>(mdb, info.size());
+    if (!CatalogoLegible(mdb, info.size()) || !mdb_read_catalog(mdb, MDB_TABLE)) {
         motivo = QStringLiteral("no se puede leer el catálogo de «%1»").arg(ruta);
         return nullptr;
     }

@@ -1,0 +1,232 @@
+#include "Catalogos.h"
+#include "Conexion.h"
+#include "Recordset.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTest>
+
+// The connection: its text, opening and closing, and the files it must refuse.
+class TstCatalogoConexion : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir carpeta_;
+    QString catalogo_;
+
+    static bool Escribir(const QString &ruta, const QByteArray &contenido)
+    {
+        QFile fichero(ruta);
+        return fichero.open(QIODevice::WriteOnly) && fichero.write(contenido) == contenido.size();
+    }
+
+    static QByteArray Completo()
+    {
+        QFile fichero(CatalogoPrueba(QStringLiteral("completo")));
+        return fichero.open(QIODevice::ReadOnly) ? fichero.readAll() : QByteArray();
+    }
+
+    static QByteArray Ruido(qsizetype bytes, quint32 semilla)
+    {
+        QRandomGenerator generador(semilla);
+        QByteArray ruido(bytes, Qt::Uninitialized);
+        for (char &c : ruido)
+            c = char(generador.bounded(256));
+        return ruido;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(carpeta_.isValid());
+        catalogo_ = CopiarAlPrograma(carpeta_, QStringLiteral("completo"));
+        QVERIFY(!catalogo_.isEmpty());
+    }
+
+    void cadena_data()
+    {
+        QTest::addColumn<QString>("antes"); // the text, "%1" standing for the path
+        QTest::addColumn<bool>("abre");
+
+        QTest::newRow("la del programa") << "Provider = microsoft.jet.OLEDB.4.0;Data Source=%1" << true;
+        QTest::newRow("sin blancos") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1" << true;
+        QTest::newRow("mayusculas") << "PROVIDER=MICROSOFT.JET.OLEDB.4.0;DATA SOURCE=%1" << true;
+        QTest::newRow("blancos alrededor") << "  provider  =  Microsoft.Jet.OLEDB.4.0  ;  data source =  %1  " << true;
+        QTest::newRow("otra clave") << "Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;Data Source=%1" << true;
+        QTest::newRow("otro proveedor") << "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=%1" << false;
+        QTest::newRow("jet 3.51") << "Provider=Microsoft.Jet.OLEDB.3.51;Data Source=%1" << false;
+        QTest::newRow("sin proveedor") << "Data Source=%1" << false;
+        QTest::newRow("sin origen") << "Provider=Microsoft.Jet.OLEDB.4.0" << false;
+        QTest::newRow("origen vacio") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" << false;
+        QTest::newRow("origen en blanco") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=   " << false;
+        QTest::newRow("parte sin igual") << "Provider=Microsoft.Jet.OLEDB.4.0;basura;Data Source=%1" << false;
+        QTest::newRow("vacia") << "" << false;
+    }
+
+    void cadena()
+    {
+        QFETCH(QString, antes);
+        QFETCH(bool, abre);
+        const QString texto = antes.contains(u"%1") ? antes.arg(catalogo_) : antes;
+        Conexion conexion;
+        conexion.EstablecerConnectionString(texto);
+        QCOMPARE(conexion.ConnectionString(), texto);
+        if (!abre)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^No se puede abrir la conexión")));
+        QCOMPARE(conexion.Open(), abre);
+        QCOMPARE(conexion.EstaAbierta(), abre);
+    }
+
+    // The data source runs to the end of the text: ';' and '=' belong to the path.
+    void rutaConPuntoYComaEIgual()
+    {
+        QTemporaryDir otra;
+        const QString carpeta = otra.filePath(QStringLiteral("a;b=c; Provider=x"));
+        QVERIFY(QDir().mkpath(carpeta));
+        const QString ruta = RutaCatalogo(carpeta);
+        QVERIFY(QFile::copy(catalogo_, ruta));
+        Conexion conexion;
+        conexion.EstablecerConnectionString(CadenaJet(ruta));
+        QVERIFY(conexion.Open());
+        QCOMPARE(Filas(conexion, QStringLiteral("SELECT * FROM familias"), {QStringLiteral("indice")})->size(), 4);
+    }
+
+    void abrirYCerrarVariasVeces()
+    {
+        Conexion conexion;
+        conexion.EstablecerConnectionString(CadenaJet(catalogo_));
+        QVERIFY(!conexion.EstaAbierta());
+        QVERIFY(!conexion.Close());
+        for (int vez = 0; vez < 3; ++vez) {
+            QVERIFY(conexion.Open());
+            QVERIFY(conexion.EstaAbierta());
+            QTest::ignoreMessage(QtWarningMsg, "La conexión ya está abierta");
+            QVERIFY(!conexion.Open());
+            QCOMPARE(Filas(conexion, QStringLiteral("SELECT * FROM anyos"), {QStringLiteral("anyo")})->size(), 4);
+            QVERIFY(conexion.Close());
+            QVERIFY(!conexion.EstaAbierta());
+            QVERIFY(!conexion.Close());
+        }
+    }
+
+    void consultaEnConexionCerrada()
+    {
+        Conexion conexion;
+        conexion.EstablecerConnectionString(CadenaJet(catalogo_));
+        Recordset rs;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("la conexión no está abierta")));
+        QVERIFY(!rs.Open(QStringLiteral("SELECT * FROM familias"), conexion, adOpenForwardOnly, adLockReadOnly));
+        QVERIFY(!rs.Eof().has_value());
+    }
+
+    // Files that are not catalogues: Open fails, or (when the damage is further in) only
+    // the queries that need the damaged part fail. Nothing crashes or hangs.
+    void ficherosMalos_data()
+    {
+        QTest::addColumn<QString>("clase");
+        QTest::addColumn<bool>("abre");
+        QTest::addColumn<QStringList>("tablasLegibles");
+
+        const QStringList ninguna;
+        QTest::newRow("no existe") << "no existe" << false << ninguna;
+        QTest::newRow("carpeta") << "carpeta" << false << ninguna;
+        QTest::newRow("vacio") << "vacio" << false << ninguna;
+        QTest::newRow("texto") << "texto" << false << ninguna;
+        QTest::newRow("ruido") << "ruido" << false << ninguna;
+        QTest::newRow("solo la cabecera") << "truncado 4096" << false << ninguna;
+        QTest::newRow("catalogo cortado") << "truncado 16384" << false << ninguna;
+        QTest::newRow("catalogo a medias") << "truncado 40960" << false << ninguna;
+        QTest::newRow("cortado en puestos") << "truncado 131072" << true
+                                             << QStringList{QStringLiteral("familias"), QStringLiteral("anyos")};
+        QTest::newRow("definicion de puestos danada") << "ruido en pagina 32" << true
+            << QStringList{QStringLiteral("familias"), QStringLiteral("anyos"), QStringLiteral("programas")};
+        QTest::newRow("cabecera danada") << "ruido en pagina 0" << false << ninguna;
+    }
+
+    void ficherosMalos()
+    {
+        QFETCH(QString, clase);
+        QFETCH(bool, abre);
+        QFETCH(QStringList, tablasLegibles);
+
+        QTemporaryDir programa;
+        const QString ruta = RutaCatalogo(programa.path());
+        const QByteArray completo = Completo();
+        QVERIFY(!completo.isEmpty());
+        if (clase == u"carpeta") {
+            QVERIFY(QDir().mkdir(ruta));
+        } else if (clase == u"vacio") {
+            QVERIFY(Escribir(ruta, QByteArray()));
+        } else if (clase == u"texto") {
+            QVERIFY(Escribir(ruta, QByteArray("Familia;Precio\nContabilidad;1000\n").repeated(500)));
+        } else if (clase == u"ruido") {
+            QVERIFY(Escribir(ruta, Ruido(40960, 7)));
+        } else if (clase.startsWith(u"truncado ")) {
+            QVERIFY(Escribir(ruta, completo.left(clase.mid(9).toInt())));
+        } else if (clase.startsWith(u"ruido en pagina ")) {
+            const int pagina = clase.mid(16).toInt();
+            QVERIFY(Escribir(ruta, QByteArray(completo).replace(pagina * 4096, 4096, Ruido(4096, 11))));
+        }
+
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("^(?!No se puede abrir)")));
+        Conexion conexion;
+        conexion.EstablecerConnectionString(CadenaJet(ruta));
+        QCOMPARE(conexion.Open(), abre);
+        for (const char *tabla : {"familias", "anyos", "puestos", "programas"}) {
+            const QString nombre = QString::fromLatin1(tabla);
+            const auto filas = Filas(conexion, QStringLiteral("SELECT * FROM ") + nombre, {});
+            QVERIFY2(filas.has_value() == tablasLegibles.contains(nombre), tabla);
+        }
+        if (abre)
+            QVERIFY(conexion.Close());
+    }
+
+    // Reading never writes: same bytes and same modification time after every kind of
+    // use, and a file without write permission opens just the same.
+    void ficheroIntacto()
+    {
+        QTemporaryDir programa;
+        const QString ruta = CopiarAlPrograma(programa, QStringLiteral("tipos"));
+        QVERIFY(!ruta.isEmpty());
+        const QDateTime antigua = QDateTime::currentDateTimeUtc().addDays(-3);
+        {
+            QFile fichero(ruta);
+            QVERIFY(fichero.open(QIODevice::ReadWrite));
+            QVERIFY(fichero.setFileTime(antigua, QFileDevice::FileModificationTime));
+        }
+        QVERIFY(QFile::setPermissions(ruta, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        auto huella = [&] {
+            QFile fichero(ruta);
+            return fichero.open(QIODevice::ReadOnly)
+                ? QCryptographicHash::hash(fichero.readAll(), QCryptographicHash::Sha256) : QByteArray();
+        };
+        const QByteArray antes = huella();
+        QVERIFY(!antes.isEmpty());
+
+        for (int vez = 0; vez < 2; ++vez) {
+            Conexion conexion;
+            conexion.EstablecerConnectionString(CadenaJet(ruta));
+            QVERIFY(conexion.Open());
+            for (const char *consulta : {"SELECT * FROM familias", "SELECT * FROM anyos ORDER BY coeficiente",
+                                         "SELECT * FROM puestos WHERE puestos=200", "SELECT * FROM programas"}) {
+                Recordset rs;
+                QVERIFY(rs.Open(QString::fromLatin1(consulta), conexion, adOpenForwardOnly, adLockReadOnly));
+                while (rs.Eof() == false)
+                    QVERIFY(rs.MoveNext());
+                QVERIFY(rs.Close());
+            }
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no existe la tabla")));
+            QVERIFY(!Filas(conexion, QStringLiteral("SELECT * FROM nada"), {}));
+            QVERIFY(conexion.Close());
+        }
+
+        QCOMPARE(huella(), antes);
+        QCOMPARE(QFileInfo(ruta).lastModified().toUTC(), antigua);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstCatalogoConexion)
+#include "tst_catalogo_conexion.moc"
