@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The desktop integration files agree with each other and with the project's version:
+#   check-files.sh <packaging folder> <project version>
+set -euo pipefail
+dir="$1" version="$2"
+fail() { echo "FALLO: $*" >&2; exit 1; }
+
+desktop=("$dir"/*.desktop)
+[ ${#desktop[@]} -eq 1 ] || fail "se esperaba una sola entrada de escritorio en $dir"
+id="$(basename "${desktop[0]}" .desktop)"
+metainfo="$dir/$id.metainfo.xml"
+icon="$dir/$id.svg"
+[ -f "$metainfo" ] || fail "falta $metainfo"
+[ -f "$icon" ] || fail "falta $icon"
+
+key() { sed -n "s/^$1=//p" "${desktop[0]}"; }
+[ "$(key Icon)" = "$id" ] || fail "Icon= no es $id"
+[ "$(key Exec)" = "precios-actualizaciones" ] || fail "Exec= no es la orden precios-actualizaciones"
+[ "$(key Terminal)" = "false" ] || fail "Terminal= no es false"
+[ "$(key Categories)" = "Office;Finance;" ] || fail "Categories= no es Office;Finance;"
+[ -n "$(key StartupWMClass)" ] || fail "falta StartupWMClass="
+
+grep -q "<id>$id</id>" "$metainfo" || fail "el id de $metainfo no es $id"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" \
+    || fail "$metainfo no lanza $id.desktop"
+# The newest release, listed first, is the one being built.
+first_release="$(grep -o '<release version="[^"]*"' "$metainfo" | head -n 1 | cut -d'"' -f2)"
+[ "$first_release" = "$version" ] || fail "la última versión de $metainfo es $first_release, no $version"
+
+grep -q 'viewBox="0 0 48 48"' "$icon" || fail "el icono no tiene viewBox 0 0 48 48"
+echo "Archivos de integración coherentes ($id, versión $version)"
