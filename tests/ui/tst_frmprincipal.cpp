@@ -407,6 +407,22 @@ private slots:
         QVERIFY(!v->isVisible());
     }
 
+    // The close box takes the window away with the focus still in the box: no Validate.
+    void cerrarNoValida()
+    {
+        Ventana v = Abrir();
+        QVERIFY(v);
+        Cierres cierres(v.get());
+        v->txtPrecio->setText(QStringLiteral("100"));
+        QVERIFY(Pulsar(v->txtDescuento));
+        Escribir(v->txtDescuento, QStringLiteral("10"));
+        v->windowHandle()->close();
+        QTRY_VERIFY(!v->isVisible());
+        QTest::qWait(20);
+        QCOMPARE(cierres.cuantos, 1);
+        QCOMPARE(v->txtTotal->text(), QStringLiteral("121,00"));
+    }
+
     void desactivarNoValida()
     {
         Ventana v = Abrir();
