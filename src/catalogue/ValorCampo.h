@@ -21,9 +21,9 @@ public:
     // Numeric/Decimal: an exact 96/128-bit magnitude, a sign and the column's scale.
     struct Decimal
     {
-        bool negativo = false;
         std::uint64_t alto = 0;
         std::uint64_t bajo = 0;
+        bool negativo = false;
         std::uint8_t escala = 0;
         friend bool operator==(const Decimal &, const Decimal &) = default;
     };

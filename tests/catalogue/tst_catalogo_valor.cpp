@@ -13,7 +13,7 @@ namespace {
 
 ValorCampo Decimal(bool negativo, std::uint64_t magnitud, std::uint8_t escala, std::uint64_t alto = 0)
 {
-    return ValorCampo(ValorCampo::Decimal{negativo, alto, magnitud, escala});
+    return ValorCampo(ValorCampo::Decimal{alto, magnitud, negativo, escala});
 }
 
 ValorCampo Moneda(std::int64_t diezmilesimas)
