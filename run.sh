@@ -6,4 +6,4 @@ source "$PROJECT_ROOT/scripts/packages.sh"
 
 ensure_packages
 build_project "$PROJECT_ROOT/build"
-exec "$PROJECT_ROOT/build/src/ui/precios-actualizaciones" "$@"
+exec "$PROJECT_ROOT/build/bin/precios-actualizaciones" "$@"

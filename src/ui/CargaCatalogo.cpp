@@ -1,19 +1,75 @@
 #include "frmPrincipal.h"
 
+#include "CargaListas.h"
+#include "Conexion.h"
+#include "RutaCatalogo.h"
+
+#include <QMessageBox>
+
 // Filling the window from the catalogue: the lists and price tables at start-up and on a
-// change of family, and letting the catalogue go when the window unloads.
+// change of family, and letting the catalogue go when the window unloads. Each query's
+// rows reach a list and its table together (CargaListas), so entry k and value k always
+// come from the same row.
 
 void frmPrincipal::Form_Load()
 {
-    // Loads the families and the first family's lists and tables from the catalogue.
+    CoefAnyos.Vaciar();
+    PreciosProgramas.Vaciar();
+    CoefPuestos.Vaciar();
+
+    const QString fichero = RutaCatalogo(CarpetaPrograma);
+    if (!ExisteFichero(fichero)) {
+        QMessageBox mensaje(QMessageBox::NoIcon, QStringLiteral("Precios actualizaciones"),
+                            QStringLiteral("No se encuentra el fichero: ") + fichero,
+                            QMessageBox::Ok);
+        mensaje.exec();
+        return;
+    }
+
+    Conexion = std::make_unique<::Conexion>();
+    Conexion->EstablecerConnectionString(TextoConexion(fichero));
+    const ListasCatalogo listas = LeerListas(*Conexion);
+
+    cmbFamilias->AgregarVarias(listas.familias.textos);
+    const int anyos = cmbAnyos->AgregarVarias(listas.anyos.textos);
+    for (int k = 0; k < anyos; ++k)
+        AgregarCoefAnyo(listas.anyos.valores[std::size_t(k)]);
+    const int puestos = cmbPuestos->AgregarVarias(listas.puestos.textos);
+    for (int k = 0; k < puestos; ++k)
+        AgregarCoefPuesto(listas.puestos.valores[std::size_t(k)]);
+
+    // Family first: its Click loads the programs, and only the seat's selection finds all
+    // three lists chosen and writes the first price.
+    if (cmbFamilias->Cantidad() > 0)
+        cmbFamilias->FijarSeleccion(0);
+    if (cmbAnyos->Cantidad() > 0)
+        cmbAnyos->FijarSeleccion(0);
+    if (cmbPuestos->Cantidad() > 0)
+        cmbPuestos->FijarSeleccion(0);
+    CalcularPrecio();
 }
 
 void frmPrincipal::cmbFamilias_Click()
 {
-    // Reloads the programs, years, seats and their price tables of the chosen family.
+    cmbProgramas->Vaciar();
+    PreciosProgramas.Vaciar();
+    if (!Conexion)
+        return;
+
+    const int familia = cmbFamilias->Seleccion() + 1;
+    const ListaLeida programas = LeerProgramasDeFamilia(*Conexion, familia);
+    const int cantidad = cmbProgramas->AgregarVarias(programas.textos);
+    for (int k = 0; k < cantidad; ++k)
+        AgregarPrecioPrograma(programas.valores[std::size_t(k)]);
+
+    if (cmbProgramas->Cantidad() > 0)
+        cmbProgramas->FijarSeleccion(0);
+    else
+        txtPrecio->clear(); // no program is shown, so no price for one either
 }
 
 void frmPrincipal::Form_Unload()
 {
-    // Releases the catalogue; it never cancels the close.
+    // Every load closes the connection it opened; only the object is left to release.
+    Conexion.reset();
 }

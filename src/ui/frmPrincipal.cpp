@@ -1,6 +1,7 @@
 #include "frmPrincipal.h"
 
 #include "Calculos.h"
+#include "Conexion.h"
 #include "Disposicion.h"
 #include "NumeroTexto.h"
 #include "SinErrores.h"

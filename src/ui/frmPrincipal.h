@@ -18,6 +18,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
+class Conexion;
+
 class frmPrincipal : public QWidget
 {
     Q_OBJECT
@@ -78,6 +82,10 @@ private:
     void FocoCambiado(QWidget *ahora);
 
     const QString CarpetaPrograma;
+
+    // The catalogue connection: made by the start-up load, opened only while a load or a
+    // family change reads, released when the window unloads.
+    std::unique_ptr<::Conexion> Conexion;
 
     // Value k of each table belongs to entry k - 1 of its list.
     TablaPrecios CoefAnyos;

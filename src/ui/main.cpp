@@ -1,3 +1,4 @@
+#include "RutaCatalogo.h"
 #include "frmPrincipal.h"
 
 #include <QApplication>
@@ -5,7 +6,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    frmPrincipal ventana(QCoreApplication::applicationDirPath());
+    frmPrincipal ventana(CarpetaPrograma());
     ventana.Form_Load();
     ventana.show();
     // The program ends with its only window.

@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -19,13 +21,17 @@ class TstFrmPrincipal : public QObject
 
     QLocale localeAnterior;
 
+    // The program's folder for these tests: its catalogue is a file that is not a
+    // database, so the window opens, with no message, on empty lists the tests fill.
+    inline static QTemporaryDir carpeta;
+
     using Ventana = std::unique_ptr<frmPrincipal>;
 
     // Opens the window as main does and waits until it is active. Without a window
     // manager nobody activates a new window but the program itself.
     static Ventana Abrir()
     {
-        auto v = std::make_unique<frmPrincipal>(QCoreApplication::applicationDirPath());
+        auto v = std::make_unique<frmPrincipal>(carpeta.path());
         v->Form_Load();
         v->show();
         v->activateWindow();
@@ -83,6 +89,9 @@ private slots:
     {
         localeAnterior = QLocale();
         QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+        QVERIFY(carpeta.isValid());
+        QFile catalogo(carpeta.filePath(QStringLiteral("Precios_actualizaciones.mdb")));
+        QVERIFY(catalogo.open(QIODevice::WriteOnly));
     }
 
     void cleanupTestCase() { QLocale::setDefault(localeAnterior); }
@@ -107,7 +116,7 @@ private slots:
                  qPrintable(QStringLiteral("centro en %1,%2")
                                 .arg(v->geometry().center().x())
                                 .arg(v->geometry().center().y())));
-        QCOMPARE(v->carpetaPrograma(), QCoreApplication::applicationDirPath());
+        QCOMPARE(v->carpetaPrograma(), carpeta.path());
     }
 
     void disposicion_data()
