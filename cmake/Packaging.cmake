@@ -187,7 +187,7 @@ if(BUILD_TESTING)
     if(PRECIOS_INSTALLED_EXECUTABLES STREQUAL "precios-actualizaciones;precios-catalogo")
         add_test(NAME packaging.install
                  COMMAND bash "${PRECIOS_PACKAGING_DIR}/check-install.sh"
-                         "${PROJECT_BINARY_DIR}" "${PRECIOS_APP_ID}")
+                         "${PROJECT_BINARY_DIR}" "${PRECIOS_APP_ID}" "${PROJECT_SOURCE_DIR}")
         if(PRECIOS_DPKG_DEB)
             add_test(NAME packaging.debian_package
                      COMMAND bash "${PRECIOS_PACKAGING_DIR}/check-deb.sh"

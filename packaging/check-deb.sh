@@ -38,7 +38,8 @@ diff -u "$work/expected" "$work/contents" || fail "el contenido del paquete no e
 
 dpkg-deb -x "$deb" "$work/raiz"
 desktop-file-validate "$work/raiz/usr/share/applications/$id.desktop" || fail "entrada de escritorio no válida"
-appstreamcli validate --no-net "$work/raiz/usr/share/metainfo/$id.metainfo.xml" >/dev/null \
+# validate-tree also checks that the metadata, desktop entry and icon fit together.
+appstreamcli validate-tree --no-net "$work/raiz" >/dev/null \
     || fail "metadatos AppStream no válidos"
 for executable in precios-actualizaciones precios-catalogo; do
     file "$work/raiz$opt/$executable" | grep -q 'ELF.*executable' || fail "$executable no es un ejecutable ELF"

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Installs a built tree the way an administrator would and checks the layout:
-#   check-install.sh <build folder> <application id>
+#   check-install.sh <build folder> <application id> <source folder>
 # Three installs into a temporary folder: with --prefix, with --prefix holding a space
 # (the desktop entry's Exec must be quoted), and with DESTDIR under the configured prefix
 # (nothing may land outside that prefix).
 set -euo pipefail
-build="$1" id="$2"
+build="$1" id="$2" source="$3"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FALLO: $*" >&2; exit 1; }
@@ -41,6 +41,17 @@ check_prefix() {
 prefix="$work/prefijo"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 check_prefix "$prefix" "$prefix/precios-actualizaciones"
+
+# The administrator's catalogue goes beside the program; the command in bin/ finds it
+# there through its symlink, and installing again leaves it as it was.
+gzip -dc "$source/catalogues/ejemplo.mdb.gz" >"$prefix/Precios_actualizaciones.mdb"
+cp "$prefix/Precios_actualizaciones.mdb" "$work/catalogo.mdb"
+output="$("$prefix/bin/precios-catalogo")" || fail "precios-catalogo no ha terminado bien"
+grep -qF "Catálogo: $prefix/Precios_actualizaciones.mdb" <<<"$output" \
+    || fail "precios-catalogo no ha leído el catálogo de $prefix: $(head -n 3 <<<"$output")"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+cmp -s "$prefix/Precios_actualizaciones.mdb" "$work/catalogo.mdb" \
+    || fail "instalar de nuevo ha cambiado el catálogo"
 
 prefix="$work/con espacio"
 cmake --install "$build" --prefix "$prefix" >/dev/null

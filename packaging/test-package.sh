@@ -103,7 +103,7 @@ security="$(awk '$2 ~ /-security$/ { print $1; exit }' <<<"$sources")"
 step "Réplica de Debian (de las fuentes de apt): $mirror${security:+; seguridad: $security}"
 
 # --- the fresh system -----------------------------------------------------------------
-root="$(mktemp -d "${TMPDIR:-/var/tmp}/precios-paquete.XXXXXX")"
+root="$(readlink -f "$(mktemp -d "${TMPDIR:-/var/tmp}/precios-paquete.XXXXXX")")"
 mounted=()
 log="$root.log"
 
@@ -221,11 +221,15 @@ else
     gzip -dc "$PROJECT_ROOT/catalogues/ejemplo.mdb.gz" >"$root$OPT/$CATALOGUE_NAME"
 fi
 cp "$root$OPT/$CATALOGUE_NAME" "$root/tmp/catalogo-original.mdb"
-step "precios-catalogo $OPT/$CATALOGUE_NAME"
-output="$(inside 60 precios-catalogo "$OPT/$CATALOGUE_NAME" 2>>"$log")" \
-    || fail "precios-catalogo no ha terminado bien"
-[ -n "$output" ] || fail "precios-catalogo no ha mostrado nada"
+# Without an argument it reads the catalogue beside its real executable, which it finds
+# through the /usr/bin symlink.
+step "precios-catalogo (el catálogo de $OPT)"
+output="$(inside 60 precios-catalogo 2>>"$log")" || fail "precios-catalogo no ha terminado bien"
+grep -qF "$OPT/$CATALOGUE_NAME" <<<"$output" \
+    || fail "precios-catalogo no ha leído $OPT/$CATALOGUE_NAME: $(head -n 3 <<<"$output")"
 echo "$output" | head -n 12 | sed 's/^/    /'
+inside 60 precios-catalogo "/tmp/catalogo-original.mdb" >/dev/null 2>>"$log" \
+    || fail "precios-catalogo no lee un catálogo dado por su ruta"
 
 # --- the window, started as the desktop starts it --------------------------------------
 step "Ventana desde la entrada de escritorio, bajo Xvfb"
