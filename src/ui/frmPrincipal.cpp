@@ -61,6 +61,17 @@ frmPrincipal::frmPrincipal(QString carpetaPrograma, QWidget *parent)
     cmdSalir->setAutoDefault(true);
     cmdSalir->setDefault(false);
 
+    // Each caption names its control, so a screen reader announces "Año:" on the year
+    // list; the captions themselves stay as they are.
+    Label1->setBuddy(cmbAnyos);
+    Label2->setBuddy(cmbProgramas);
+    Label3->setBuddy(txtPrecio);
+    Label4->setBuddy(cmbPuestos);
+    Label5->setBuddy(cmbFamilias);
+    Label6->setBuddy(txtDescuento);
+    Label7->setBuddy(txtTotal);
+    Label8->setBuddy(txtIva);
+
     setTabOrder(cmbProgramas, cmbFamilias);
     setTabOrder(cmbFamilias, cmbAnyos);
     setTabOrder(cmbAnyos, cmbPuestos);
