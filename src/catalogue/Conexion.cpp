@@ -2,9 +2,9 @@
 
 #include "CadenaConexion.h"
 #include "Diagnostico.h"
-#include "LectorMdb.h"
+#include "LectorProceso.h"
 
-Conexion::Conexion() = default;
+Conexion::Conexion(QString rutaLector) : rutaLector_(std::move(rutaLector)) {}
 Conexion::~Conexion() = default;
 
 void Conexion::EstablecerConnectionString(const QString &texto)
@@ -31,7 +31,7 @@ bool Conexion::Open()
     QString motivo;
     const auto cadena = AnalizarCadenaConexion(texto_, motivo);
     if (cadena)
-        lector_ = AbrirLectorMdb(cadena->origenDatos, motivo);
+        lector_ = LectorProceso::Abrir(rutaLector_, cadena->origenDatos, motivo);
     if (!lector_) {
         qCWarning(lcCatalogo).noquote() << "No se puede abrir la conexión:" << motivo;
         return false;
@@ -58,5 +58,8 @@ std::optional<Resultado> Conexion::Ejecutar(const Consulta &consulta, QString &m
         motivo = QStringLiteral("la conexión no está abierta");
         return std::nullopt;
     }
-    return lector_->Ejecutar(consulta, motivo);
+    auto resultado = lector_->Ejecutar(consulta, motivo);
+    if (!resultado && lector_->Perdido())
+        lector_.reset(); // the reader is gone, and the open connection with it
+    return resultado;
 }

@@ -1,21 +1,27 @@
 #pragma once
 
+#include "RutaLector.h"
+
 #include <QString>
 
 #include <memory>
 #include <optional>
 
-class LectorCatalogo;
+class LectorProceso;
 class Recordset;
 struct Consulta;
 struct Resultado;
 
 // Stands in for ADODB.Connection: given its connection text once, then opened and
-// closed any number of times. Open reads the file read-only.
+// closed any number of times. Open reads the file read-only, in a reader process of its
+// own (the program at `rutaLector`) that lives until Close. A reader that dies, overruns
+// its time or memory, or answers garbage fails that step as an unreadable file would,
+// and closes the connection with it: later queries fail until the next Open starts a
+// fresh reader.
 class Conexion
 {
 public:
-    Conexion();
+    explicit Conexion(QString rutaLector = RutaLector());
     ~Conexion();
     Conexion(const Conexion &) = delete;
     Conexion &operator=(const Conexion &) = delete;
@@ -34,5 +40,6 @@ private:
     std::optional<Resultado> Ejecutar(const Consulta &consulta, QString &motivo);
 
     QString texto_;
-    std::unique_ptr<LectorCatalogo> lector_; // set while open
+    QString rutaLector_;
+    std::unique_ptr<LectorProceso> lector_; // set while open
 };

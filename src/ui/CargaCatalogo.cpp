@@ -26,7 +26,7 @@ void frmPrincipal::Form_Load()
         return;
     }
 
-    Conexion = std::make_unique<::Conexion>();
+    Conexion = std::make_unique<::Conexion>(RutaDelLector);
     Conexion->EstablecerConnectionString(TextoConexion(fichero));
     const ListasCatalogo listas = LeerListas(*Conexion);
 

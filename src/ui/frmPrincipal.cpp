@@ -25,7 +25,7 @@ Control *Crear(QWidget *ventana, const char *nombre, Args &&...args)
 } // namespace
 
 // Created in tab order, which is then also the focus chain.
-frmPrincipal::frmPrincipal(QString carpetaPrograma, QWidget *parent)
+frmPrincipal::frmPrincipal(QString carpetaPrograma, QWidget *parent, QString rutaLector)
     : QWidget(parent),
       cmbProgramas(Crear<ListaDesplegable>(this, "cmbProgramas")),
       cmbFamilias(Crear<ListaDesplegable>(this, "cmbFamilias")),
@@ -44,7 +44,8 @@ frmPrincipal::frmPrincipal(QString carpetaPrograma, QWidget *parent)
       Label7(Crear<QLabel>(this, "Label7", QStringLiteral("Total:"))),
       txtIva(Crear<QLineEdit>(this, "txtIva", QStringLiteral("21"))),
       Label8(Crear<QLabel>(this, "Label8", QStringLiteral("Iva:"))),
-      CarpetaPrograma(std::move(carpetaPrograma))
+      CarpetaPrograma(std::move(carpetaPrograma)),
+      RutaDelLector(std::move(rutaLector))
 {
     setWindowTitle(QStringLiteral("Precios actualizaciones"));
     // A fixed dialog frame with only the close box.

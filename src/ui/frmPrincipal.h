@@ -8,6 +8,7 @@
 // (CargaCatalogo.cpp).
 
 #include "ListaDesplegable.h"
+#include "RutaLector.h"
 #include "TablaPrecios.h"
 
 #include <QLabel>
@@ -27,7 +28,9 @@ class frmPrincipal : public QWidget
     Q_OBJECT
 
 public:
-    explicit frmPrincipal(QString carpetaPrograma, QWidget *parent = nullptr);
+    // `rutaLector`: the catalogue reader's program the connection starts.
+    explicit frmPrincipal(QString carpetaPrograma, QWidget *parent = nullptr,
+                          QString rutaLector = RutaLector());
     ~frmPrincipal() override;
 
     // The start-up load: main runs it once the window is built, before showing it.
@@ -82,6 +85,7 @@ private:
     void FocoCambiado(QWidget *ahora);
 
     const QString CarpetaPrograma;
+    const QString RutaDelLector;
 
     // The catalogue connection: made by the start-up load, opened only while a load or a
     // family change reads, released when the window unloads.

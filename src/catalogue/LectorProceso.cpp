@@ -1,0 +1,390 @@
+#include "LectorProceso.h"
+
+#include "LimitesLector.h"
+#include "ProtocoloLector.h"
+
+#include <QFile>
+#include <QLocale>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+using Reloj = std::chrono::steady_clock;
+
+QString Numero(long long n)
+{
+    return QLocale::c().toString(n);
+}
+
+// Writing to a reader that has just died must fail with EPIPE, not end the window.
+// QProcess does the same for the whole program.
+void IgnorarSigpipe()
+{
+    struct sigaction actual {};
+    if (sigaction(SIGPIPE, nullptr, &actual) == 0 && actual.sa_handler == SIG_DFL) {
+        struct sigaction ignorar {};
+        ignorar.sa_handler = SIG_IGN;
+        sigemptyset(&ignorar.sa_mask);
+        sigaction(SIGPIPE, &ignorar, nullptr);
+    }
+}
+
+// Milliseconds left until the deadline, rounded up; 0 once it has passed.
+int Restante(Reloj::time_point plazo)
+{
+    const auto queda = std::chrono::ceil<std::chrono::milliseconds>(plazo - Reloj::now()).count();
+    return queda <= 0 ? 0 : queda > 1'000'000 ? 1'000'000 : int(queda);
+}
+
+// Waits for the process to end, reaping it; its wait status, or -1 when it ended but
+// someone else reaped it. Nothing when it is still running at the deadline.
+std::optional<int> EsperarFin(pid_t pid, int pidfd, Reloj::time_point plazo)
+{
+    for (;;) {
+        int estado = 0;
+        const pid_t r = waitpid(pid, &estado, WNOHANG);
+        if (r == pid)
+            return estado;
+        if (r < 0 && errno != EINTR)
+            return -1; // ECHILD: SIGCHLD ignored, the kernel reaped it
+        const int queda = Restante(plazo);
+        if (r == 0 && queda == 0)
+            return std::nullopt;
+        if (pidfd >= 0) {
+            pollfd fd{pidfd, POLLIN, 0};
+            poll(&fd, 1, queda);
+        } else {
+            usleep(useconds_t(std::min(queda, 2) * 1000));
+        }
+    }
+}
+
+void Matar(pid_t pid)
+{
+    kill(pid, SIGKILL);
+    int estado = 0;
+    while (waitpid(pid, &estado, 0) < 0 && errno == EINTR) {
+    }
+}
+
+QString DescribirFin(int estado)
+{
+    if (estado != -1 && WIFSIGNALED(estado)) {
+        const int senal = WTERMSIG(estado);
+        const char *nombre = sigabbrev_np(senal);
+        return QStringLiteral("el lector terminó con la señal %1%2")
+            .arg(Numero(senal),
+                 nombre ? QStringLiteral(" (SIG%1)").arg(QString::fromLatin1(nombre)) : QString());
+    }
+    if (estado != -1 && WIFEXITED(estado)) {
+        if (WEXITSTATUS(estado) == CodigoSinMemoriaLector)
+            return QStringLiteral("el lector se quedó sin memoria (límite de %1 MiB)")
+                .arg(Numero(qint64(LimiteMemoriaLector >> 20)));
+        return QStringLiteral("el lector terminó con el código %1").arg(Numero(WEXITSTATUS(estado)));
+    }
+    return QStringLiteral("el lector terminó");
+}
+
+// The pipe ends kept by the window take numbers past stdin, stdout and stderr, so that
+// the reader's redirection never collides with them.
+bool Alto(int &fd)
+{
+    if (fd > STDERR_FILENO)
+        return true;
+    const int otro = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    close(fd);
+    fd = otro;
+    return fd >= 0;
+}
+
+bool Tuberia(int extremos[2])
+{
+    if (pipe2(extremos, O_CLOEXEC) != 0)
+        return false;
+    if (Alto(extremos[0]) && Alto(extremos[1]))
+        return true;
+    for (int i = 0; i < 2; ++i)
+        if (extremos[i] >= 0)
+            close(extremos[i]);
+    return false;
+}
+
+// The window's environment, and under a sanitizer the reader's memory limit as its
+// resident size: later ASAN_OPTIONS entries override earlier ones.
+class Entorno
+{
+public:
+    Entorno()
+    {
+        if constexpr (!LectorConSanitizador)
+            return;
+        const QByteArray limite = QByteArrayLiteral("hard_rss_limit_mb=")
+                                  + QByteArray::number(qulonglong(LimiteMemoriaLector >> 20))
+                                  + QByteArrayLiteral(":allocator_may_return_null=1");
+        QByteArray asan = QByteArrayLiteral("ASAN_OPTIONS=");
+        for (char **v = environ; *v; ++v) {
+            const QByteArray variable(*v);
+            if (variable.startsWith("ASAN_OPTIONS="))
+                asan = variable + ':';
+            else
+                variables_.push_back(variable);
+        }
+        variables_.push_back(asan + limite);
+        for (QByteArray &v : variables_)
+            punteros_.push_back(v.data());
+        punteros_.push_back(nullptr);
+    }
+
+    char **Variables() { return punteros_.empty() ? environ : punteros_.data(); }
+
+private:
+    std::vector<QByteArray> variables_;
+    std::vector<char *> punteros_;
+};
+
+} // namespace
+
+LectorProceso::LectorProceso(pid_t pid, int pidfd, int entrada, int salida)
+    : pid_(pid), pidfd_(pidfd), entrada_(entrada), salida_(salida)
+{
+}
+
+std::unique_ptr<LectorProceso> LectorProceso::Abrir(const QString &programa, const QString &fichero,
+                                                    QString &motivo)
+{
+    IgnorarSigpipe();
+    const auto noSePuede = [&](int error) {
+        motivo = QStringLiteral("no se puede iniciar el lector «%1»: %2").arg(programa, qt_error_string(error));
+        return nullptr;
+    };
+    int haciaLector[2];
+    int desdeLector[2];
+    if (!Tuberia(haciaLector))
+        return noSePuede(errno);
+    if (!Tuberia(desdeLector)) {
+        const int error = errno;
+        close(haciaLector[0]);
+        close(haciaLector[1]);
+        return noSePuede(error);
+    }
+
+    // The reader gets the pipes as stdin and stdout, the window's stderr, nothing else,
+    // and the default signal handling.
+    posix_spawn_file_actions_t acciones;
+    posix_spawn_file_actions_init(&acciones);
+    posix_spawn_file_actions_adddup2(&acciones, haciaLector[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&acciones, desdeLector[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclosefrom_np(&acciones, STDERR_FILENO + 1);
+    posix_spawnattr_t atributos;
+    posix_spawnattr_init(&atributos);
+    sigset_t senales;
+    sigemptyset(&senales);
+    posix_spawnattr_setsigmask(&atributos, &senales);
+    sigaddset(&senales, SIGPIPE);
+    posix_spawnattr_setsigdefault(&atributos, &senales);
+    posix_spawnattr_setflags(&atributos, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    QByteArray ruta = QFile::encodeName(programa);
+    QByteArray nombreFichero = QFile::encodeName(fichero);
+    char *argumentos[] = {ruta.data(), nombreFichero.data(), nullptr};
+    Entorno entorno;
+    pid_t pid = -1;
+    const int error = posix_spawn(&pid, ruta.constData(), &acciones, &atributos, argumentos,
+                                  entorno.Variables());
+    posix_spawn_file_actions_destroy(&acciones);
+    posix_spawnattr_destroy(&atributos);
+    close(haciaLector[0]);
+    close(desdeLector[1]);
+    if (error != 0) {
+        close(haciaLector[1]);
+        close(desdeLector[0]);
+        return noSePuede(error);
+    }
+
+    fcntl(haciaLector[1], F_SETFL, O_NONBLOCK);
+    fcntl(desdeLector[0], F_SETFL, O_NONBLOCK);
+    // Close-on-exec by itself; -1 on kernels without it, then the end is polled for.
+    const int pidfd = int(syscall(SYS_pidfd_open, pid, 0));
+    std::unique_ptr<LectorProceso> lector(new LectorProceso(pid, pidfd, haciaLector[1], desdeLector[0]));
+
+    auto respuesta = lector->Intercambiar(nullptr, motivo);
+    if (!respuesta)
+        return nullptr;
+    switch (respuesta->clase) {
+    case ProtocoloLector::Respuesta::Clase::Abierto:
+        return lector;
+    case ProtocoloLector::Respuesta::Clase::Fallo:
+        motivo = respuesta->motivo; // the reader ends on its own
+        return nullptr;
+    case ProtocoloLector::Respuesta::Clase::Resultado:
+        break;
+    }
+    motivo = lector->Abandonar(Causa::Ilegible);
+    return nullptr;
+}
+
+LectorProceso::~LectorProceso()
+{
+    if (Perdido())
+        return;
+    close(entrada_);
+    entrada_ = -1;
+    if (!EsperarFin(pid_, pidfd_, Reloj::now() + LimiteCierreLector))
+        Matar(pid_);
+    pid_ = -1;
+    CerrarDescriptores();
+}
+
+std::optional<Resultado> LectorProceso::Ejecutar(const Consulta &consulta, QString &motivo)
+{
+    if (Perdido()) {
+        motivo = QStringLiteral("el lector ya no está");
+        return std::nullopt;
+    }
+    const QByteArray peticion = ProtocoloLector::TramaConsulta(consulta);
+    auto respuesta = Intercambiar(&peticion, motivo);
+    if (!respuesta)
+        return std::nullopt;
+    switch (respuesta->clase) {
+    case ProtocoloLector::Respuesta::Clase::Resultado:
+        return std::move(respuesta->datos);
+    case ProtocoloLector::Respuesta::Clase::Fallo:
+        motivo = respuesta->motivo;
+        return std::nullopt;
+    case ProtocoloLector::Respuesta::Clase::Abierto:
+        break;
+    }
+    motivo = Abandonar(Causa::Ilegible);
+    return std::nullopt;
+}
+
+std::optional<ProtocoloLector::Respuesta> LectorProceso::Intercambiar(const QByteArray *peticion,
+                                                                      QString &motivo)
+{
+    const auto plazo = Reloj::now() + LimiteTiempoLector;
+    std::optional<Causa> fallo;
+    if (peticion)
+        fallo = Enviar(*peticion, plazo);
+    char cabecera[ProtocoloLector::Cabecera];
+    if (!fallo)
+        fallo = Recibir(cabecera, sizeof cabecera, plazo);
+    QByteArray carga;
+    if (!fallo) {
+        const std::uint32_t largo = ProtocoloLector::LargoCarga(cabecera);
+        if (largo > ProtocoloLector::MaximoCarga) {
+            fallo = Causa::Ilegible;
+        } else {
+            carga = QByteArray(qsizetype(largo), Qt::Uninitialized);
+            fallo = Recibir(carga.data(), largo, plazo);
+        }
+    }
+    std::optional<ProtocoloLector::Respuesta> respuesta;
+    if (!fallo) {
+        respuesta = ProtocoloLector::LeerRespuesta(carga);
+        if (!respuesta)
+            fallo = Causa::Ilegible;
+    }
+    if (fallo)
+        motivo = Abandonar(*fallo);
+    return respuesta;
+}
+
+std::optional<LectorProceso::Causa> LectorProceso::Enviar(const QByteArray &trama, Reloj::time_point plazo)
+{
+    const char *p = trama.constData();
+    std::size_t n = std::size_t(trama.size());
+    while (n > 0) {
+        const ssize_t escritos = write(entrada_, p, n);
+        if (escritos > 0) {
+            p += escritos;
+            n -= std::size_t(escritos);
+            continue;
+        }
+        if (escritos < 0 && errno == EINTR)
+            continue;
+        if (escritos < 0 && errno == EAGAIN) {
+            const int queda = Restante(plazo);
+            if (queda == 0)
+                return Causa::Tiempo;
+            pollfd fd{entrada_, POLLOUT, 0};
+            poll(&fd, 1, queda);
+            continue;
+        }
+        return Causa::Fin; // EPIPE: nobody reads any more
+    }
+    return std::nullopt;
+}
+
+std::optional<LectorProceso::Causa> LectorProceso::Recibir(char *destino, std::size_t n,
+                                                          Reloj::time_point plazo)
+{
+    while (n > 0) {
+        const ssize_t leidos = read(salida_, destino, n);
+        if (leidos > 0) {
+            destino += leidos;
+            n -= std::size_t(leidos);
+            continue;
+        }
+        if (leidos < 0 && errno == EINTR)
+            continue;
+        if (leidos < 0 && errno == EAGAIN) {
+            const int queda = Restante(plazo);
+            if (queda == 0)
+                return Causa::Tiempo;
+            pollfd fd{salida_, POLLIN, 0};
+            poll(&fd, 1, queda);
+            continue;
+        }
+        return Causa::Fin; // its stdout closed: it has ended, or is ending
+    }
+    return std::nullopt;
+}
+
+QString LectorProceso::Abandonar(Causa causa)
+{
+    QString motivo;
+    switch (causa) {
+    case Causa::Tiempo:
+        Matar(pid_);
+        motivo = QStringLiteral("el lector no respondió en %1 s")
+                     .arg(Numero(std::chrono::duration_cast<std::chrono::seconds>(LimiteTiempoLector).count()));
+        break;
+    case Causa::Ilegible:
+        Matar(pid_);
+        motivo = QStringLiteral("el lector respondió algo ilegible");
+        break;
+    case Causa::Fin:
+        if (const auto estado = EsperarFin(pid_, pidfd_, Reloj::now() + LimiteCierreLector)) {
+            motivo = DescribirFin(*estado);
+        } else {
+            Matar(pid_);
+            motivo = QStringLiteral("el lector cerró su salida sin terminar");
+        }
+        break;
+    }
+    pid_ = -1;
+    CerrarDescriptores();
+    return motivo;
+}
+
+void LectorProceso::CerrarDescriptores()
+{
+    for (int *fd : {&entrada_, &salida_, &pidfd_}) {
+        if (*fd >= 0)
+            close(*fd);
+        *fd = -1;
+    }
+}

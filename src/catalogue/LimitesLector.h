@@ -1,0 +1,37 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+// How far the catalogue's reader process may go before the window gives up on it. A
+// hostile file can make libmdb loop or allocate without end; these bound the damage to
+// the step that met it.
+
+// One request, answer included: opening the file, or one query. The 200000 programs of
+// one family of grande.mdb take a few seconds under AddressSanitizer on two cores.
+inline constexpr std::chrono::milliseconds LimiteTiempoLector{10'000};
+
+// The reader's address space (RLIMIT_AS). Sanitizer builds reserve terabytes of address
+// space for shadow memory, so there the same figure bounds the resident size instead.
+inline constexpr std::uint64_t LimiteMemoriaLector = std::uint64_t(1) << 30;
+
+// Once its input is closed, how long the reader has to end on its own before it is
+// killed. Ordinarily it ends at once; a sanitizer build checks for leaks first.
+inline constexpr std::chrono::milliseconds LimiteCierreLector{2'000};
+
+// The exit code of a reader whose own allocations ran out of room.
+inline constexpr int CodigoSinMemoriaLector = 86;
+
+// Whether this build runs under AddressSanitizer: the memory limit then takes its
+// other form.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool LectorConSanitizador = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool LectorConSanitizador = true;
+#else
+inline constexpr bool LectorConSanitizador = false;
+#endif
+#else
+inline constexpr bool LectorConSanitizador = false;
+#endif

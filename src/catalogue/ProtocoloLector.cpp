@@ -1,0 +1,349 @@
+#include "ProtocoloLector.h"
+
+#include <cstring>
+#include <type_traits>
+#include <variant>
+
+namespace ProtocoloLector {
+
+namespace {
+
+// The first byte of every answer.
+enum : char { MarcaAbierto = 'A', MarcaFallo = 'F', MarcaResultado = 'R' };
+// After MarcaAbierto: which protocol the reader speaks, so that a program at the
+// reader's path that is not this build's reader is refused.
+constexpr char Firma[] = {'P', 'R', 'L', '1'};
+
+// Appends to a frame whose header is patched once the payload is complete.
+class Escritura
+{
+public:
+    explicit Escritura(qsizetype reserva = 64)
+    {
+        trama_.reserve(qsizetype(Cabecera) + reserva);
+        trama_.resize(qsizetype(Cabecera));
+    }
+
+    void Byte(char b) { trama_.append(b); }
+    void Bytes(const void *datos, qsizetype n) { trama_.append(static_cast<const char *>(datos), n); }
+
+    template <typename T>
+    void Fijo(T valor)
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        Bytes(&valor, sizeof valor);
+    }
+
+    void Cuenta(std::uint64_t n)
+    {
+        while (n >= 0x80) {
+            trama_.append(char(n | 0x80));
+            n >>= 7;
+        }
+        trama_.append(char(n));
+    }
+
+    void Texto(const QString &texto)
+    {
+        const ushort *u = texto.utf16();
+        const qsizetype n = texto.size();
+        bool latin1 = true;
+        for (qsizetype i = 0; i < n; ++i)
+            latin1 &= u[i] < 0x100;
+        Cuenta(std::uint64_t(n) * 2 + (latin1 ? 0 : 1));
+        if (latin1) {
+            const qsizetype inicio = trama_.size();
+            trama_.resize(inicio + n);
+            char *destino = trama_.data() + inicio;
+            for (qsizetype i = 0; i < n; ++i)
+                destino[i] = char(u[i]);
+        } else {
+            Bytes(u, n * 2);
+        }
+    }
+
+    QByteArray Terminar()
+    {
+        const auto largo = std::uint32_t(trama_.size() - qsizetype(Cabecera));
+        std::memcpy(trama_.data(), &largo, Cabecera);
+        return std::move(trama_);
+    }
+
+private:
+    QByteArray trama_;
+};
+
+// Reads a payload; any read past its end marks it bad and yields zeros from then on.
+class Lectura
+{
+public:
+    explicit Lectura(QByteArrayView carga) : p_(carga.data()), fin_(carga.data() + carga.size()) {}
+
+    bool Bien() const { return bien_; }
+    bool Completa() const { return bien_ && p_ == fin_; }
+    std::size_t Quedan() const { return std::size_t(fin_ - p_); }
+
+    const char *Tomar(std::size_t n)
+    {
+        if (!bien_ || Quedan() < n) {
+            bien_ = false;
+            return nullptr;
+        }
+        const char *inicio = p_;
+        p_ += n;
+        return inicio;
+    }
+
+    char Byte()
+    {
+        const char *b = Tomar(1);
+        return b ? *b : 0;
+    }
+
+    template <typename T>
+    T Fijo()
+    {
+        T valor{};
+        if (const char *b = Tomar(sizeof valor))
+            std::memcpy(&valor, b, sizeof valor);
+        return valor;
+    }
+
+    std::uint64_t Cuenta()
+    {
+        std::uint64_t n = 0;
+        for (int desplazamiento = 0; desplazamiento < 64; desplazamiento += 7) {
+            const auto b = static_cast<unsigned char>(Byte());
+            if (!bien_)
+                return 0;
+            n |= std::uint64_t(b & 0x7f) << desplazamiento;
+            if (!(b & 0x80))
+                return n;
+        }
+        bien_ = false;
+        return 0;
+    }
+
+    QString Texto()
+    {
+        const std::uint64_t cabecera = Cuenta();
+        const std::uint64_t n = cabecera / 2;
+        const bool ancho = cabecera & 1;
+        if (!bien_ || n > Quedan() / (ancho ? 2 : 1)) {
+            bien_ = false;
+            return QString();
+        }
+        const char *datos = Tomar(std::size_t(n) * (ancho ? 2 : 1));
+        if (!ancho)
+            return QString::fromLatin1(datos, qsizetype(n));
+        QString texto(qsizetype(n), Qt::Uninitialized);
+        std::memcpy(texto.data(), datos, std::size_t(n) * 2);
+        return texto;
+    }
+
+private:
+    const char *p_;
+    const char *fin_;
+    bool bien_ = true;
+};
+
+// A value's first byte is the index of its alternative in ValorCampo::Valor.
+template <std::size_t Indice>
+using Alternativa = std::variant_alternative_t<Indice, ValorCampo::Valor>;
+constexpr std::size_t Alternativas = std::variant_size_v<ValorCampo::Valor>;
+static_assert(std::is_same_v<Alternativa<10>, QString> && Alternativas == 11);
+
+void EscribirValor(Escritura &e, const ValorCampo &valor)
+{
+    const ValorCampo::Valor &v = valor.Contenido();
+    e.Byte(char(v.index()));
+    std::visit([&](const auto &x) {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, std::monostate>) {
+        } else if constexpr (std::is_same_v<T, QString>) {
+            e.Texto(x);
+        } else if constexpr (std::is_same_v<T, ValorCampo::Moneda>) {
+            e.Fijo(x.diezmilesimas);
+        } else if constexpr (std::is_same_v<T, ValorCampo::Decimal>) {
+            e.Fijo(x.alto);
+            e.Fijo(x.bajo);
+            e.Byte(char(x.negativo));
+            e.Byte(char(x.escala));
+        } else if constexpr (std::is_same_v<T, ValorCampo::FechaHora>) {
+            e.Fijo(x.dias); // the bits of the double, NaNs included
+        } else if constexpr (std::is_same_v<T, bool>) {
+            e.Byte(char(x));
+        } else {
+            e.Fijo(x);
+        }
+    }, v);
+}
+
+template <std::size_t Indice, typename... Args>
+ValorCampo Formar(Args &&...args)
+{
+    return ValorCampo(ValorCampo::Valor(std::in_place_index<Indice>, std::forward<Args>(args)...));
+}
+
+std::optional<ValorCampo> LeerValor(Lectura &l)
+{
+    switch (static_cast<unsigned char>(l.Byte())) {
+    case 0: return ValorCampo();
+    case 1: {
+        const auto b = static_cast<unsigned char>(l.Byte());
+        if (b > 1)
+            return std::nullopt;
+        return Formar<1>(b == 1);
+    }
+    case 2: return Formar<2>(static_cast<std::uint8_t>(l.Byte()));
+    case 3: return Formar<3>(l.Fijo<std::int16_t>());
+    case 4: return Formar<4>(l.Fijo<std::int32_t>());
+    case 5: return Formar<5>(l.Fijo<float>());
+    case 6: return Formar<6>(l.Fijo<double>());
+    case 7: return Formar<7>(ValorCampo::Moneda{l.Fijo<std::int64_t>()});
+    case 8: {
+        ValorCampo::Decimal d;
+        d.alto = l.Fijo<std::uint64_t>();
+        d.bajo = l.Fijo<std::uint64_t>();
+        const auto negativo = static_cast<unsigned char>(l.Byte());
+        d.escala = static_cast<std::uint8_t>(l.Byte());
+        if (negativo > 1)
+            return std::nullopt;
+        d.negativo = negativo == 1;
+        return Formar<8>(d);
+    }
+    case 9: return Formar<9>(ValorCampo::FechaHora{l.Fijo<double>()});
+    case 10: return Formar<10>(l.Texto());
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::uint32_t LargoCarga(const char *cabecera)
+{
+    std::uint32_t largo = 0;
+    std::memcpy(&largo, cabecera, Cabecera);
+    return largo;
+}
+
+QByteArray TramaConsulta(const Consulta &consulta)
+{
+    Escritura e;
+    e.Texto(consulta.tabla);
+    e.Byte(char((consulta.filtro ? 1 : 0) | (consulta.orden ? 2 : 0)));
+    if (consulta.filtro) {
+        e.Texto(consulta.filtro->columna);
+        e.Fijo(consulta.filtro->valor);
+    }
+    if (consulta.orden)
+        e.Texto(*consulta.orden);
+    return e.Terminar();
+}
+
+std::optional<Consulta> LeerConsulta(QByteArrayView carga)
+{
+    Lectura l(carga);
+    Consulta consulta;
+    consulta.tabla = l.Texto();
+    const auto partes = static_cast<unsigned char>(l.Byte());
+    if (partes > 3)
+        return std::nullopt;
+    if (partes & 1) {
+        Consulta::Filtro filtro;
+        filtro.columna = l.Texto();
+        filtro.valor = l.Fijo<std::int64_t>();
+        consulta.filtro = std::move(filtro);
+    }
+    if (partes & 2)
+        consulta.orden = l.Texto();
+    if (!l.Completa())
+        return std::nullopt;
+    return consulta;
+}
+
+QByteArray TramaAbierto()
+{
+    Escritura e;
+    e.Byte(MarcaAbierto);
+    e.Bytes(Firma, sizeof Firma);
+    return e.Terminar();
+}
+
+QByteArray TramaFallo(const QString &motivo)
+{
+    Escritura e;
+    e.Byte(MarcaFallo);
+    e.Texto(motivo);
+    return e.Terminar();
+}
+
+QByteArray TramaResultado(const Resultado &resultado)
+{
+    // About what a row of numbers and short names takes, so that the frame seldom grows.
+    Escritura e(qsizetype(resultado.valores.size()) * 12 + 256);
+    e.Byte(MarcaResultado);
+    e.Cuenta(resultado.columnas.size());
+    for (const ColumnaResultado &columna : resultado.columnas) {
+        e.Byte(char(columna.tipo));
+        e.Texto(columna.nombre);
+    }
+    e.Cuenta(resultado.valores.size());
+    for (const ValorCampo &valor : resultado.valores)
+        EscribirValor(e, valor);
+    return e.Terminar();
+}
+
+std::optional<Respuesta> LeerRespuesta(QByteArrayView carga)
+{
+    Lectura l(carga);
+    Respuesta respuesta;
+    switch (l.Byte()) {
+    case MarcaAbierto: {
+        const char *firma = l.Tomar(sizeof Firma);
+        if (!firma || std::memcmp(firma, Firma, sizeof Firma) != 0)
+            return std::nullopt;
+        respuesta.clase = Respuesta::Clase::Abierto;
+        break;
+    }
+    case MarcaFallo:
+        respuesta.clase = Respuesta::Clase::Fallo;
+        respuesta.motivo = l.Texto();
+        break;
+    case MarcaResultado: {
+        respuesta.clase = Respuesta::Clase::Resultado;
+        Resultado &r = respuesta.datos.emplace();
+        // Every column and every value takes at least one byte: a count past what is
+        // left is garbage, and never reserves memory.
+        const std::uint64_t columnas = l.Cuenta();
+        if (columnas > l.Quedan())
+            return std::nullopt;
+        r.columnas.reserve(std::size_t(columnas));
+        for (std::uint64_t i = 0; i < columnas && l.Bien(); ++i) {
+            const auto tipo = static_cast<unsigned char>(l.Byte());
+            if (tipo > static_cast<unsigned char>(TipoColumna::Otro))
+                return std::nullopt;
+            QString nombre = l.Texto();
+            r.columnas.push_back({std::move(nombre), static_cast<TipoColumna>(tipo)});
+        }
+        const std::uint64_t valores = l.Cuenta();
+        if (!l.Bien() || valores > l.Quedan() || (columnas == 0 ? valores != 0 : valores % columnas != 0))
+            return std::nullopt;
+        r.valores.reserve(std::size_t(valores));
+        for (std::uint64_t i = 0; i < valores; ++i) {
+            auto valor = LeerValor(l);
+            if (!valor || !l.Bien())
+                return std::nullopt;
+            r.valores.push_back(std::move(*valor));
+        }
+        break;
+    }
+    default:
+        return std::nullopt;
+    }
+    if (!l.Completa())
+        return std::nullopt;
+    return respuesta;
+}
+
+} // namespace ProtocoloLector
