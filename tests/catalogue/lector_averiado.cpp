@@ -1,0 +1,79 @@
+// lector_averiado FICHERO: the catalogue reader with one fault, for the tests of the
+// reader process. PRECIOS_AVERIA="<paso>:<avería>" chooses it: the step is "abrir" (before
+// the file is opened) or a table's name (before its query runs); without it this is the
+// real reader.
+//   abortar    abort(), as glib does on a failed allocation
+//   violacion  a write through a null pointer
+//   colgarse   never answer
+//   memoria    allocate and touch memory without end
+//   salir      exit with code 3, without answering
+//   basura     answer a well-framed payload that means nothing
+//   cortar     answer half a frame, then exit normally
+
+#include "ServidorLector.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdlib>
+#include <cstring>
+
+#include <unistd.h>
+
+namespace {
+
+void Escribir(const void *datos, std::size_t n)
+{
+    if (write(STDOUT_FILENO, datos, n) != ssize_t(n))
+        _exit(1);
+}
+
+[[noreturn]] void Averiar(const QByteArray &averia)
+{
+    if (averia == "abortar")
+        std::abort();
+    if (averia == "violacion") {
+        int *volatile nulo = nullptr;
+        *nulo = 1;
+    }
+    if (averia == "colgarse") {
+        for (;;)
+            pause();
+    }
+    if (averia == "memoria") {
+        constexpr std::size_t Trozo = std::size_t(1) << 20;
+        static char *volatile ultimo = nullptr; // kept, so no allocation can be elided
+        for (;;) {
+            ultimo = new char[Trozo];
+            std::memset(ultimo, 1, Trozo);
+        }
+    }
+    if (averia == "salir")
+        _exit(3);
+    if (averia == "basura") {
+        const char trama[] = {5, 0, 0, 0, 'Z', 'b', 'a', 's', 'u'};
+        Escribir(trama, sizeof trama);
+        for (;;)
+            pause();
+    }
+    if (averia == "cortar") {
+        const char trama[] = {char(0xe8), 3, 0, 0, 'R', 1, 4};
+        Escribir(trama, sizeof trama);
+        _exit(0);
+    }
+    _exit(99); // an unknown fault: a test mistake, still a failure
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const QByteArray averia = qgetenv("PRECIOS_AVERIA");
+    const qsizetype dos = averia.indexOf(':');
+    const QString paso = QString::fromUtf8(averia.left(dos));
+    const QByteArray clase = averia.mid(dos + 1);
+    return ServirCatalogo(argc, argv, [&](const QString &ahora) {
+        if (dos > 0 && ahora.compare(paso, Qt::CaseInsensitive) == 0)
+            Averiar(clase);
+    });
+}
