@@ -6,7 +6,7 @@
 # installs a catalogue: an upgrade or a removal must never touch the administrator's.
 #
 # Install components:
-#   programa  the executables, at the root of the prefix;
+#   programa  the executables, at the root of the prefix (the reader helper too);
 #   prefijo   bin/ symlinks and share/ (desktop entry, icon, metainfo, licence) inside
 #             the prefix, so a plain `cmake --install` never writes outside its prefix;
 #   sistema   the same integration at the system's places (/usr/bin symlinks into
@@ -24,15 +24,21 @@ set(PRECIOS_PACKAGE_PREFIX "/opt/precios-actualizaciones")
 set(PRECIOS_PACKAGING_DIR "${PROJECT_SOURCE_DIR}/packaging")
 set(PRECIOS_PACKAGING_BINARY_DIR "${PROJECT_BINARY_DIR}/packaging")
 
-# The executables come from src/ui and src/catalogue; either may not exist yet.
-set(PRECIOS_INSTALLED_EXECUTABLES "")
-foreach(executable IN ITEMS precios-actualizaciones precios-catalogo)
-    if(TARGET ${executable})
-        list(APPEND PRECIOS_INSTALLED_EXECUTABLES ${executable})
-    else()
+# The executables come from src/ui and src/catalogue; any may not exist yet. The commands
+# get a symlink in a PATH folder; the helpers are only ever started by the program, from
+# its own folder, so they stay there alone.
+set(PRECIOS_COMMANDS "")
+set(PRECIOS_HELPERS "")
+foreach(executable IN ITEMS precios-actualizaciones precios-catalogo precios-lector)
+    if(NOT TARGET ${executable})
         message(STATUS "Packaging: no target ${executable} yet; it is left out of the installation")
+    elseif(executable STREQUAL "precios-lector")
+        list(APPEND PRECIOS_HELPERS ${executable})
+    else()
+        list(APPEND PRECIOS_COMMANDS ${executable})
     endif()
 endforeach()
+set(PRECIOS_INSTALLED_EXECUTABLES ${PRECIOS_COMMANDS} ${PRECIOS_HELPERS})
 
 # --- programa ---------------------------------------------------------------------
 if(PRECIOS_INSTALLED_EXECUTABLES)
@@ -52,7 +58,7 @@ foreach(kind IN ITEMS prefijo sistema)
     file(REMOVE_RECURSE "${PRECIOS_PACKAGING_BINARY_DIR}/enlaces/${kind}")
     file(MAKE_DIRECTORY "${PRECIOS_PACKAGING_BINARY_DIR}/enlaces/${kind}")
 endforeach()
-foreach(executable IN LISTS PRECIOS_INSTALLED_EXECUTABLES)
+foreach(executable IN LISTS PRECIOS_COMMANDS)
     file(CREATE_LINK "../${executable}"
          "${PRECIOS_PACKAGING_BINARY_DIR}/enlaces/prefijo/${executable}" SYMBOLIC)
     file(CREATE_LINK "${PRECIOS_PACKAGE_PREFIX}/${executable}"
@@ -147,9 +153,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PRECIOS_DEBIAN_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# No library names Qt's platform plugins (the window cannot open without xcb's), so the
-# dependency is stated; dpkg-shlibdeps adds the libraries' own.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# dpkg-shlibdeps gives every dependency: the xcb platform plugin the window needs is in
+# libqt6gui6 itself on Debian 12.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # `package_source` would otherwise sweep build folders and the repository into the tarball.
@@ -184,14 +189,16 @@ if(BUILD_TESTING)
                      "${PRECIOS_PACKAGING_DIR}" "${PROJECT_VERSION}")
 
     # Installing and packaging need the executables built.
-    if(PRECIOS_INSTALLED_EXECUTABLES STREQUAL "precios-actualizaciones;precios-catalogo")
+    if(PRECIOS_COMMANDS STREQUAL "precios-actualizaciones;precios-catalogo")
         add_test(NAME packaging.install
                  COMMAND bash "${PRECIOS_PACKAGING_DIR}/check-install.sh"
-                         "${PROJECT_BINARY_DIR}" "${PRECIOS_APP_ID}" "${PROJECT_SOURCE_DIR}")
+                         "${PROJECT_BINARY_DIR}" "${PRECIOS_APP_ID}" "${PROJECT_SOURCE_DIR}"
+                         ${PRECIOS_HELPERS})
         if(PRECIOS_DPKG_DEB)
             add_test(NAME packaging.debian_package
                      COMMAND bash "${PRECIOS_PACKAGING_DIR}/check-deb.sh"
-                             "${PROJECT_BINARY_DIR}" "${PRECIOS_APP_ID}" "${PROJECT_VERSION}")
+                             "${PROJECT_BINARY_DIR}" "${PRECIOS_APP_ID}" "${PROJECT_VERSION}"
+                             ${PRECIOS_HELPERS})
             # Both install the same build folder; cpack also rebuilds it first.
             set_tests_properties(packaging.install packaging.debian_package
                                  PROPERTIES RESOURCE_LOCK precios_packaging)

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs a built tree the way an administrator would and checks the layout:
-#   check-install.sh <build folder> <application id> <source folder>
+#   check-install.sh <build folder> <application id> <source folder> [helper...]
+# Helpers are executables the program starts from its own folder, with no bin/ link.
 # Three installs into a temporary folder: with --prefix, with --prefix holding a space
 # (the desktop entry's Exec must be quoted), and with DESTDIR under the configured prefix
 # (nothing may land outside that prefix).
 set -euo pipefail
 build="$1" id="$2" source="$3"
+shift 3
+helpers=("$@")
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FALLO: $*" >&2; exit 1; }
@@ -20,6 +23,11 @@ check_prefix() {
             || fail "$prefix/bin/$executable no enlaza con ../$executable"
         [ "$(readlink -f "$prefix/bin/$executable")" = "$(readlink -f "$prefix/$executable")" ] \
             || fail "$prefix/bin/$executable no lleva al ejecutable"
+    done
+    for helper in "${helpers[@]}"; do
+        [ -f "$prefix/$helper" ] && [ -x "$prefix/$helper" ] \
+            || fail "$prefix/$helper no está o no es ejecutable"
+        [ ! -e "$prefix/bin/$helper" ] || fail "$helper no debe tener enlace en bin/"
     done
     local desktop="$prefix/share/applications/$id.desktop"
     [ -f "$desktop" ] || fail "falta $desktop"

@@ -94,10 +94,11 @@ apt_sources() {
     done
 }
 sources="$(apt_sources)"
-# The main archive: a source of bookworm itself, else of any plain release name (a
+# The main archive: a source of bookworm itself, else of another Debian release (a
 # newer host's mirror serves bookworm too).
 mirror="${DEBIAN_MIRROR:-$(awk -v s="$SUITE" '$2 == s { print $1; exit }' <<<"$sources")}"
-[ -n "$mirror" ] || mirror="$(awk '$2 ~ /^[a-z]+$/ { print $1; exit }' <<<"$sources")"
+[ -n "$mirror" ] || mirror="$(awk '$2 ~ /^(bullseye|trixie|forky|duke|sid|stable|testing|unstable)$/ {
+    print $1; exit }' <<<"$sources")"
 [ -n "$mirror" ] || fail "no se encuentra ninguna réplica de Debian en las fuentes de apt de esta máquina (DEBIAN_MIRROR=...)"
 security="$(awk '$2 ~ /-security$/ { print $1; exit }' <<<"$sources")"
 step "Réplica de Debian (de las fuentes de apt): $mirror${security:+; seguridad: $security}"
@@ -105,6 +106,7 @@ step "Réplica de Debian (de las fuentes de apt): $mirror${security:+; seguridad
 # --- the fresh system -----------------------------------------------------------------
 root="$(readlink -f "$(mktemp -d "${TMPDIR:-/var/tmp}/precios-paquete.XXXXXX")")"
 mounted=()
+bootstrap_pid=""
 log="$root.log"
 
 kill_root_processes() {
@@ -116,11 +118,23 @@ kill_root_processes() {
 cleanup() {
     local status=$?
     set +e
+    # A signal may arrive while a step's output goes to the log: speak on the terminal.
+    exec 1>&3 2>&4
+    if [ -n "$bootstrap_pid" ]; then
+        kill -TERM "$bootstrap_pid" 2>/dev/null
+        wait "$bootstrap_pid" 2>/dev/null
+    fi
     kill_root_processes
     local i
     for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
         umount "${mounted[i]}" 2>/dev/null || umount -l "${mounted[i]}"
     done
+    # An interrupted debootstrap leaves its own mounts (proc, sys) inside.
+    local mount_point
+    awk -v r="$root/" 'index($2, r) == 1 { print $2 }' /proc/self/mounts | sort -r |
+        while read -r mount_point; do
+            umount "$mount_point" 2>/dev/null || umount -l "$mount_point"
+        done
     # Never delete through a mount that is still there.
     if grep -q " $root/" /proc/self/mounts; then
         echo "Quedan montajes bajo $root; no se borra" >&2
@@ -133,6 +147,7 @@ cleanup() {
     rm -f "$log"
     exit $status
 }
+exec 3>&1 4>&2
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
@@ -143,10 +158,13 @@ if [ -f "$cache" ] && [ -n "$(find "$cache" -mtime -7)" ]; then
     tar -C "$root" --numeric-owner -xzf "$cache"
 else
     step "debootstrap $SUITE (minbase) en $root"
-    timeout 1800 debootstrap --variant=minbase --arch="$arch" "$SUITE" "$root" "$mirror" >"$log" 2>&1 \
-        || fail "debootstrap no ha terminado bien"
+    timeout --kill-after=10 1800 debootstrap --variant=minbase --arch="$arch" \
+        "$SUITE" "$root" "$mirror" >"$log" 2>&1 &
+    bootstrap_pid=$!
+    wait $bootstrap_pid || fail "debootstrap no ha terminado bien"
+    bootstrap_pid=""
     mkdir -p "$cache_dir"
-    tar -C "$root" --numeric-owner -czf "$cache.part" . && mv "$cache.part" "$cache"
+    tar -C "$root" --numeric-owner -czf "$cache.$$.part" . && mv "$cache.$$.part" "$cache"
 fi
 
 # apt inside reaches the same mirror, with this machine's settings for it.
@@ -167,12 +185,14 @@ if [ ! -c "$root/dev/null" ] || [ ! -c "$root/dev/urandom" ]; then
     mount --bind /dev "$root/dev" && mounted+=("$root/dev")
 fi
 
-# Runs a command inside, with a clean environment and a time limit.
+# Runs a command inside, with a clean environment and a time limit. It runs in the
+# background so that an interrupt is handled at once, not when the command ends.
 inside() {
     local limit="$1"; shift
     timeout --kill-after=10 "$limit" chroot "$root" /usr/bin/env -i \
         PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
-        DEBIAN_FRONTEND=noninteractive "$@"
+        DEBIAN_FRONTEND=noninteractive "$@" &
+    wait $!
 }
 
 step "apt-get update"
@@ -196,10 +216,14 @@ done <<<"$files"
 for command in precios-actualizaciones precios-catalogo; do
     [ "$(inside 30 readlink -f "/usr/bin/$command")" = "$OPT/$command" ] \
         || fail "/usr/bin/$command no lleva a $OPT/$command"
-    [ -x "$root$OPT/$command" ] || fail "$OPT/$command no es ejecutable"
-    missing="$(inside 30 ldd "$OPT/$command" | grep 'not found' || true)"
-    [ -z "$missing" ] || fail "a $command le faltan bibliotecas: $missing"
 done
+# Every executable in the program's folder (the commands and the helpers they start).
+while read -r path; do
+    [ -x "$root$path" ] || fail "$path no es ejecutable"
+    missing="$(inside 30 ldd "$path" | grep 'not found' || true)"
+    [ -z "$missing" ] || fail "a $path le faltan bibliotecas: $missing"
+    echo "    ldd $path: todas las bibliotecas encontradas"
+done < <(grep "^$OPT/" <<<"$files")
 desktop="$(grep -E '^/usr/share/applications/[^/]+\.desktop$' <<<"$files")" \
     || fail "el paquete no trae entrada de escritorio"
 id="$(basename "$desktop" .desktop)"
