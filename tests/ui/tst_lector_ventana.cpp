@@ -1,0 +1,150 @@
+#include "frmPrincipal.h"
+#include "RutaCatalogo.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <memory>
+
+#include <sys/wait.h>
+
+// The window on the test's X server while its catalogue reader fails, or its catalogue
+// changes under it: it stays open, and only the lists that could not be read are empty.
+class TstLectorVentana : public QObject
+{
+    Q_OBJECT
+
+    QLocale localeAnterior;
+
+    using Ventana = std::unique_ptr<frmPrincipal>;
+
+    static QString Catalogo(const char *nombre)
+    {
+        return QStringLiteral(PRECIOS_CATALOGOS_PRUEBA "/") + QLatin1String(nombre) + QStringLiteral(".mdb");
+    }
+
+    // As main opens it, then active: without a window manager only the program activates it.
+    static Ventana Abrir(const QString &carpeta, const QString &lector = RutaLector())
+    {
+        auto v = std::make_unique<frmPrincipal>(carpeta, nullptr, lector);
+        v->Form_Load();
+        v->show();
+        v->activateWindow();
+        if (!QTest::qWaitForWindowActive(v.get()))
+            return {};
+        return v;
+    }
+
+    static QStringList Entradas(const QComboBox *lista)
+    {
+        QStringList entradas;
+        for (int i = 0; i < lista->count(); ++i)
+            entradas << lista->itemText(i);
+        return entradas;
+    }
+
+    // The next family, chosen from the keyboard as the user would.
+    static bool SiguienteFamilia(frmPrincipal *v)
+    {
+        for (int tab = 0; tab < 10 && QApplication::focusWidget() != v->cmbFamilias; ++tab)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QApplication::focusWidget() != v->cmbFamilias)
+            return false;
+        QTest::keyClick(v->cmbFamilias, Qt::Key_Down);
+        return true;
+    }
+
+    static bool SinHijos()
+    {
+        errno = 0;
+        return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        localeAnterior = QLocale();
+        QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+    }
+
+    void cleanupTestCase() { QLocale::setDefault(localeAnterior); }
+
+    void cleanup()
+    {
+        qunsetenv("PRECIOS_AVERIA");
+        QVERIFY(SinHijos());
+    }
+
+    // A reader that crashes on every programs query: the other lists are filled, the
+    // programs list stays empty, and the window goes on taking keys.
+    void lectorQueFallaEnProgramas()
+    {
+        QTemporaryDir carpeta;
+        QVERIFY(QFile::copy(Catalogo("completo"), RutaCatalogo(carpeta.path())));
+        qputenv("PRECIOS_AVERIA", "programas:violacion");
+        const QRegularExpression aviso(QStringLiteral("^No se puede abrir SELECT \\* FROM programas WHERE familia=\\d - el lector terminó con "));
+        QTest::ignoreMessage(QtWarningMsg, aviso);
+        Ventana v = Abrir(carpeta.path(), CarpetaPrograma() + QStringLiteral("/lector_averiado"));
+        QVERIFY(v);
+        QCOMPARE(Entradas(v->cmbFamilias).size(), 4);
+        QCOMPARE(Entradas(v->cmbAnyos).size(), 4);
+        QCOMPARE(Entradas(v->cmbPuestos).size(), 4);
+        QCOMPARE(v->cmbProgramas->count(), 0);
+        QVERIFY(v->txtPrecio->text().isEmpty());
+
+        QTest::ignoreMessage(QtWarningMsg, aviso);
+        QVERIFY(SiguienteFamilia(v.get()));
+        QCOMPARE(v->cmbFamilias->currentText(), QStringLiteral("Nóminas"));
+        QCOMPARE(v->cmbProgramas->count(), 0);
+        QVERIFY(v->isVisible());
+        QVERIFY(v->isActiveWindow());
+        QVERIFY(SinHijos());
+    }
+
+    // The catalogue replaced, cut or removed while the window is open: the next family
+    // change reads what is there now, or fails cleanly with no programs.
+    void catalogoCambiado_data()
+    {
+        QTest::addColumn<QString>("cambio");
+        QTest::addColumn<QStringList>("programas");
+
+        QTest::newRow("sustituido") << "sustituido" << QStringList{QStringLiteral("200 - Dos")};
+        QTest::newRow("cortado en la cabecera") << "cortado 4096" << QStringList();
+        QTest::newRow("copiado a medias") << "cortado 131072" << QStringList();
+        QTest::newRow("borrado") << "borrado" << QStringList();
+    }
+
+    void catalogoCambiado()
+    {
+        QFETCH(QString, cambio);
+        QFETCH(QStringList, programas);
+        QTemporaryDir carpeta;
+        const QString ruta = RutaCatalogo(carpeta.path());
+        QVERIFY(QFile::copy(Catalogo("completo"), ruta));
+        Ventana v = Abrir(carpeta.path());
+        QVERIFY(v);
+        QCOMPARE(v->cmbProgramas->count(), 3);
+
+        if (cambio == u"sustituido") {
+            QVERIFY(QFile::remove(ruta));
+            QVERIFY(QFile::copy(Catalogo("indices_10_20_30"), ruta));
+        } else if (cambio.startsWith(u"cortado ")) {
+            QFile fichero(ruta);
+            QVERIFY(fichero.open(QIODevice::ReadWrite));
+            QVERIFY(fichero.resize(cambio.mid(8).toLongLong()));
+        } else {
+            QVERIFY(QFile::remove(ruta));
+        }
+        QVERIFY(SiguienteFamilia(v.get()));
+        QCOMPARE(v->cmbFamilias->currentText(), QStringLiteral("Nóminas"));
+        QCOMPARE(Entradas(v->cmbProgramas), programas);
+        QCOMPARE(v->preciosProgramas().LimiteSuperior(), programas.size());
+        QVERIFY(v->isVisible());
+    }
+};
+
+QTEST_MAIN(TstLectorVentana)
+#include "tst_lector_ventana.moc"
