@@ -157,9 +157,15 @@ ListaLeida LeerProgramas(Recordset &rs, Conexion &conexion, int familia, const Q
                          const auto programa = Leer(rs, QStringLiteral("programa"), fila);
                          if (!programa)
                              return fila;
-                         const auto numero = Numero(rs, QStringLiteral("precio"), regional, fila);
-                         if (!numero)
+                         // The price already read gives the number too: one lookup of
+                         // the column per row, not two.
+                         const auto numero = precio->Numero(regional);
+                         if (!numero) {
+                             fila = Fallo(QStringLiteral("precio"),
+                                          precio->EsNulo() ? QStringLiteral("valor nulo")
+                                                           : QStringLiteral("no es un número"));
                              return fila;
+                         }
                          fila.texto = precio->Texto(regional).value_or(QString())
                                       + QStringLiteral(" - ")
                                       + programa->Texto(regional).value_or(QString());

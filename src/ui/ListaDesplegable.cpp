@@ -1,10 +1,98 @@
 #include "ListaDesplegable.h"
 
+#include <QAbstractListModel>
 #include <QListView>
 
-ListaDesplegable::ListaDesplegable(QWidget *parent)
-    : QComboBox(parent)
+// A list's entries as plain texts. QComboBox's own model keeps an item object with a
+// table of roles for every entry, several allocations each: for lists of tens of
+// thousands of programs that was most of the cost of filling them and of the window's
+// memory. The entries answer as those items did (display and edit text, the same flags).
+class ModeloEntradas : public QAbstractListModel
 {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    // Appends the texts in one insertion: one rowsInserted for all of them.
+    void Anadir(const QStringList &textos);
+
+    int rowCount(const QModelIndex &padre = QModelIndex()) const override;
+    QVariant data(const QModelIndex &indice, int rol = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &indice, const QVariant &valor, int rol = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &indice) const override;
+    bool insertRows(int fila, int cuantas, const QModelIndex &padre = QModelIndex()) override;
+    bool removeRows(int fila, int cuantas, const QModelIndex &padre = QModelIndex()) override;
+
+private:
+    QStringList textos_;
+};
+
+void ModeloEntradas::Anadir(const QStringList &textos)
+{
+    if (textos.isEmpty())
+        return;
+    beginInsertRows(QModelIndex(), int(textos_.size()), int(textos_.size() + textos.size() - 1));
+    textos_.append(textos);
+    endInsertRows();
+}
+
+int ModeloEntradas::rowCount(const QModelIndex &padre) const
+{
+    return padre.isValid() ? 0 : int(textos_.size());
+}
+
+QVariant ModeloEntradas::data(const QModelIndex &indice, int rol) const
+{
+    if (!checkIndex(indice, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    if (rol != Qt::DisplayRole && rol != Qt::EditRole)
+        return {};
+    return textos_.at(indice.row());
+}
+
+bool ModeloEntradas::setData(const QModelIndex &indice, const QVariant &valor, int rol)
+{
+    if (!checkIndex(indice, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)
+        || (rol != Qt::DisplayRole && rol != Qt::EditRole))
+        return false;
+    textos_[indice.row()] = valor.toString();
+    emit dataChanged(indice, indice, {Qt::DisplayRole, Qt::EditRole});
+    return true;
+}
+
+Qt::ItemFlags ModeloEntradas::flags(const QModelIndex &indice) const
+{
+    if (!indice.isValid())
+        return Qt::ItemIsDropEnabled;
+    // A new QStandardItem's flags.
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsDragEnabled
+           | Qt::ItemIsDropEnabled;
+}
+
+bool ModeloEntradas::insertRows(int fila, int cuantas, const QModelIndex &padre)
+{
+    if (padre.isValid() || fila < 0 || fila > textos_.size() || cuantas <= 0)
+        return false;
+    beginInsertRows(padre, fila, fila + cuantas - 1);
+    textos_.insert(fila, cuantas, QString());
+    endInsertRows();
+    return true;
+}
+
+bool ModeloEntradas::removeRows(int fila, int cuantas, const QModelIndex &padre)
+{
+    if (padre.isValid() || fila < 0 || cuantas <= 0 || fila + cuantas > textos_.size())
+        return false;
+    beginRemoveRows(padre, fila, fila + cuantas - 1);
+    textos_.remove(fila, cuantas);
+    endRemoveRows();
+    return true;
+}
+
+
+ListaDesplegable::ListaDesplegable(QWidget *parent)
+    : QComboBox(parent), modelo_(new ModeloEntradas(this))
+{
+    setModel(modelo_);
     setEditable(false);
     setInsertPolicy(QComboBox::NoInsert);
     setMaxCount(MaximoEntradas);
@@ -33,7 +121,7 @@ int ListaDesplegable::AgregarVarias(const QStringList &entradas)
     if (cuantas <= 0)
         return 0;
     const int antes = currentIndex();
-    insertItems(count(), entradas.first(cuantas));
+    modelo_->Anadir(cuantas == entradas.size() ? entradas : entradas.first(cuantas));
     // QComboBox selects the first entry added to an empty list; ours keeps its selection.
     if (currentIndex() != antes)
         setCurrentIndex(antes);

@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QStringList>
 
+class ModeloEntradas;
+
 // A drop-down list to choose from, never to type into. Entries stay in the order they
 // were added, up to MaximoEntradas of them; the selection is a position from 0, -1 for
 // none. Click is raised when the user chooses an entry, even the one already chosen, and
@@ -35,4 +37,7 @@ public:
 
 signals:
     void Click();
+
+private:
+    ModeloEntradas *const modelo_;
 };
