@@ -30,11 +30,12 @@ private:
 
 } // namespace
 
-Apertura AbrirVentana(const QString &carpeta)
+Apertura AbrirVentana(const QString &carpeta, const QString &rutaLector)
 {
     Apertura apertura;
     const auto inicio = std::chrono::steady_clock::now();
-    apertura.ventana = std::make_unique<frmPrincipal>(carpeta);
+    apertura.ventana = rutaLector.isEmpty() ? std::make_unique<frmPrincipal>(carpeta)
+                                            : std::make_unique<frmPrincipal>(carpeta, nullptr, rutaLector);
     Pintado pintado(apertura.ventana->txtPrecio);
     apertura.ventana->Form_Load();
     apertura.ventana->show();

@@ -15,7 +15,8 @@ struct Apertura
     double segundos = 0;
     bool pintada = false; // false: no paint within the time allowed
 };
-Apertura AbrirVentana(const QString &carpeta);
+// `rutaLector`: the reader program the window starts; empty for its own default.
+Apertura AbrirVentana(const QString &carpeta, const QString &rutaLector = QString());
 
 // A family change as a user choice makes it: the family list's own selection setter
 // (position from 0), then the repaint it asks for. Seconds taken.

@@ -4,10 +4,12 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include <spawn.h>
@@ -18,9 +20,34 @@
 
 extern char **environ;
 
+namespace {
+
+// The peaks precios-bench-lector left for this process's readers; nothing when the
+// reading happens in this process.
+std::optional<long> PicoDeLectores()
+{
+    const QByteArray tmp = qgetenv("TMPDIR");
+    QFile fichero((tmp.isEmpty() ? QStringLiteral("/tmp") : QFile::decodeName(tmp))
+                  + QStringLiteral("/precios-bench-lector.") + QString::number(getpid()));
+    if (!fichero.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    long pico = 0;
+    for (const QByteArray &linea : fichero.readAll().split('\n')) {
+        long kb = 0;
+        if (std::from_chars(linea.constData(), linea.constData() + linea.size(), kb).ec == std::errc{})
+            pico = std::max(pico, kb);
+    }
+    fichero.remove();
+    return pico;
+}
+
+} // namespace
+
 int EjecutarHijoMemoria(const QString &carpeta, std::chrono::steady_clock::time_point inicio)
 {
-    Apertura apertura = AbrirVentana(carpeta);
+    const QString bin = QCoreApplication::applicationDirPath();
+    const bool conLector = QFileInfo::exists(bin + QStringLiteral("/precios-lector"));
+    Apertura apertura = AbrirVentana(carpeta, conLector ? bin + QStringLiteral("/precios-bench-lector") : QString());
     const std::chrono::duration<double> frio = std::chrono::steady_clock::now() - inicio;
     const bool correcto = apertura.pintada;
     apertura.ventana.reset();
@@ -37,7 +64,9 @@ int EjecutarHijoMemoria(const QString &carpeta, std::chrono::steady_clock::time_
         *fin++ = ' ';
     };
     escribir(long(propio.ru_maxrss));
-    escribir(long(hijos.ru_maxrss));
+    // Through the stand-in, the reader's own peak; otherwise whatever this process waited
+    // for (nothing, while the window reads the file itself).
+    escribir(conLector ? PicoDeLectores().value_or(0) : long(hijos.ru_maxrss));
     escribir(frio.count());
     *fin++ = '\n';
     std::fwrite(linea, 1, std::size_t(fin - linea), stdout);
