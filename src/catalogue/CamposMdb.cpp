@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -71,8 +72,8 @@ int BytesNecesarios(TipoColumna tipo)
 
 bool CabeEnPagina(MdbHandle *mdb, const CampoCrudo &campo, TipoColumna tipo)
 {
-    return campo.inicio >= 0 && campo.largo >= BytesNecesarios(tipo)
-           && campo.inicio + campo.largo <= mdb->fmt->pg_size;
+    return campo.bytes && campo.inicio >= 0 && campo.largo >= BytesNecesarios(tipo)
+           && campo.inicio + campo.largo <= int(mdb->fmt->pg_size);
 }
 
 bool DobleIgualAEntero(double d, std::int64_t n)
@@ -83,22 +84,91 @@ bool DobleIgualAEntero(double d, std::int64_t n)
     return std::int64_t(d) == n;
 }
 
+QString Convertir(MdbHandle *mdb, const char *bytes, std::size_t largo, std::size_t maximo,
+                  std::string &tampon)
+{
+    tampon.resize(maximo + 1);
+    const int n = mdb_unicode2ascii(mdb, bytes, largo, tampon.data(), maximo);
+    return QString::fromUtf8(tampon.data(), std::clamp<qsizetype>(n, 0, qsizetype(maximo)));
+}
+
 QString TextoMdb(MdbHandle *mdb, const CampoCrudo &campo, std::string &tampon)
 {
     // UCS-2 or Jet 3 code page to UTF-8: at most three bytes out per byte in.
-    tampon.resize(std::size_t(campo.largo) * 3 + 8);
-    const int n = mdb_unicode2ascii(mdb, reinterpret_cast<const char *>(campo.bytes), std::size_t(campo.largo),
-                                    tampon.data(), tampon.size() - 1);
-    return QString::fromUtf8(tampon.data(), std::clamp<qsizetype>(n, 0, qsizetype(tampon.size())));
+    return Convertir(mdb, reinterpret_cast<const char *>(campo.bytes), std::size_t(campo.largo),
+                     std::size_t(campo.largo) * 3 + 8, tampon);
 }
 
-QString MemoMdb(MdbHandle *mdb, const CampoCrudo &campo)
+// A memo's field holds a 32-bit length with flags in its top bits, then where its text
+// lies: inline after the 12 bytes, in one row of a long-value page, or in a chain of such
+// rows, each starting with the next one's page and row. libmdb follows that chain
+// without a bound (a chain that loops through an empty row never ends) and trusts the
+// length, so the memo is followed here and only the text goes through libmdb.
+constexpr std::uint32_t MemoEnLinea = 0x80000000;
+constexpr std::uint32_t MemoUnaPagina = 0x40000000;
+constexpr std::uint32_t MemoBanderas = 0xff000000;
+
+// The row `pagFila` (page << 8 | row) of a long-value page, read into libmdb's second
+// page buffer so that the data page stays in place; nothing when it is not in the file.
+std::optional<std::pair<const char *, std::size_t>> FilaLarga(MdbHandle *mdb, std::uint32_t pagFila,
+                                                              std::int64_t tamFichero)
 {
-    // libmdb follows the memo's chain of long-value pages and converts the text.
-    char *texto = mdb_col_to_string(mdb, mdb->pg_buf, campo.inicio, MDB_MEMO, campo.largo);
-    QString memo = texto ? QString::fromUtf8(texto) : QString();
-    g_free(texto);
-    return memo;
+    const std::int64_t pagina = pagFila >> 8;
+    if (pagina == 0 || (pagina + 1) * std::int64_t(mdb->fmt->pg_size) > tamFichero)
+        return std::nullopt;
+    void *pagina_buf = nullptr;
+    int inicio = 0;
+    std::size_t largo = 0;
+    if (mdb_find_pg_row(mdb, int(pagFila), &pagina_buf, &inicio, &largo) != 0 || !pagina_buf
+        || inicio < 0 || std::size_t(inicio) + largo > std::size_t(mdb->fmt->pg_size))
+        return std::nullopt;
+    return std::pair{static_cast<const char *>(pagina_buf) + inicio, largo};
+}
+
+std::optional<QString> MemoMdb(MdbHandle *mdb, const CampoCrudo &campo, std::string &tampon,
+                               MemosConsulta &memos)
+{
+    // libmdb gives no more than its bind size of text, and so does this.
+    const std::size_t maximo = mdb->bind_size > 0 ? mdb->bind_size - 1 : 0;
+    if (campo.largo < MDB_MEMO_OVERHEAD)
+        return QString(); // as libmdb: an empty memo
+    const auto cabecera = std::uint32_t(SinSigno(campo.bytes, 4));
+    const auto pagFila = std::uint32_t(SinSigno(campo.bytes + 4, 4));
+    if (cabecera & MemoEnLinea)
+        return Convertir(mdb, reinterpret_cast<const char *>(campo.bytes) + MDB_MEMO_OVERHEAD,
+                         std::size_t(campo.largo - MDB_MEMO_OVERHEAD), maximo, tampon);
+    if (cabecera & MemoUnaPagina) {
+        const auto fila = FilaLarga(mdb, pagFila, memos.tamFichero);
+        if (!fila || std::int64_t(fila->second) > memos.restante)
+            return std::nullopt;
+        memos.restante -= std::int64_t(fila->second);
+        return Convertir(mdb, fila->first, fila->second, maximo, tampon);
+    }
+    if (cabecera & MemoBanderas)
+        return QString(); // as libmdb: flags it does not know give an empty memo
+
+    // The stored bytes of all memos together cannot exceed the file they are in.
+    const std::int64_t largo = cabecera;
+    if (largo > memos.restante)
+        return std::nullopt;
+    memos.restante -= largo;
+    std::string texto;
+    std::uint32_t siguiente = pagFila;
+    // Each link is a distinct row of a page of the file: more links than that is a loop.
+    const std::int64_t maximoEnlaces = memos.tamFichero / std::int64_t(mdb->fmt->pg_size) * 256;
+    for (std::int64_t enlaces = 0; siguiente != 0; ++enlaces) {
+        if (enlaces >= maximoEnlaces)
+            return std::nullopt;
+        const auto fila = FilaLarga(mdb, siguiente, memos.tamFichero);
+        if (!fila)
+            return std::nullopt;
+        // As libmdb: a row too short for its link, or one past the length, ends the text.
+        if (fila->second < 4 || std::int64_t(texto.size() + fila->second - 4) > largo)
+            break;
+        siguiente = std::uint32_t(SinSigno(reinterpret_cast<const unsigned char *>(fila->first), 4));
+        texto.append(fila->first + 4, fila->second - 4);
+    }
+    return Convertir(mdb, texto.data(), texto.size(), maximo, tampon);
 }
 
 // libmdb 1.0.0 reads a column's precision into col_scale and its scale into col_prec.
@@ -130,7 +200,8 @@ TipoColumna TipoDeColumna(int tipoMdb)
 }
 
 std::optional<ValorCampo> LeerCampo(MdbHandle *mdb, const MdbColumn &columna, TipoColumna tipo,
-                                    const CampoCrudo &campo, std::string &tampon)
+                                    const CampoCrudo &campo, std::string &tampon,
+                                    MemosConsulta &memos)
 {
     // A Boolean lives in the null bitmap: bit set is true, and it is never null.
     if (tipo == TipoColumna::Boolean)
@@ -151,7 +222,12 @@ std::optional<ValorCampo> LeerCampo(MdbHandle *mdb, const MdbColumn &columna, Ti
     case TipoColumna::DateTime: return ValorCampo(ValorCampo::FechaHora{Doble(p)});
     case TipoColumna::Decimal: return ValorCampo(LeerDecimal(p, Escala(columna)));
     case TipoColumna::Text: return ValorCampo(TextoMdb(mdb, campo, tampon));
-    case TipoColumna::Memo: return ValorCampo(MemoMdb(mdb, campo));
+    case TipoColumna::Memo: {
+        auto memo = MemoMdb(mdb, campo, tampon, memos);
+        if (!memo)
+            return std::nullopt;
+        return ValorCampo(std::move(*memo));
+    }
     default: return ValorCampo();
     }
 }
@@ -163,7 +239,7 @@ std::optional<bool> IgualAEntero(const MdbColumn &columna, TipoColumna tipo,
         return n == (campo.nulo ? 0 : -1);
     if (campo.nulo)
         return false;
-    if (campo.inicio < 0 || campo.largo < BytesNecesarios(tipo))
+    if (!campo.bytes || campo.inicio < 0 || campo.largo < BytesNecesarios(tipo))
         return std::nullopt;
 
     const unsigned char *p = campo.bytes;

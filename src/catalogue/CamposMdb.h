@@ -16,7 +16,7 @@
 TipoColumna TipoDeColumna(int tipoMdb);
 
 // The field as cracked from the current page: where it lies, and its null bit (for a
-// Boolean, its value).
+// Boolean, its value). `bytes` is null unless the field was checked to lie in its row.
 struct CampoCrudo
 {
     const unsigned char *bytes = nullptr;
@@ -25,10 +25,19 @@ struct CampoCrudo
     bool nulo = true;
 };
 
+// Memos stored on other pages, across one query: each lies in the file, and their
+// stored bytes together cannot exceed it; each memo read takes its length off `restante`.
+struct MemosConsulta
+{
+    std::int64_t tamFichero = 0;
+    std::int64_t restante = 0;
+};
+
 // Nothing when the bytes do not fit the type (a damaged row). `tampon` is reused
 // between calls for text conversion.
 std::optional<ValorCampo> LeerCampo(MdbHandle *mdb, const MdbColumn &columna, TipoColumna tipo,
-                                    const CampoCrudo &campo, std::string &tampon);
+                                    const CampoCrudo &campo, std::string &tampon,
+                                    MemosConsulta &memos);
 
 // Whether the stored value equals the integer, compared as numbers; a null never does.
 // Nothing when the bytes do not fit the type.

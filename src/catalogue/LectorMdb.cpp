@@ -8,6 +8,9 @@
 #include <mdbtools.h>
 
 #include <strings.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -57,6 +60,40 @@ bool CatalogoLegible(MdbHandle *mdb, qint64 tamFichero)
     sistema.table_pg = 2;
     const Tabla tabla(mdb_read_table(&sistema));
     return tabla && PaginasEnElFichero(mdb, *tabla, tamFichero);
+}
+
+// The bytes of these types are read from the row; a Boolean lives in the null bitmap and
+// the others are read as null.
+bool SeLeenSusBytes(TipoColumna tipo)
+{
+    return tipo != TipoColumna::Boolean && tipo != TipoColumna::Otro;
+}
+
+// In a sound row every value read lies inside the row, and the values together take no
+// more than the row: a damaged offset table could otherwise point many columns at the
+// same bytes, or past the row, and a small file would yield a huge result.
+bool CamposEnSuFila(const std::vector<MdbField> &campos, const std::vector<TipoColumna> &tipos,
+                    int inicio, std::size_t largo)
+{
+    const std::int64_t fin = std::int64_t(inicio) + std::int64_t(largo);
+    std::int64_t total = 0;
+    for (std::size_t i = 0; i < campos.size(); ++i) {
+        const MdbField &f = campos[i];
+        if (f.is_null || !SeLeenSusBytes(tipos[i]))
+            continue;
+        if (f.start < inicio || f.siz < 0 || std::int64_t(f.start) + f.siz > fin)
+            return false;
+        total += f.siz;
+    }
+    return total <= std::int64_t(largo);
+}
+
+// A row set is held whole in memory. Nulls take no bytes in a row, so damaged row
+// offsets can make a small file seem to hold millions of rows; a real catalogue holds
+// far fewer values than half its bytes (the 16 MB test catalogue: one per 23 bytes).
+std::size_t MaximoValores(qint64 tamFichero)
+{
+    return std::max<std::size_t>(std::size_t(1) << 20, std::size_t(tamFichero / 2));
 }
 
 class LectorMdb final : public LectorCatalogo
@@ -158,14 +195,19 @@ bool LectorMdb::LeerFilas(MdbTableDef *tabla, const std::vector<TipoColumna> &ti
     if (ancho == 0)
         return true;
     campos_.assign(ancho, MdbField{});
+    // The row count of the table's definition is not trusted further than the file.
     if (!columnaFiltro)
-        resultado.valores.reserve(std::min<std::size_t>(tabla->num_rows, 1'000'000) * ancho);
+        resultado.valores.reserve(std::min<std::size_t>(std::size_t(tabla->num_rows) * ancho,
+                                                        std::size_t(tamFichero_) / 64));
 
-    const int tamPagina = int(mdb_->fmt->pg_size);
+    // Only a value whose bytes were checked to lie in its row is given them.
     auto crudo = [&](std::size_t i) {
         const MdbField &f = campos_[i];
-        return CampoCrudo{mdb_->pg_buf + f.start, f.start, f.siz, f.is_null != 0};
+        const bool leido = !f.is_null && SeLeenSusBytes(tipos[i]);
+        return CampoCrudo{leido ? mdb_->pg_buf + f.start : nullptr, f.start, f.siz, f.is_null != 0};
     };
+    MemosConsulta memos{tamFichero_, tamFichero_};
+    const std::size_t maximoValores = MaximoValores(tamFichero_);
     auto columna = [&](std::size_t i) {
         return static_cast<const MdbColumn *>(g_ptr_array_index(tabla->columns, guint(i)));
     };
@@ -182,15 +224,15 @@ bool LectorMdb::LeerFilas(MdbTableDef *tabla, const std::vector<TipoColumna> &ti
             if (inicio & BanderaBorrada)
                 continue;
             inicio &= MascaraDesplazamiento;
-            if (mdb_crack_row(tabla, inicio, largo, campos_.data()) < 0) {
+            if (mdb_crack_row(tabla, inicio, largo, campos_.data()) < 0
+                || !CamposEnSuFila(campos_, tipos, inicio, largo)) {
                 motivo = danada;
                 return false;
             }
-            for (const MdbField &f : campos_) {
-                if (!f.is_null && (f.start < 0 || f.siz < 0 || f.start + f.siz > tamPagina)) {
-                    motivo = danada;
-                    return false;
-                }
+            if (resultado.valores.size() + ancho > maximoValores) {
+                motivo = QStringLiteral("la tabla «%1» da más valores de los que puede tener el fichero")
+                             .arg(QString::fromUtf8(tabla->name));
+                return false;
             }
             if (columnaFiltro) {
                 const auto igual = IgualAEntero(*columna(*columnaFiltro), tipos[*columnaFiltro],
@@ -203,7 +245,7 @@ bool LectorMdb::LeerFilas(MdbTableDef *tabla, const std::vector<TipoColumna> &ti
                     continue;
             }
             for (std::size_t i = 0; i < ancho; ++i) {
-                auto valor = LeerCampo(mdb_, *columna(i), tipos[i], crudo(i), tampon_);
+                auto valor = LeerCampo(mdb_, *columna(i), tipos[i], crudo(i), tampon_, memos);
                 if (!valor) {
                     resultado.valores.resize(resultado.valores.size() - i);
                     motivo = danada;
