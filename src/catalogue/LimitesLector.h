@@ -8,7 +8,8 @@
 // the step that met it.
 
 // One request, answer included: opening the file, or one query. The 200000 programs of
-// one family of grande.mdb take a few seconds under AddressSanitizer on two cores.
+// one family of grande.mdb take about a second under AddressSanitizer on two busy cores:
+// ten leave room for a slow disk and a loaded machine.
 inline constexpr std::chrono::milliseconds LimiteTiempoLector{10'000};
 
 // The reader's address space (RLIMIT_AS). Sanitizer builds reserve terabytes of address

@@ -1,5 +1,6 @@
 #include "ProtocoloLector.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 #include <variant>
@@ -14,18 +15,29 @@ enum : char { MarcaAbierto = 'A', MarcaFallo = 'F', MarcaResultado = 'R' };
 // reader's path that is not this build's reader is refused.
 constexpr char Firma[] = {'P', 'R', 'L', '1'};
 
-// Appends to a frame whose header is patched once the payload is complete.
+// Appends to a frame whose header is patched once the payload is complete. Writes go
+// through a cursor into room made ahead, not through QByteArray's append per byte.
 class Escritura
 {
 public:
     explicit Escritura(qsizetype reserva = 64)
     {
-        trama_.reserve(qsizetype(Cabecera) + reserva);
-        trama_.resize(qsizetype(Cabecera));
+        trama_.resize(qsizetype(Cabecera) + reserva);
+        p_ = trama_.data() + Cabecera;
     }
 
-    void Byte(char b) { trama_.append(b); }
-    void Bytes(const void *datos, qsizetype n) { trama_.append(static_cast<const char *>(datos), n); }
+    void Byte(char b)
+    {
+        Sitio(1);
+        *p_++ = b;
+    }
+
+    void Bytes(const void *datos, std::size_t n)
+    {
+        Sitio(n);
+        std::memcpy(p_, datos, n);
+        p_ += n;
+    }
 
     template <typename T>
     void Fijo(T valor)
@@ -36,41 +48,53 @@ public:
 
     void Cuenta(std::uint64_t n)
     {
+        Sitio(10);
         while (n >= 0x80) {
-            trama_.append(char(n | 0x80));
+            *p_++ = char(n | 0x80);
             n >>= 7;
         }
-        trama_.append(char(n));
+        *p_++ = char(n);
     }
 
     void Texto(const QString &texto)
     {
         const ushort *u = texto.utf16();
-        const qsizetype n = texto.size();
+        const std::size_t n = std::size_t(texto.size());
         bool latin1 = true;
-        for (qsizetype i = 0; i < n; ++i)
+        for (std::size_t i = 0; i < n; ++i)
             latin1 &= u[i] < 0x100;
         Cuenta(std::uint64_t(n) * 2 + (latin1 ? 0 : 1));
-        if (latin1) {
-            const qsizetype inicio = trama_.size();
-            trama_.resize(inicio + n);
-            char *destino = trama_.data() + inicio;
-            for (qsizetype i = 0; i < n; ++i)
-                destino[i] = char(u[i]);
-        } else {
+        if (!latin1) {
             Bytes(u, n * 2);
+            return;
         }
+        Sitio(n);
+        for (std::size_t i = 0; i < n; ++i)
+            p_[i] = char(u[i]);
+        p_ += n;
     }
 
     QByteArray Terminar()
     {
-        const auto largo = std::uint32_t(trama_.size() - qsizetype(Cabecera));
+        const auto usados = qsizetype(p_ - trama_.data());
+        trama_.truncate(usados);
+        const auto largo = std::uint32_t(usados - qsizetype(Cabecera));
         std::memcpy(trama_.data(), &largo, Cabecera);
         return std::move(trama_);
     }
 
 private:
+    void Sitio(std::size_t n)
+    {
+        const auto usados = qsizetype(p_ - trama_.data());
+        if (trama_.size() - usados >= qsizetype(n))
+            return;
+        trama_.resize(std::max(trama_.size() * 2, usados + qsizetype(n)));
+        p_ = trama_.data() + usados;
+    }
+
     QByteArray trama_;
+    char *p_;
 };
 
 // Reads a payload; any read past its end marks it bad and yields zeros from then on.
@@ -179,42 +203,40 @@ void EscribirValor(Escritura &e, const ValorCampo &valor)
     }, v);
 }
 
-template <std::size_t Indice, typename... Args>
-ValorCampo Formar(Args &&...args)
+// Decodes one value straight into its place at the end of `valores`.
+bool LeerValor(Lectura &l, std::vector<ValorCampo> &valores)
 {
-    return ValorCampo(ValorCampo::Valor(std::in_place_index<Indice>, std::forward<Args>(args)...));
-}
-
-std::optional<ValorCampo> LeerValor(Lectura &l)
-{
+    const auto poner = [&]<std::size_t Indice>(std::integral_constant<std::size_t, Indice>, auto &&valor) {
+        valores.emplace_back(ValorCampo::Valor(std::in_place_index<Indice>, std::forward<decltype(valor)>(valor)));
+        return l.Bien();
+    };
+    using std::integral_constant;
     switch (static_cast<unsigned char>(l.Byte())) {
-    case 0: return ValorCampo();
+    case 0:
+        valores.emplace_back();
+        return l.Bien();
     case 1: {
         const auto b = static_cast<unsigned char>(l.Byte());
-        if (b > 1)
-            return std::nullopt;
-        return Formar<1>(b == 1);
+        return b <= 1 && poner(integral_constant<std::size_t, 1>(), b == 1);
     }
-    case 2: return Formar<2>(static_cast<std::uint8_t>(l.Byte()));
-    case 3: return Formar<3>(l.Fijo<std::int16_t>());
-    case 4: return Formar<4>(l.Fijo<std::int32_t>());
-    case 5: return Formar<5>(l.Fijo<float>());
-    case 6: return Formar<6>(l.Fijo<double>());
-    case 7: return Formar<7>(ValorCampo::Moneda{l.Fijo<std::int64_t>()});
+    case 2: return poner(integral_constant<std::size_t, 2>(), static_cast<std::uint8_t>(l.Byte()));
+    case 3: return poner(integral_constant<std::size_t, 3>(), l.Fijo<std::int16_t>());
+    case 4: return poner(integral_constant<std::size_t, 4>(), l.Fijo<std::int32_t>());
+    case 5: return poner(integral_constant<std::size_t, 5>(), l.Fijo<float>());
+    case 6: return poner(integral_constant<std::size_t, 6>(), l.Fijo<double>());
+    case 7: return poner(integral_constant<std::size_t, 7>(), ValorCampo::Moneda{l.Fijo<std::int64_t>()});
     case 8: {
         ValorCampo::Decimal d;
         d.alto = l.Fijo<std::uint64_t>();
         d.bajo = l.Fijo<std::uint64_t>();
         const auto negativo = static_cast<unsigned char>(l.Byte());
         d.escala = static_cast<std::uint8_t>(l.Byte());
-        if (negativo > 1)
-            return std::nullopt;
         d.negativo = negativo == 1;
-        return Formar<8>(d);
+        return negativo <= 1 && poner(integral_constant<std::size_t, 8>(), d);
     }
-    case 9: return Formar<9>(ValorCampo::FechaHora{l.Fijo<double>()});
-    case 10: return Formar<10>(l.Texto());
-    default: return std::nullopt;
+    case 9: return poner(integral_constant<std::size_t, 9>(), ValorCampo::FechaHora{l.Fijo<double>()});
+    case 10: return poner(integral_constant<std::size_t, 10>(), l.Texto());
+    default: return false;
     }
 }
 
@@ -330,12 +352,9 @@ std::optional<Respuesta> LeerRespuesta(QByteArrayView carga)
         if (!l.Bien() || valores > l.Quedan() || (columnas == 0 ? valores != 0 : valores % columnas != 0))
             return std::nullopt;
         r.valores.reserve(std::size_t(valores));
-        for (std::uint64_t i = 0; i < valores; ++i) {
-            auto valor = LeerValor(l);
-            if (!valor || !l.Bien())
+        for (std::uint64_t i = 0; i < valores; ++i)
+            if (!LeerValor(l, r.valores))
                 return std::nullopt;
-            r.valores.push_back(std::move(*valor));
-        }
         break;
     }
     default:

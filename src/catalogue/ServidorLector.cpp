@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <new>
 
+#include <malloc.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -107,10 +109,15 @@ int ServirCatalogo(int argc, char *argv[], const AntesDePaso &antes)
         if (antes)
             antes(consulta->tabla);
         motivo.clear();
-        const auto resultado = lector->Ejecutar(*consulta, motivo);
-        if (!EscribirTodo(STDOUT_FILENO, resultado ? ProtocoloLector::TramaResultado(*resultado)
-                                                   : ProtocoloLector::TramaFallo(motivo)))
-            return 1;
+        {
+            const auto resultado = lector->Ejecutar(*consulta, motivo);
+            if (!EscribirTodo(STDOUT_FILENO, resultado ? ProtocoloLector::TramaResultado(*resultado)
+                                                       : ProtocoloLector::TramaFallo(motivo)))
+                return 1;
+        }
+        // The answer's memory goes back to the system while the window decodes it, not
+        // while the window waits for this process to end.
+        malloc_trim(0);
     }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
