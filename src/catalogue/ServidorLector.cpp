@@ -29,6 +29,10 @@ void AplicarLimites()
         const rlimit limite{rlim_t(LimiteMemoriaLector), rlim_t(LimiteMemoriaLector)};
         setrlimit(RLIMIT_AS, &limite);
     }
+    // A fresh process answers each connection: big results grow in the heap, in large
+    // steps, rather than through a fresh mapping (and fresh page faults) per doubling.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TOP_PAD, 64 << 20);
     // Our own containers report exhaustion by this exit code; libmdb's g_malloc aborts.
     std::set_new_handler([] { _exit(CodigoSinMemoriaLector); });
     // A reader stuck in a loop must not outlive a window that died (the window starts
