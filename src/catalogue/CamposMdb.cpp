@@ -99,14 +99,9 @@ QString TextoMdb(MdbHandle *mdb, const CampoCrudo &campo, std::string &tampon)
                      std::size_t(campo.largo) * 3 + 8, tampon);
 }
 
-// A memo's field holds a 32-bit length with flags in its top bits, then where its text
-// lies: inline after the 12 bytes, in one row of a long-value page, or in a chain of such
-// rows, each starting with the next one's page and row. libmdb follows that chain
-// without a bound (a chain that loops through an empty row never ends) and trusts the
-// length, so the memo is followed here and only the text goes through libmdb.
-constexpr std::uint32_t MemoEnLinea = 0x80000000;
-constexpr std::uint32_t MemoUnaPagina = 0x40000000;
-constexpr std::uint32_t MemoBanderas = 0xff000000;
+constexpr std::uint32_t LargoEnLinea = 0x80000000;
+constexpr std::uint32_t LargoUnaPagina = 0x40000000;
+constexpr std::uint32_t LargoBanderas = 0xff000000;
 
 // The row `pagFila` (page << 8 | row) of a long-value page, read into libmdb's second
 // page buffer so that the data page stays in place; nothing when it is not in the file.
@@ -128,47 +123,12 @@ std::optional<std::pair<const char *, std::size_t>> FilaLarga(MdbHandle *mdb, st
 std::optional<QString> MemoMdb(MdbHandle *mdb, const CampoCrudo &campo, std::string &tampon,
                                MemosConsulta &memos)
 {
+    const auto bytes = BytesLargos(mdb, campo, ValorLargo::Memo, memos);
+    if (!bytes)
+        return std::nullopt;
     // libmdb gives no more than its bind size of text, and so does this.
     const std::size_t maximo = mdb->bind_size > 0 ? mdb->bind_size - 1 : 0;
-    if (campo.largo < MDB_MEMO_OVERHEAD)
-        return QString(); // as libmdb: an empty memo
-    const auto cabecera = std::uint32_t(SinSigno(campo.bytes, 4));
-    const auto pagFila = std::uint32_t(SinSigno(campo.bytes + 4, 4));
-    if (cabecera & MemoEnLinea)
-        return Convertir(mdb, reinterpret_cast<const char *>(campo.bytes) + MDB_MEMO_OVERHEAD,
-                         std::size_t(campo.largo - MDB_MEMO_OVERHEAD), maximo, tampon);
-    if (cabecera & MemoUnaPagina) {
-        const auto fila = FilaLarga(mdb, pagFila, memos.tamFichero);
-        if (!fila || std::int64_t(fila->second) > memos.restante)
-            return std::nullopt;
-        memos.restante -= std::int64_t(fila->second);
-        return Convertir(mdb, fila->first, fila->second, maximo, tampon);
-    }
-    if (cabecera & MemoBanderas)
-        return QString(); // as libmdb: flags it does not know give an empty memo
-
-    // The stored bytes of all memos together cannot exceed the file they are in.
-    const std::int64_t largo = cabecera;
-    if (largo > memos.restante)
-        return std::nullopt;
-    memos.restante -= largo;
-    std::string texto;
-    std::uint32_t siguiente = pagFila;
-    // Each link is a distinct row of a page of the file: more links than that is a loop.
-    const std::int64_t maximoEnlaces = memos.tamFichero / std::int64_t(mdb->fmt->pg_size) * 256;
-    for (std::int64_t enlaces = 0; siguiente != 0; ++enlaces) {
-        if (enlaces >= maximoEnlaces)
-            return std::nullopt;
-        const auto fila = FilaLarga(mdb, siguiente, memos.tamFichero);
-        if (!fila)
-            return std::nullopt;
-        // As libmdb: a row too short for its link, or one past the length, ends the text.
-        if (fila->second < 4 || std::int64_t(texto.size() + fila->second - 4) > largo)
-            break;
-        siguiente = std::uint32_t(SinSigno(reinterpret_cast<const unsigned char *>(fila->first), 4));
-        texto.append(fila->first + 4, fila->second - 4);
-    }
-    return Convertir(mdb, texto.data(), texto.size(), maximo, tampon);
+    return Convertir(mdb, bytes->data(), bytes->size(), maximo, tampon);
 }
 
 // libmdb 1.0.0 reads a column's precision into col_scale and its scale into col_prec.
@@ -197,6 +157,64 @@ TipoColumna TipoDeColumna(int tipoMdb)
     case MDB_NUMERIC: return TipoColumna::Decimal;
     default: return TipoColumna::Otro;
     }
+}
+
+std::optional<std::string> BytesLargos(MdbHandle *mdb, const CampoCrudo &campo, ValorLargo clase,
+                                       MemosConsulta &memos)
+{
+    if (!campo.bytes || campo.largo < MDB_MEMO_OVERHEAD)
+        return std::string(); // as libmdb: an empty value
+    const auto cabecera = std::uint32_t(SinSigno(campo.bytes, 4));
+    const auto pagFila = std::uint32_t(SinSigno(campo.bytes + 4, 4));
+    const bool memo = clase == ValorLargo::Memo;
+    auto tomar = [&](std::size_t n) {
+        if (std::int64_t(n) > memos.restante)
+            return false;
+        memos.restante -= std::int64_t(n);
+        return true;
+    };
+
+    if (cabecera & LargoEnLinea)
+        return std::string(reinterpret_cast<const char *>(campo.bytes) + MDB_MEMO_OVERHEAD,
+                           std::size_t(campo.largo - MDB_MEMO_OVERHEAD));
+    if (cabecera & LargoUnaPagina) {
+        const auto fila = FilaLarga(mdb, pagFila, memos.tamFichero);
+        if (!fila)
+            return memo ? std::nullopt : std::optional<std::string>(std::string());
+        if (!tomar(fila->second))
+            return std::nullopt;
+        return std::string(fila->first, fila->second);
+    }
+    if (cabecera & LargoBanderas)
+        return std::string(); // as libmdb: flags it does not know give an empty value
+
+    const std::int64_t largo = cabecera; // a memo's length; libmdb stops a memo there
+    std::string bytes;
+    std::uint32_t siguiente = pagFila;
+    // Each link is a distinct row of a page of the file: more links than that is a loop.
+    const std::int64_t maximoEnlaces = memos.tamFichero / std::int64_t(mdb->fmt->pg_size) * 256;
+    for (std::int64_t enlaces = 0; siguiente != 0; ++enlaces) {
+        if (enlaces >= maximoEnlaces)
+            return std::nullopt;
+        const auto fila = FilaLarga(mdb, siguiente, memos.tamFichero);
+        if (!fila) {
+            if (memo)
+                return std::nullopt; // a memo cut short is a damaged row
+            break;                   // as libmdb: an object ends at a row it cannot read
+        }
+        // As libmdb: a row too short for its link ends the value, and so do a memo's
+        // bytes past its length and an object's row with nothing after the link.
+        if (fila->second < 4)
+            break;
+        const std::size_t n = fila->second - 4;
+        if ((memo && std::int64_t(bytes.size() + n) > largo) || (!memo && n == 0))
+            break;
+        if (!tomar(n))
+            return std::nullopt;
+        siguiente = std::uint32_t(SinSigno(reinterpret_cast<const unsigned char *>(fila->first), 4));
+        bytes.append(fila->first + 4, n);
+    }
+    return bytes;
 }
 
 std::optional<ValorCampo> LeerCampo(MdbHandle *mdb, const MdbColumn &columna, TipoColumna tipo,

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -50,6 +51,131 @@ bool PaginasEnElFichero(MdbHandle *mdb, MdbTableDef &tabla, qint64 tamFichero)
     }
 }
 
+std::uint32_t Entero(const std::string &b, std::size_t pos, int bytes)
+{
+    std::uint32_t valor = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        valor = (valor << 8) | static_cast<unsigned char>(b[pos + std::size_t(i)]);
+    return valor;
+}
+
+// Bytes libmdb reads for a property value of the type, whatever its stored size says.
+std::size_t AnchoPropiedad(int tipo)
+{
+    switch (tipo) {
+    case MDB_BOOL:
+    case MDB_BYTE: return 1;
+    case MDB_INT: return 2;
+    case MDB_LONGINT:
+    case MDB_FLOAT:
+    case MDB_COMPLEX: return 4;
+    case MDB_MONEY:
+    case MDB_DOUBLE:
+    case MDB_DATETIME: return 8;
+    case MDB_REPID: return 16;
+    case MDB_NUMERIC: return 17;
+    default: return 0;
+    }
+}
+
+// One block of property values: a header with the block's name, then entries of
+// length, type, name number, size and value.
+bool BloqueDePropiedadesSano(const std::string &b, std::size_t inicio, std::size_t fin)
+{
+    if (fin - inicio < 6)
+        return false;
+    std::size_t pos = inicio + 6 + Entero(b, inicio + 4, 2);
+    if (pos > fin)
+        return false;
+    while (pos < fin) {
+        if (fin - pos < 8)
+            return false;
+        const std::size_t largo = Entero(b, pos, 2);
+        const std::size_t tam = Entero(b, pos + 6, 2);
+        const int tipo = static_cast<unsigned char>(b[pos + 3]);
+        if (largo < 8 || largo > fin - pos || 8 + std::max(tam, AnchoPropiedad(tipo)) > largo)
+            return false;
+        pos += largo;
+    }
+    return true;
+}
+
+// libmdb parses an object's properties (a "KKD" or "MR2" blob of chunks: one of names,
+// then blocks of values) trusting every length in them: a zero length loops for ever,
+// allocating at each turn, and a long one reads past the blob. Every length must lead
+// forward and stay inside its chunk.
+bool PropiedadesSanas(const std::string &b)
+{
+    if (b.size() < 4 || (b.compare(0, 4, std::string("KKD\0", 4)) != 0
+                         && b.compare(0, 4, std::string("MR2\0", 4)) != 0))
+        return true; // libmdb refuses these itself
+    std::size_t pos = 4;
+    while (pos < b.size()) {
+        if (b.size() - pos < 6)
+            return false;
+        const std::size_t largo = Entero(b, pos, 4);
+        const std::uint32_t tipo = Entero(b, pos + 4, 2);
+        if (largo < 6 || largo > b.size() - pos)
+            return false;
+        const std::size_t fin = pos + largo;
+        if (tipo == 0x80) {
+            for (std::size_t nombre = pos + 6; nombre < fin;) {
+                if (fin - nombre < 2 || Entero(b, nombre, 2) > fin - nombre - 2)
+                    return false;
+                nombre += 2 + Entero(b, nombre, 2);
+            }
+        } else if (tipo <= 2 && !BloqueDePropiedadesSano(b, pos + 6, fin)) {
+            return false;
+        }
+        pos = fin;
+    }
+    return true;
+}
+
+// libmdb reads every object's properties (the LvProp column of MSysObjects) as it reads
+// the catalogue, following their chains of pages without a bound: each is followed and
+// checked here first, within the file. A row libmdb would skip (one it cannot crack) is
+// skipped.
+bool PropiedadesAcotadas(MdbHandle *mdb, MdbTableDef &tabla, qint64 tamFichero)
+{
+    if (!mdb_read_columns(&tabla) || tabla.num_cols > MDB_MAX_COLS || !tabla.columns
+        || tabla.columns->len != tabla.num_cols)
+        return false;
+    std::optional<std::size_t> propiedades;
+    for (guint i = 0; i < tabla.num_cols; ++i) {
+        const auto *columna = static_cast<const MdbColumn *>(g_ptr_array_index(tabla.columns, i));
+        if (strcasecmp(columna->name, "LvProp") == 0)
+            propiedades = i;
+    }
+    if (!propiedades)
+        return true;
+    std::vector<MdbField> campos(tabla.num_cols);
+    MemosConsulta memos{tamFichero, tamFichero};
+    mdb_rewind_table(&tabla);
+    while (mdb_read_next_dpg(&tabla)) {
+        const int filas = mdb_get_int16(mdb->pg_buf, mdb->fmt->row_count_offset);
+        for (int fila = 0; fila < filas; ++fila) {
+            int inicio = 0;
+            size_t largo = 0;
+            if (mdb_find_row(mdb, fila, &inicio, &largo) == -1 || largo == 0 || (inicio & BanderaBorrada))
+                continue;
+            inicio &= MascaraDesplazamiento;
+            if (mdb_crack_row(&tabla, inicio, largo, campos.data()) < 0)
+                continue;
+            const MdbField &f = campos[*propiedades];
+            if (f.is_null)
+                continue;
+            if (f.start < inicio || f.siz < 0 || std::int64_t(f.start) + f.siz > std::int64_t(inicio) + std::int64_t(largo))
+                return false;
+            const CampoCrudo campo{mdb->pg_buf + f.start, f.start, f.siz, false};
+            const auto bytes = BytesLargos(mdb, campo, ValorLargo::Objeto, memos);
+            if (!bytes || !PropiedadesSanas(*bytes))
+                return false;
+        }
+    }
+    return true;
+}
+
 // The catalogue is itself a table (MSysObjects, on page 2), which libmdb reads with the
 // same unchecked walk: it is checked first.
 bool CatalogoLegible(MdbHandle *mdb, qint64 tamFichero)
@@ -59,7 +185,8 @@ bool CatalogoLegible(MdbHandle *mdb, qint64 tamFichero)
     sistema.object_type = MDB_TABLE;
     sistema.table_pg = 2;
     const Tabla tabla(mdb_read_table(&sistema));
-    return tabla && PaginasEnElFichero(mdb, *tabla, tamFichero);
+    return tabla && PaginasEnElFichero(mdb, *tabla, tamFichero)
+           && PropiedadesAcotadas(mdb, *tabla, tamFichero);
 }
 
 // The bytes of these types are read from the row; a Boolean lives in the null bitmap and
