@@ -114,14 +114,14 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     // The reader's warnings would only slow the run down.
     QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
-    std::atexit([] { unlink(Ruta().constData()); });
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *datos, std::size_t tam)
 {
-    if (!Escribir(datos, tam))
-        return 0;
-    Leer(QFile::decodeName(Ruta()));
+    // Removed after each input: libFuzzer's fork mode ends its processes without atexit.
+    if (Escribir(datos, tam))
+        Leer(QFile::decodeName(Ruta()));
+    unlink(Ruta().constData());
     return 0;
 }
