@@ -1,4 +1,4 @@
-#include "frmPrincipal.h"
+#include "Ventana.h"
 
 #include <QAccessible>
 #include <QFile>
@@ -17,9 +17,7 @@ private slots:
     void initTestCase()
     {
         // A catalogue that is not a database: the window opens on empty lists, no message.
-        QVERIFY(carpeta.isValid());
-        QFile catalogo(carpeta.filePath(QStringLiteral("Precios_actualizaciones.mdb")));
-        QVERIFY(catalogo.open(QIODevice::WriteOnly));
+        QVERIFY(PonerCatalogoIlegible(carpeta));
         ventana = std::make_unique<frmPrincipal>(carpeta.path());
         ventana->Form_Load();
         ventana->show();

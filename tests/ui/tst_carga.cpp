@@ -1,7 +1,7 @@
 // End to end: the real window, on the test's X server, loading the real catalogue files
 // from a temporary program folder, driven by keys and clicks as a user would.
 
-#include "frmPrincipal.h"
+#include "Ventana.h"
 
 #include "../catalogue/Catalogos.h"
 
@@ -58,8 +58,6 @@ class TstCarga : public QObject
 
     QLocale localeAnterior;
 
-    using Ventana = std::unique_ptr<frmPrincipal>;
-
     // A program folder of its own for each test, holding the named catalogue.
     static std::unique_ptr<QTemporaryDir> Carpeta(const QString &catalogo = QString())
     {
@@ -71,45 +69,12 @@ class TstCarga : public QObject
         return carpeta;
     }
 
-    // Opens the window as main does (load, then show) and waits until it is active.
-    // Without a window manager nobody activates a new window but the program itself.
-    static Ventana Abrir(const QString &carpeta)
-    {
-        auto v = std::make_unique<frmPrincipal>(carpeta);
-        v->Form_Load();
-        return Mostrar(std::move(v));
-    }
-
-    static Ventana Mostrar(Ventana v)
-    {
-        v->show();
-        v->activateWindow();
-        if (!QTest::qWaitForWindowActive(v.get()))
-            return {};
-        return v;
-    }
-
-    static QWidget *Foco() { return QApplication::focusWidget(); }
-
-    static void Tecla(int tecla, Qt::KeyboardModifiers modificadores = Qt::NoModifier)
-    {
-        QTest::keyClick(Foco(), Qt::Key(tecla), modificadores);
-    }
-
     // Moves the focus with Tab (or Shift+Tab) until it reaches the control.
     static bool TabularHasta(QWidget *control, bool atras = false)
     {
         for (int i = 0; i < 12 && Foco() != control; ++i)
             Tecla(Qt::Key_Tab, atras ? Qt::ShiftModifier : Qt::NoModifier);
         return Foco() == control;
-    }
-
-    static QStringList Entradas(const QComboBox *lista)
-    {
-        QStringList entradas;
-        for (int k = 0; k < lista->count(); ++k)
-            entradas << lista->itemText(k);
-        return entradas;
     }
 
     static QList<double> Valores(const TablaPrecios &tabla)

@@ -1,4 +1,4 @@
-#include "frmPrincipal.h"
+#include "Ventana.h"
 
 #include <QFile>
 #include <QPixmap>
@@ -21,9 +21,7 @@ class TstEscala : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(carpeta.isValid());
-        QFile catalogo(carpeta.filePath(QStringLiteral("Precios_actualizaciones.mdb")));
-        QVERIFY(catalogo.open(QIODevice::WriteOnly));
+        QVERIFY(PonerCatalogoIlegible(carpeta));
         ventana = std::make_unique<frmPrincipal>(carpeta.path());
         ventana->Form_Load();
         ventana->show();

@@ -1,4 +1,4 @@
-#include "frmPrincipal.h"
+#include "Ventana.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -25,27 +25,7 @@ class TstFrmPrincipal : public QObject
     // database, so the window opens, with no message, on empty lists the tests fill.
     inline static QTemporaryDir carpeta;
 
-    using Ventana = std::unique_ptr<frmPrincipal>;
-
-    // Opens the window as main does and waits until it is active. Without a window
-    // manager nobody activates a new window but the program itself.
-    static Ventana Abrir()
-    {
-        auto v = std::make_unique<frmPrincipal>(carpeta.path());
-        v->Form_Load();
-        v->show();
-        v->activateWindow();
-        if (!QTest::qWaitForWindowActive(v.get()))
-            return {};
-        return v;
-    }
-
-    static QWidget *Foco() { return QApplication::focusWidget(); }
-
-    static void Tecla(int tecla, Qt::KeyboardModifiers modificadores = Qt::NoModifier)
-    {
-        QTest::keyClick(Foco(), Qt::Key(tecla), modificadores);
-    }
+    static Ventana Abrir() { return ::Abrir(carpeta.path()); }
 
     // Clicks a control and waits for the focus to reach it.
     static bool Pulsar(QWidget *control)
@@ -89,9 +69,7 @@ private slots:
     {
         localeAnterior = QLocale();
         QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
-        QVERIFY(carpeta.isValid());
-        QFile catalogo(carpeta.filePath(QStringLiteral("Precios_actualizaciones.mdb")));
-        QVERIFY(catalogo.open(QIODevice::WriteOnly));
+        QVERIFY(PonerCatalogoIlegible(carpeta));
     }
 
     void cleanupTestCase() { QLocale::setDefault(localeAnterior); }

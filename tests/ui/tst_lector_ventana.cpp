@@ -1,4 +1,4 @@
-#include "frmPrincipal.h"
+#include "Ventana.h"
 #include "RutaCatalogo.h"
 
 #include <QApplication>
@@ -19,31 +19,9 @@ class TstLectorVentana : public QObject
 
     QLocale localeAnterior;
 
-    using Ventana = std::unique_ptr<frmPrincipal>;
-
     static QString Catalogo(const char *nombre)
     {
         return QStringLiteral(PRECIOS_CATALOGOS_PRUEBA "/") + QLatin1String(nombre) + QStringLiteral(".mdb");
-    }
-
-    // As main opens it, then active: without a window manager only the program activates it.
-    static Ventana Abrir(const QString &carpeta, const QString &lector = RutaLector())
-    {
-        auto v = std::make_unique<frmPrincipal>(carpeta, nullptr, lector);
-        v->Form_Load();
-        v->show();
-        v->activateWindow();
-        if (!QTest::qWaitForWindowActive(v.get()))
-            return {};
-        return v;
-    }
-
-    static QStringList Entradas(const QComboBox *lista)
-    {
-        QStringList entradas;
-        for (int i = 0; i < lista->count(); ++i)
-            entradas << lista->itemText(i);
-        return entradas;
     }
 
     // The next family, chosen from the keyboard as the user would.
