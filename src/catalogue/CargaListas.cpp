@@ -69,13 +69,12 @@ ListaLeida LeerLista(Recordset &rs, Conexion &conexion, const QString &consulta,
         return lista; // the row set has said why
     int numeroFila = 0;
     while (rs.Eof() == false) {
-        ++numeroFila;
+        // A row past a full list would never be shown: the rest of the query is not read.
         if (lista.textos.size() >= MaximoEntradas) {
-            ++lista.sobrantes;
-            if (!rs.MoveNext())
-                break;
-            continue;
+            lista.llena = true;
+            break;
         }
+        ++numeroFila;
         Fila fila = formar(rs);
         if (fila.columnaFallida.isEmpty()) {
             lista.textos.append(fila.texto);
@@ -91,9 +90,9 @@ ListaLeida LeerLista(Recordset &rs, Conexion &conexion, const QString &consulta,
             break;
     }
     rs.Close();
-    if (lista.sobrantes > 0)
+    if (lista.llena)
         qCWarning(lcCatalogo).noquote()
-            << QStringLiteral("Tabla %1: %2 filas no caben en la lista").arg(tabla).arg(lista.sobrantes);
+            << QStringLiteral("Tabla %1: hay más filas de las que caben en la lista").arg(tabla);
     return lista;
 }
 

@@ -26,7 +26,7 @@ struct ListaLeida
     QStringList textos;
     std::vector<double> valores; // empty for the families, parallel to textos otherwise
     std::vector<Omision> omitidas;
-    int sobrantes = 0; // rows past the most a list holds, read but not formed
+    bool llena = false; // the query has more rows than a list holds; those are not read
 };
 
 inline constexpr int MaximoEntradas = 32767;

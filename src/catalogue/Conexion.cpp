@@ -2,15 +2,22 @@
 
 #include "CadenaConexion.h"
 #include "Diagnostico.h"
+#include "FlujoConsulta.h"
 #include "LectorProceso.h"
 
+#include <algorithm>
+
 Conexion::Conexion(QString rutaLector) : rutaLector_(std::move(rutaLector)) {}
-Conexion::~Conexion() = default;
+
+Conexion::~Conexion()
+{
+    CompletarFlujos();
+}
 
 void Conexion::EstablecerConnectionString(const QString &texto)
 {
     // As ADO, the text of an open connection stays as it is.
-    if (lector_) {
+    if (abierta_) {
         qCWarning(lcCatalogo) << "No se cambia la cadena de una conexión abierta";
         return;
     }
@@ -24,15 +31,21 @@ QString Conexion::ConnectionString() const
 
 bool Conexion::Open()
 {
-    if (lector_) {
+    if (abierta_) {
         qCWarning(lcCatalogo) << "La conexión ya está abierta";
         return false;
     }
     QString motivo;
     const auto cadena = AnalizarCadenaConexion(texto_, motivo);
-    if (cadena)
-        lector_ = LectorProceso::Abrir(rutaLector_, cadena->origenDatos, motivo);
-    if (!lector_) {
+    if (cadena) {
+        // The reader stays from one opening to the next; only a failed one is replaced.
+        if (!lector_)
+            lector_ = LectorProceso::Iniciar(rutaLector_, motivo);
+        if (lector_)
+            abierta_ = lector_->AbrirFichero(cadena->origenDatos, motivo);
+        Revisar();
+    }
+    if (!abierta_) {
         qCWarning(lcCatalogo).noquote() << "No se puede abrir la conexión:" << motivo;
         return false;
     }
@@ -41,25 +54,87 @@ bool Conexion::Open()
 
 bool Conexion::Close()
 {
-    if (!lector_)
+    if (!abierta_)
         return false;
-    lector_.reset();
+    // A row set still open keeps every row of its query, as when all came at once.
+    CompletarFlujos();
+    if (abierta_ && lector_) {
+        lector_->CerrarFichero();
+        Revisar();
+    }
+    abierta_ = false;
     return true;
 }
 
 bool Conexion::EstaAbierta() const
 {
-    return lector_ != nullptr;
+    return abierta_;
 }
 
-std::optional<Resultado> Conexion::Ejecutar(const Consulta &consulta, QString &motivo)
+std::shared_ptr<FlujoConsulta> Conexion::Ejecutar(const Consulta &consulta, const QString &texto, QString &motivo)
 {
-    if (!lector_) {
+    if (!abierta_ || !lector_) {
         motivo = QStringLiteral("la conexión no está abierta");
-        return std::nullopt;
+        return nullptr;
     }
-    auto resultado = lector_->Ejecutar(consulta, motivo);
-    if (!resultado && lector_->Perdido())
-        lector_.reset(); // the reader is gone, and the open connection with it
-    return resultado;
+    const std::uint32_t cursor = ++ultimoCursor_;
+    bool fin = true;
+    auto primeras = lector_->Consultar(consulta, cursor, fin, motivo);
+    Revisar();
+    if (!primeras)
+        return nullptr;
+    auto flujo = std::make_shared<FlujoConsulta>(std::move(*primeras), fin, texto);
+    if (!fin) {
+        flujo->conexion_ = this;
+        flujo->cursor_ = cursor;
+        flujos_.push_back(flujo.get());
+    }
+    return flujo;
+}
+
+bool Conexion::Recibir(FlujoConsulta &flujo, QString &motivo)
+{
+    bool fin = false;
+    const bool recibido = abierta_ && lector_
+                          && lector_->Siguiente(flujo.cursor_, flujo.filas_.columnas.size(), flujo.filas_.valores,
+                                                fin, motivo);
+    if (!abierta_ || !lector_)
+        motivo = QStringLiteral("la conexión no está abierta");
+    if (!recibido || fin)
+        Desligar(flujo, !recibido);
+    Revisar();
+    return recibido;
+}
+
+void Conexion::Soltar(FlujoConsulta &flujo)
+{
+    Desligar(flujo, false);
+    if (abierta_ && lector_) {
+        lector_->Soltar(flujo.cursor_);
+        Revisar();
+    }
+}
+
+void Conexion::CompletarFlujos()
+{
+    while (!flujos_.empty())
+        flujos_.back()->Completar();
+}
+
+void Conexion::Desligar(FlujoConsulta &flujo, bool fallido)
+{
+    flujo.conexion_ = nullptr;
+    flujo.fallido_ = fallido;
+    flujo.fin_ = !fallido;
+    flujos_.erase(std::remove(flujos_.begin(), flujos_.end(), &flujo), flujos_.end());
+}
+
+void Conexion::Revisar()
+{
+    if (!lector_ || !lector_->Perdido())
+        return;
+    lector_.reset();
+    abierta_ = false;
+    while (!flujos_.empty())
+        Desligar(*flujos_.back(), true);
 }

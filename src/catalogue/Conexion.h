@@ -4,24 +4,26 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <memory>
-#include <optional>
+#include <vector>
 
+class FlujoConsulta;
 class LectorProceso;
 class Recordset;
 struct Consulta;
-struct Resultado;
 
 // Stands in for ADODB.Connection: given its connection text once, then opened and
-// closed any number of times. Open reads the file read-only, in a reader process of its
-// own (the program at `rutaLector`) that lives until Close. A reader that dies, overruns
-// its time or memory, or answers garbage fails that step as an unreadable file would,
-// and closes the connection with it: later queries fail until the next Open starts a
-// fresh reader.
+// closed any number of times. Open reads the file read-only, in a reader process of the
+// connection's own (the program at `rutaLector`), started at the first Open and kept
+// through Close until the connection ends. A reader that dies, overruns its time or
+// memory, or answers garbage fails that step as an unreadable file would, and closes the
+// connection with it: later queries fail until the next Open starts a fresh reader.
 class Conexion
 {
 public:
     explicit Conexion(QString rutaLector = RutaLector());
+    // Gets in every row still to come of its open row sets, then ends the reader.
     ~Conexion();
     Conexion(const Conexion &) = delete;
     Conexion &operator=(const Conexion &) = delete;
@@ -36,10 +38,28 @@ public:
 
 private:
     friend class Recordset;
-    // Runs a query on the open file; nothing (and `motivo`) when it cannot.
-    std::optional<Resultado> Ejecutar(const Consulta &consulta, QString &motivo);
+    friend class FlujoConsulta;
+
+    // Runs a query on the open file: its first rows, the rest to come through the flow.
+    // Nothing (and `motivo`) when it cannot.
+    std::shared_ptr<FlujoConsulta> Ejecutar(const Consulta &consulta, const QString &texto, QString &motivo);
+    // The flow's next batch; false (and `motivo`) when it cannot come, and the flow then
+    // has failed.
+    bool Recibir(FlujoConsulta &flujo, QString &motivo);
+    // The flow is read no further.
+    void Soltar(FlujoConsulta &flujo);
+
+    // Every open flow gets its rows in, while the file is still open.
+    void CompletarFlujos();
+    void Desligar(FlujoConsulta &flujo, bool fallido);
+    // After a request the reader failed: the reader is gone, and the open connection
+    // and every unfinished flow with it.
+    void Revisar();
 
     QString texto_;
     QString rutaLector_;
-    std::unique_ptr<LectorProceso> lector_; // set while open
+    std::unique_ptr<LectorProceso> lector_; // from the first Open, until it fails
+    bool abierta_ = false;
+    std::uint32_t ultimoCursor_ = 0;
+    std::vector<FlujoConsulta *> flujos_; // those with rows still to come
 };

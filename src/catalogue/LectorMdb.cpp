@@ -11,6 +11,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -223,6 +227,167 @@ std::size_t MaximoValores(qint64 tamFichero)
     return std::max<std::size_t>(std::size_t(1) << 20, std::size_t(tamFichero / 2));
 }
 
+// The rows of a query in page order, as libmdb's own fetch walks them, but with no
+// columns bound: the fields' bytes are read here. The filter is tested on its raw field
+// before any other column of the row is decoded, and the walk goes no further than the
+// rows asked for.
+class CursorMdb final : public CursorCatalogo
+{
+public:
+    CursorMdb(MdbHandle *mdb, qint64 tamFichero, Tabla tabla, std::vector<TipoColumna> tipos,
+              std::optional<std::size_t> columnaFiltro, std::int64_t valorFiltro)
+        : mdb_(mdb), tamFichero_(tamFichero), tabla_(std::move(tabla)), tipos_(std::move(tipos)),
+          columnaFiltro_(columnaFiltro), valorFiltro_(valorFiltro), memos_{tamFichero, tamFichero}
+    {
+    }
+
+    bool Leer(std::size_t filas, std::vector<ValorCampo> &valores, bool &fin, QString &motivo) override;
+
+private:
+    bool Fallar(const QString &texto, QString &motivo)
+    {
+        fallo_ = texto;
+        motivo = texto;
+        return false;
+    }
+    QString Nombre() const { return QString::fromUtf8(tabla_->name); }
+
+    MdbHandle *mdb_;
+    qint64 tamFichero_; // read-only: it cannot change under us through this handle
+    Tabla tabla_;
+    std::vector<TipoColumna> tipos_;
+    std::optional<std::size_t> columnaFiltro_;
+    std::int64_t valorFiltro_;
+    MemosConsulta memos_;
+    std::vector<MdbField> campos_; // reused from row to row
+    std::string tampon_;
+    std::size_t dados_ = 0; // values given so far, across every call
+    bool empezado_ = false;
+    bool enPagina_ = false; // a data page is being walked: filasPagina_ slots, fila_ next
+    bool terminado_ = false;
+    int filasPagina_ = 0;
+    int fila_ = 0;
+    QString fallo_; // set once the file failed
+};
+
+bool CursorMdb::Leer(std::size_t filas, std::vector<ValorCampo> &valores, bool &fin, QString &motivo)
+{
+    if (!fallo_.isEmpty()) {
+        motivo = fallo_;
+        return false;
+    }
+    const std::size_t ancho = tipos_.size();
+    if (terminado_ || ancho == 0) {
+        terminado_ = fin = true;
+        return true;
+    }
+    fin = false;
+    if (!empezado_) {
+        empezado_ = true;
+        campos_.assign(ancho, MdbField{});
+        mdb_rewind_table(tabla_.get());
+    } else if (enPagina_) {
+        // Another query may have used libmdb's page buffer since the last call.
+        mdb_read_pg(mdb_, tabla_->cur_phys_pg);
+    }
+    // Room for what is asked, within the table's row count, which is not trusted further
+    // than the file: filling a vector that grows as it goes costs a page fault per page.
+    const std::size_t esperadas = std::min<std::size_t>({filas, std::size_t(tabla_->num_rows),
+                                                         std::size_t(tamFichero_) / 64 / ancho});
+    valores.reserve(valores.size() + esperadas * ancho);
+
+    // Only a value whose bytes were checked to lie in its row is given them.
+    auto crudo = [&](std::size_t i) {
+        const MdbField &f = campos_[i];
+        const bool leido = !f.is_null && SeLeenSusBytes(tipos_[i]);
+        return CampoCrudo{leido ? mdb_->pg_buf + f.start : nullptr, f.start, f.siz, f.is_null != 0};
+    };
+    const std::size_t maximoValores = MaximoValores(tamFichero_);
+    auto columna = [&](std::size_t i) {
+        return static_cast<const MdbColumn *>(g_ptr_array_index(tabla_->columns, guint(i)));
+    };
+    auto danada = [&] { return QStringLiteral("la tabla «%1» tiene filas dañadas").arg(Nombre()); };
+
+    for (std::size_t dadas = 0; dadas < filas;) {
+        if (!enPagina_) {
+            if (!mdb_read_next_dpg(tabla_.get())) {
+                // The walk also ends when a page of the table cannot be read: a truncated file.
+                if (mdb_map_find_next(mdb_, tabla_->usage_map, guint(tabla_->map_sz), tabla_->cur_phys_pg) > 0)
+                    return Fallar(QStringLiteral("no se pueden leer todas las páginas de «%1»").arg(Nombre()),
+                                  motivo);
+                terminado_ = fin = true;
+                return true;
+            }
+            enPagina_ = true;
+            filasPagina_ = mdb_get_int16(mdb_->pg_buf, mdb_->fmt->row_count_offset);
+            fila_ = 0;
+        }
+        if (fila_ >= filasPagina_) {
+            enPagina_ = false;
+            continue;
+        }
+        const int fila = fila_++;
+        int inicio = 0;
+        size_t largo = 0;
+        if (mdb_find_row(mdb_, fila, &inicio, &largo) == -1 || largo == 0)
+            continue; // no row in this slot, as libmdb's fetch does
+        if (inicio & BanderaBorrada)
+            continue;
+        inicio &= MascaraDesplazamiento;
+        if (mdb_crack_row(tabla_.get(), inicio, largo, campos_.data()) < 0
+            || !CamposEnSuFila(campos_, tipos_, inicio, largo))
+            return Fallar(danada(), motivo);
+        if (dados_ + ancho > maximoValores)
+            return Fallar(QStringLiteral("la tabla «%1» da más valores de los que puede tener el fichero")
+                              .arg(Nombre()),
+                          motivo);
+        if (columnaFiltro_) {
+            const auto igual = IgualAEntero(*columna(*columnaFiltro_), tipos_[*columnaFiltro_],
+                                            crudo(*columnaFiltro_), valorFiltro_);
+            if (!igual)
+                return Fallar(danada(), motivo);
+            if (!*igual)
+                continue;
+        }
+        for (std::size_t i = 0; i < ancho; ++i) {
+            auto valor = LeerCampo(mdb_, *columna(i), tipos_[i], crudo(i), tampon_, memos_);
+            if (!valor) {
+                valores.resize(valores.size() - i);
+                return Fallar(danada(), motivo);
+            }
+            valores.push_back(std::move(*valor));
+        }
+        dados_ += ancho;
+        ++dadas;
+    }
+    return true;
+}
+
+// An ordered query needs every row before the first: they are read and sorted at once,
+// then given out in order.
+class CursorOrdenado final : public CursorCatalogo
+{
+public:
+    explicit CursorOrdenado(Resultado filas) : filas_(std::move(filas)) {}
+
+    bool Leer(std::size_t filas, std::vector<ValorCampo> &valores, bool &fin, QString &) override
+    {
+        const std::size_t ancho = filas_.columnas.size();
+        const std::size_t quedan = filas_.Filas() - siguiente_;
+        const std::size_t n = std::min(filas, quedan);
+        const auto desde = filas_.valores.begin() + std::ptrdiff_t(siguiente_ * ancho);
+        valores.insert(valores.end(), std::make_move_iterator(desde),
+                       std::make_move_iterator(desde + std::ptrdiff_t(n * ancho)));
+        siguiente_ += n;
+        fin = siguiente_ == filas_.Filas();
+        return true;
+    }
+
+private:
+    Resultado filas_;
+    std::size_t siguiente_ = 0; // the next row to give
+};
+
 class LectorMdb final : public LectorCatalogo
 {
 public:
@@ -231,18 +396,14 @@ public:
     LectorMdb(const LectorMdb &) = delete;
     LectorMdb &operator=(const LectorMdb &) = delete;
 
-    std::optional<Resultado> Ejecutar(const Consulta &consulta, QString &motivo) override;
+    std::unique_ptr<CursorCatalogo> Abrir(const Consulta &consulta, std::vector<ColumnaResultado> &columnas,
+                                          QString &motivo) override;
 
 private:
     MdbCatalogEntry *BuscarTabla(const QString &nombre) const;
-    bool LeerFilas(MdbTableDef *tabla, const std::vector<TipoColumna> &tipos,
-                   std::optional<std::size_t> columnaFiltro, std::int64_t valorFiltro,
-                   Resultado &resultado, QString &motivo);
 
     MdbHandle *mdb_;
     qint64 tamFichero_; // read-only: it cannot change under us through this handle
-    std::vector<MdbField> campos_; // reused from row to row
-    std::string tampon_;
 };
 
 MdbCatalogEntry *LectorMdb::BuscarTabla(const QString &nombre) const
@@ -258,18 +419,19 @@ MdbCatalogEntry *LectorMdb::BuscarTabla(const QString &nombre) const
     return nullptr;
 }
 
-std::optional<Resultado> LectorMdb::Ejecutar(const Consulta &consulta, QString &motivo)
+std::unique_ptr<CursorCatalogo> LectorMdb::Abrir(const Consulta &consulta, std::vector<ColumnaResultado> &columnas,
+                                                 QString &motivo)
 {
     MdbCatalogEntry *entrada = BuscarTabla(consulta.tabla);
     if (!entrada) {
         motivo = QStringLiteral("no existe la tabla «%1»").arg(consulta.tabla);
-        return std::nullopt;
+        return nullptr;
     }
     Tabla tabla(mdb_read_table(entrada));
     if (!tabla || !PaginasEnElFichero(mdb_, *tabla, tamFichero_) || !mdb_read_columns(tabla.get()) || tabla->num_cols > MDB_MAX_COLS
         || !tabla->columns || tabla->columns->len != tabla->num_cols) {
         motivo = QStringLiteral("no se puede leer la definición de la tabla «%1»").arg(consulta.tabla);
-        return std::nullopt;
+        return nullptr;
     }
 
     Resultado resultado;
@@ -285,13 +447,13 @@ std::optional<Resultado> LectorMdb::Ejecutar(const Consulta &consulta, QString &
         columnaFiltro = resultado.Columna(consulta.filtro->columna);
         if (!columnaFiltro) {
             motivo = QStringLiteral("no existe la columna «%1» en «%2»").arg(consulta.filtro->columna, consulta.tabla);
-            return std::nullopt;
+            return nullptr;
         }
         // As Jet's type check: a number cannot be compared with a text column.
         const TipoColumna tipo = tipos[*columnaFiltro];
         if (EsColumnaDeTexto(tipo) || tipo == TipoColumna::Otro) {
             motivo = QStringLiteral("la columna «%1» no es numérica").arg(consulta.filtro->columna);
-            return std::nullopt;
+            return nullptr;
         }
     }
     std::optional<std::size_t> columnaOrden;
@@ -299,95 +461,20 @@ std::optional<Resultado> LectorMdb::Ejecutar(const Consulta &consulta, QString &
         columnaOrden = resultado.Columna(*consulta.orden);
         if (!columnaOrden) {
             motivo = QStringLiteral("no existe la columna «%1» en «%2»").arg(*consulta.orden, consulta.tabla);
-            return std::nullopt;
+            return nullptr;
         }
     }
 
-    if (!LeerFilas(tabla.get(), tipos, columnaFiltro, consulta.filtro ? consulta.filtro->valor : 0,
-                   resultado, motivo))
-        return std::nullopt;
-    if (columnaOrden)
-        OrdenarFilas(resultado, *columnaOrden);
-    return resultado;
-}
-
-// Every stored row in page order, as libmdb's own fetch walks them, but with no columns
-// bound: the fields' bytes are read here. The filter is tested on its raw field before
-// any other column of the row is decoded.
-bool LectorMdb::LeerFilas(MdbTableDef *tabla, const std::vector<TipoColumna> &tipos,
-                          std::optional<std::size_t> columnaFiltro, std::int64_t valorFiltro,
-                          Resultado &resultado, QString &motivo)
-{
-    const std::size_t ancho = tipos.size();
-    if (ancho == 0)
-        return true;
-    campos_.assign(ancho, MdbField{});
-    // The row count of the table's definition is not trusted further than the file.
-    if (!columnaFiltro)
-        resultado.valores.reserve(std::min<std::size_t>(std::size_t(tabla->num_rows) * ancho,
-                                                        std::size_t(tamFichero_) / 64));
-
-    // Only a value whose bytes were checked to lie in its row is given them.
-    auto crudo = [&](std::size_t i) {
-        const MdbField &f = campos_[i];
-        const bool leido = !f.is_null && SeLeenSusBytes(tipos[i]);
-        return CampoCrudo{leido ? mdb_->pg_buf + f.start : nullptr, f.start, f.siz, f.is_null != 0};
-    };
-    MemosConsulta memos{tamFichero_, tamFichero_};
-    const std::size_t maximoValores = MaximoValores(tamFichero_);
-    auto columna = [&](std::size_t i) {
-        return static_cast<const MdbColumn *>(g_ptr_array_index(tabla->columns, guint(i)));
-    };
-    const QString danada = QStringLiteral("la tabla «%1» tiene filas dañadas").arg(QString::fromUtf8(tabla->name));
-
-    mdb_rewind_table(tabla);
-    while (mdb_read_next_dpg(tabla)) {
-        const int filas = mdb_get_int16(mdb_->pg_buf, mdb_->fmt->row_count_offset);
-        for (int fila = 0; fila < filas; ++fila) {
-            int inicio = 0;
-            size_t largo = 0;
-            if (mdb_find_row(mdb_, fila, &inicio, &largo) == -1 || largo == 0)
-                continue; // no row in this slot, as libmdb's fetch does
-            if (inicio & BanderaBorrada)
-                continue;
-            inicio &= MascaraDesplazamiento;
-            if (mdb_crack_row(tabla, inicio, largo, campos_.data()) < 0
-                || !CamposEnSuFila(campos_, tipos, inicio, largo)) {
-                motivo = danada;
-                return false;
-            }
-            if (resultado.valores.size() + ancho > maximoValores) {
-                motivo = QStringLiteral("la tabla «%1» da más valores de los que puede tener el fichero")
-                             .arg(QString::fromUtf8(tabla->name));
-                return false;
-            }
-            if (columnaFiltro) {
-                const auto igual = IgualAEntero(*columna(*columnaFiltro), tipos[*columnaFiltro],
-                                                crudo(*columnaFiltro), valorFiltro);
-                if (!igual) {
-                    motivo = danada;
-                    return false;
-                }
-                if (!*igual)
-                    continue;
-            }
-            for (std::size_t i = 0; i < ancho; ++i) {
-                auto valor = LeerCampo(mdb_, *columna(i), tipos[i], crudo(i), tampon_, memos);
-                if (!valor) {
-                    resultado.valores.resize(resultado.valores.size() - i);
-                    motivo = danada;
-                    return false;
-                }
-                resultado.valores.push_back(std::move(*valor));
-            }
-        }
-    }
-    // The walk also ends when a page of the table cannot be read: a truncated file.
-    if (mdb_map_find_next(mdb_, tabla->usage_map, guint(tabla->map_sz), tabla->cur_phys_pg) > 0) {
-        motivo = QStringLiteral("no se pueden leer todas las páginas de «%1»").arg(QString::fromUtf8(tabla->name));
-        return false;
-    }
-    return true;
+    auto cursor = std::make_unique<CursorMdb>(mdb_, tamFichero_, std::move(tabla), std::move(tipos), columnaFiltro,
+                                              consulta.filtro ? consulta.filtro->valor : 0);
+    columnas = resultado.columnas;
+    if (!columnaOrden)
+        return cursor;
+    for (bool fin = false; !fin;)
+        if (!cursor->Leer(std::numeric_limits<std::size_t>::max(), resultado.valores, fin, motivo))
+            return nullptr;
+    OrdenarFilas(resultado, *columnaOrden);
+    return std::make_unique<CursorOrdenado>(std::move(resultado));
 }
 
 } // namespace

@@ -8,9 +8,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -41,6 +43,40 @@ void IgnorarSigpipe()
         sigaction(SIGPIPE, &ignorar, nullptr);
     }
 }
+
+// Requests are written before any answer is awaited, so a reader that has just died is
+// met by a write: it must fail with EPIPE whatever handler the program (or a test
+// harness) has for SIGPIPE. The signal is held back around the writes, and one they
+// raised is taken off before it is let through again.
+class SinSigpipe
+{
+public:
+    SinSigpipe()
+    {
+        sigemptyset(&tuberia_);
+        sigaddset(&tuberia_, SIGPIPE);
+        sigset_t pendientes;
+        sigpending(&pendientes);
+        yaPendiente_ = sigismember(&pendientes, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &tuberia_, &antes_);
+    }
+    ~SinSigpipe()
+    {
+        sigset_t pendientes;
+        if (!yaPendiente_ && sigpending(&pendientes) == 0 && sigismember(&pendientes, SIGPIPE) == 1) {
+            const timespec nada{};
+            sigtimedwait(&tuberia_, nullptr, &nada);
+        }
+        pthread_sigmask(SIG_SETMASK, &antes_, nullptr);
+    }
+    SinSigpipe(const SinSigpipe &) = delete;
+    SinSigpipe &operator=(const SinSigpipe &) = delete;
+
+private:
+    sigset_t tuberia_;
+    sigset_t antes_;
+    bool yaPendiente_ = false;
+};
 
 // Milliseconds left until the deadline, rounded up; 0 once it has passed.
 int Restante(Reloj::time_point plazo)
@@ -162,8 +198,7 @@ LectorProceso::LectorProceso(pid_t pid, int pidfd, int entrada, int salida)
 {
 }
 
-std::unique_ptr<LectorProceso> LectorProceso::Abrir(const QString &programa, const QString &fichero,
-                                                    QString &motivo)
+std::unique_ptr<LectorProceso> LectorProceso::Iniciar(const QString &programa, QString &motivo)
 {
     IgnorarSigpipe();
     const auto noSePuede = [&](int error) {
@@ -198,8 +233,7 @@ std::unique_ptr<LectorProceso> LectorProceso::Abrir(const QString &programa, con
     posix_spawnattr_setflags(&atributos, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     QByteArray ruta = QFile::encodeName(programa);
-    QByteArray nombreFichero = QFile::encodeName(fichero);
-    char *argumentos[] = {ruta.data(), nombreFichero.data(), nullptr};
+    char *argumentos[] = {ruta.data(), nullptr};
     Entorno entorno;
     pid_t pid = -1;
     const int error = posix_spawn(&pid, ruta.constData(), &acciones, &atributos, argumentos,
@@ -218,22 +252,7 @@ std::unique_ptr<LectorProceso> LectorProceso::Abrir(const QString &programa, con
     fcntl(desdeLector[0], F_SETFL, O_NONBLOCK);
     // Close-on-exec by itself; -1 on kernels without it, then the end is polled for.
     const int pidfd = int(syscall(SYS_pidfd_open, pid, 0));
-    std::unique_ptr<LectorProceso> lector(new LectorProceso(pid, pidfd, haciaLector[1], desdeLector[0]));
-
-    auto respuesta = lector->Intercambiar(nullptr, motivo);
-    if (!respuesta)
-        return nullptr;
-    switch (respuesta->clase) {
-    case ProtocoloLector::Respuesta::Clase::Abierto:
-        return lector;
-    case ProtocoloLector::Respuesta::Clase::Fallo:
-        motivo = respuesta->motivo; // the reader ends on its own
-        return nullptr;
-    case ProtocoloLector::Respuesta::Clase::Resultado:
-        break;
-    }
-    motivo = lector->Abandonar(Causa::Ilegible);
-    return nullptr;
+    return std::unique_ptr<LectorProceso>(new LectorProceso(pid, pidfd, haciaLector[1], desdeLector[0]));
 }
 
 LectorProceso::~LectorProceso()
@@ -248,36 +267,110 @@ LectorProceso::~LectorProceso()
     CerrarDescriptores();
 }
 
-std::optional<Resultado> LectorProceso::Ejecutar(const Consulta &consulta, QString &motivo)
+bool LectorProceso::AbrirFichero(const QString &fichero, QString &motivo)
+{
+    if (Perdido()) {
+        motivo = QStringLiteral("el lector ya no está");
+        return false;
+    }
+    auto respuesta = Intercambiar(ProtocoloLector::TramaAbrir(fichero), motivo);
+    if (!respuesta)
+        return false;
+    switch (respuesta->clase) {
+    case ProtocoloLector::Respuesta::Clase::Abierto:
+        return true;
+    case ProtocoloLector::Respuesta::Clase::Fallo:
+        motivo = respuesta->motivo;
+        return false;
+    default:
+        break;
+    }
+    motivo = Abandonar(Causa::Ilegible);
+    return false;
+}
+
+void LectorProceso::CerrarFichero()
+{
+    Avisar(ProtocoloLector::TramaCerrar());
+}
+
+std::optional<Resultado> LectorProceso::Consultar(const Consulta &consulta, std::uint32_t cursor, bool &fin,
+                                                  QString &motivo)
 {
     if (Perdido()) {
         motivo = QStringLiteral("el lector ya no está");
         return std::nullopt;
     }
-    const QByteArray peticion = ProtocoloLector::TramaConsulta(consulta);
-    auto respuesta = Intercambiar(&peticion, motivo);
+    auto respuesta = Intercambiar(ProtocoloLector::TramaConsulta(consulta, cursor), motivo);
     if (!respuesta)
         return std::nullopt;
     switch (respuesta->clase) {
     case ProtocoloLector::Respuesta::Clase::Resultado:
+        fin = respuesta->fin;
         return std::move(respuesta->datos);
     case ProtocoloLector::Respuesta::Clase::Fallo:
         motivo = respuesta->motivo;
         return std::nullopt;
-    case ProtocoloLector::Respuesta::Clase::Abierto:
+    default:
         break;
     }
     motivo = Abandonar(Causa::Ilegible);
     return std::nullopt;
 }
 
-std::optional<ProtocoloLector::Respuesta> LectorProceso::Intercambiar(const QByteArray *peticion,
+bool LectorProceso::Siguiente(std::uint32_t cursor, std::size_t ancho, std::vector<ValorCampo> &valores, bool &fin,
+                              QString &motivo)
+{
+    if (Perdido()) {
+        motivo = QStringLiteral("el lector ya no está");
+        return false;
+    }
+    auto respuesta = Intercambiar(ProtocoloLector::TramaSiguiente(cursor), motivo);
+    if (!respuesta)
+        return false;
+    switch (respuesta->clase) {
+    case ProtocoloLector::Respuesta::Clase::Lote: {
+        std::vector<ValorCampo> &lote = respuesta->datos->valores;
+        // Whole rows, and some unless they are the last: anything else is no reader of ours.
+        if (ancho == 0 || lote.size() % ancho != 0 || (lote.empty() && !respuesta->fin))
+            break;
+        fin = respuesta->fin;
+        if (valores.empty()) {
+            valores = std::move(lote);
+        } else {
+            valores.reserve(valores.size() + lote.size());
+            std::move(lote.begin(), lote.end(), std::back_inserter(valores));
+        }
+        return true;
+    }
+    case ProtocoloLector::Respuesta::Clase::Fallo:
+        motivo = respuesta->motivo;
+        return false;
+    default:
+        break;
+    }
+    motivo = Abandonar(Causa::Ilegible);
+    return false;
+}
+
+void LectorProceso::Soltar(std::uint32_t cursor)
+{
+    Avisar(ProtocoloLector::TramaSoltar(cursor));
+}
+
+void LectorProceso::Avisar(const QByteArray &peticion)
+{
+    if (Perdido())
+        return;
+    if (const auto fallo = Enviar(peticion, Reloj::now() + LimiteTiempoLector))
+        Abandonar(*fallo);
+}
+
+std::optional<ProtocoloLector::Respuesta> LectorProceso::Intercambiar(const QByteArray &peticion,
                                                                       QString &motivo)
 {
     const auto plazo = Reloj::now() + LimiteTiempoLector;
-    std::optional<Causa> fallo;
-    if (peticion)
-        fallo = Enviar(*peticion, plazo);
+    std::optional<Causa> fallo = Enviar(peticion, plazo);
     char cabecera[ProtocoloLector::Cabecera];
     if (!fallo)
         fallo = Recibir(cabecera, sizeof cabecera, plazo);
@@ -304,6 +397,7 @@ std::optional<ProtocoloLector::Respuesta> LectorProceso::Intercambiar(const QByt
 
 std::optional<LectorProceso::Causa> LectorProceso::Enviar(const QByteArray &trama, Reloj::time_point plazo)
 {
+    const SinSigpipe sinSigpipe;
     const char *p = trama.constData();
     std::size_t n = std::size_t(trama.size());
     while (n > 0) {

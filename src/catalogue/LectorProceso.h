@@ -1,13 +1,16 @@
 #pragma once
 
-#include "LectorCatalogo.h"
+#include "Consulta.h"
+#include "Resultado.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -15,28 +18,40 @@ namespace ProtocoloLector {
 struct Respuesta;
 }
 
-// The catalogue read in a process of its own (precios-lector), one per open connection,
-// so that whatever libmdb does with a damaged file (crash, endless loop, endless
-// allocation) costs only that process. Every request is bounded by LimiteTiempoLector;
-// the process's memory by LimiteMemoriaLector.
-class LectorProceso final : public LectorCatalogo
+// The catalogue read in a process of its own (precios-lector), one per connection, kept
+// from one opening to the next, so that whatever libmdb does with a damaged file (crash,
+// endless loop, endless allocation) costs only that process. Every request is bounded by
+// LimiteTiempoLector; the process's memory by LimiteMemoriaLector. A process that
+// failed is ended and reaped at once, and every later request fails.
+class LectorProceso final
 {
 public:
-    // Starts the program on the file and waits for its opening answer. Nothing when it
-    // cannot be started, fails, or cannot open the file; `motivo` then says why.
-    static std::unique_ptr<LectorProceso> Abrir(const QString &programa, const QString &fichero,
-                                                QString &motivo);
+    // Starts the program; nothing when it cannot be started, and `motivo` says why.
+    static std::unique_ptr<LectorProceso> Iniciar(const QString &programa, QString &motivo);
 
     // Closes the reader's input and waits for it to end, killing it after
     // LimiteCierreLector; it is always reaped.
-    ~LectorProceso() override;
+    ~LectorProceso();
     LectorProceso(const LectorProceso &) = delete;
     LectorProceso &operator=(const LectorProceso &) = delete;
 
-    std::optional<Resultado> Ejecutar(const Consulta &consulta, QString &motivo) override;
+    // Opens the file in the reader; false when it cannot, and `motivo` says why.
+    bool AbrirFichero(const QString &fichero, QString &motivo);
+    // Closes the file and every query open on it.
+    void CerrarFichero();
+
+    // Runs the query as number `cursor`: its columns and first rows. `fin`: no rows follow.
+    std::optional<Resultado> Consultar(const Consulta &consulta, std::uint32_t cursor, bool &fin,
+                                       QString &motivo);
+    // The next rows of query `cursor`, whose rows are `ancho` values wide, appended to
+    // `valores`.
+    bool Siguiente(std::uint32_t cursor, std::size_t ancho, std::vector<ValorCampo> &valores, bool &fin,
+                   QString &motivo);
+    // Query `cursor` is read no further.
+    void Soltar(std::uint32_t cursor);
 
     // Whether the process died, overran its time or sent garbage: it is then already
-    // ended and reaped, and every later query fails.
+    // ended and reaped, and every later request fails.
     bool Perdido() const { return pid_ < 0; }
 
 private:
@@ -45,8 +60,10 @@ private:
 
     LectorProceso(pid_t pid, int pidfd, int entrada, int salida);
 
-    // Sends the request (none: only the opening answer is awaited) and reads its answer.
-    std::optional<ProtocoloLector::Respuesta> Intercambiar(const QByteArray *peticion, QString &motivo);
+    // Sends the request and reads its answer.
+    std::optional<ProtocoloLector::Respuesta> Intercambiar(const QByteArray &peticion, QString &motivo);
+    // Sends a request that has no answer.
+    void Avisar(const QByteArray &peticion);
     std::optional<Causa> Enviar(const QByteArray &trama, Reloj::time_point plazo);
     std::optional<Causa> Recibir(char *destino, std::size_t n, Reloj::time_point plazo);
 

@@ -9,8 +9,9 @@ namespace ProtocoloLector {
 
 namespace {
 
-// The first byte of every answer.
-enum : char { MarcaAbierto = 'A', MarcaFallo = 'F', MarcaResultado = 'R' };
+// The first byte of every answer, and of every request.
+enum : char { MarcaAbierto = 'A', MarcaFallo = 'F', MarcaResultado = 'R', MarcaLote = 'L' };
+enum : char { PideAbrir = 'O', PideCerrar = 'C', PideConsulta = 'Q', PideSiguiente = 'S', PideSoltar = 'X' };
 // After MarcaAbierto: which protocol the reader speaks, so that a program at the
 // reader's path that is not this build's reader is refused.
 constexpr char Firma[] = {'P', 'R', 'L', '1'};
@@ -249,9 +250,10 @@ std::uint32_t LargoCarga(const char *cabecera)
     return largo;
 }
 
-QByteArray TramaConsulta(const Consulta &consulta)
+namespace {
+
+void EscribirConsulta(Escritura &e, const Consulta &consulta)
 {
-    Escritura e;
     e.Texto(consulta.tabla);
     e.Byte(char((consulta.filtro ? 1 : 0) | (consulta.orden ? 2 : 0)));
     if (consulta.filtro) {
@@ -260,17 +262,14 @@ QByteArray TramaConsulta(const Consulta &consulta)
     }
     if (consulta.orden)
         e.Texto(*consulta.orden);
-    return e.Terminar();
 }
 
-std::optional<Consulta> LeerConsulta(QByteArrayView carga)
+bool LeerConsultaEn(Lectura &l, Consulta &consulta)
 {
-    Lectura l(carga);
-    Consulta consulta;
     consulta.tabla = l.Texto();
     const auto partes = static_cast<unsigned char>(l.Byte());
     if (partes > 3)
-        return std::nullopt;
+        return false;
     if (partes & 1) {
         Consulta::Filtro filtro;
         filtro.columna = l.Texto();
@@ -279,9 +278,112 @@ std::optional<Consulta> LeerConsulta(QByteArrayView carga)
     }
     if (partes & 2)
         consulta.orden = l.Texto();
+    return l.Bien();
+}
+
+QByteArray TramaCursor(char marca, std::uint32_t cursor)
+{
+    Escritura e(8);
+    e.Byte(marca);
+    e.Fijo(cursor);
+    return e.Terminar();
+}
+
+// The values of some rows after their count; the columns too in a query's first answer.
+QByteArray TramaFilas(char marca, const std::vector<ColumnaResultado> *columnas,
+                      const std::vector<ValorCampo> &valores, bool fin)
+{
+    // About what a row of numbers and short names takes, so that the frame seldom grows.
+    Escritura e(qsizetype(valores.size()) * 12 + 256);
+    e.Byte(marca);
+    e.Byte(char(fin));
+    if (columnas) {
+        e.Cuenta(columnas->size());
+        for (const ColumnaResultado &columna : *columnas) {
+            e.Byte(char(columna.tipo));
+            e.Texto(columna.nombre);
+        }
+    }
+    e.Cuenta(valores.size());
+    for (const ValorCampo &valor : valores)
+        EscribirValor(e, valor);
+    return e.Terminar();
+}
+
+} // namespace
+
+QByteArray TramaAbrir(const QString &fichero)
+{
+    Escritura e;
+    e.Byte(PideAbrir);
+    e.Texto(fichero);
+    return e.Terminar();
+}
+
+QByteArray TramaCerrar()
+{
+    Escritura e(1);
+    e.Byte(PideCerrar);
+    return e.Terminar();
+}
+
+QByteArray TramaConsulta(const Consulta &consulta, std::uint32_t cursor)
+{
+    Escritura e;
+    e.Byte(PideConsulta);
+    e.Fijo(cursor);
+    EscribirConsulta(e, consulta);
+    return e.Terminar();
+}
+
+QByteArray TramaSiguiente(std::uint32_t cursor)
+{
+    return TramaCursor(PideSiguiente, cursor);
+}
+
+QByteArray TramaSoltar(std::uint32_t cursor)
+{
+    return TramaCursor(PideSoltar, cursor);
+}
+
+std::optional<Peticion> LeerPeticion(QByteArrayView carga)
+{
+    Lectura l(carga);
+    Peticion peticion;
+    const char marca = l.Byte();
+    switch (marca) {
+    case PideAbrir:
+        peticion.clase = Peticion::Clase::Abrir;
+        peticion.fichero = l.Texto();
+        break;
+    case PideCerrar:
+        peticion.clase = Peticion::Clase::Cerrar;
+        break;
+    case PideConsulta:
+        peticion.clase = Peticion::Clase::Consulta;
+        peticion.cursor = l.Fijo<std::uint32_t>();
+        if (!LeerConsultaEn(l, peticion.consulta))
+            return std::nullopt;
+        break;
+    case PideSiguiente:
+    case PideSoltar:
+        peticion.clase = marca == PideSiguiente ? Peticion::Clase::Siguiente : Peticion::Clase::Soltar;
+        peticion.cursor = l.Fijo<std::uint32_t>();
+        break;
+    default:
+        return std::nullopt;
+    }
     if (!l.Completa())
         return std::nullopt;
-    return consulta;
+    return peticion;
+}
+
+std::optional<Consulta> LeerConsulta(QByteArrayView carga)
+{
+    auto peticion = LeerPeticion(carga);
+    if (!peticion || peticion->clase != Peticion::Clase::Consulta)
+        return std::nullopt;
+    return std::move(peticion->consulta);
 }
 
 QByteArray TramaAbierto()
@@ -300,27 +402,28 @@ QByteArray TramaFallo(const QString &motivo)
     return e.Terminar();
 }
 
-QByteArray TramaResultado(const Resultado &resultado)
+QByteArray TramaResultado(const Resultado &resultado, bool fin)
 {
-    // About what a row of numbers and short names takes, so that the frame seldom grows.
-    Escritura e(qsizetype(resultado.valores.size()) * 12 + 256);
-    e.Byte(MarcaResultado);
-    e.Cuenta(resultado.columnas.size());
-    for (const ColumnaResultado &columna : resultado.columnas) {
-        e.Byte(char(columna.tipo));
-        e.Texto(columna.nombre);
-    }
-    e.Cuenta(resultado.valores.size());
-    for (const ValorCampo &valor : resultado.valores)
-        EscribirValor(e, valor);
-    return e.Terminar();
+    return TramaFilas(MarcaResultado, &resultado.columnas, resultado.valores, fin);
+}
+
+QByteArray TramaResultado(const std::vector<ColumnaResultado> &columnas,
+                          const std::vector<ValorCampo> &valores, bool fin)
+{
+    return TramaFilas(MarcaResultado, &columnas, valores, fin);
+}
+
+QByteArray TramaLote(const std::vector<ValorCampo> &valores, bool fin)
+{
+    return TramaFilas(MarcaLote, nullptr, valores, fin);
 }
 
 std::optional<Respuesta> LeerRespuesta(QByteArrayView carga)
 {
     Lectura l(carga);
     Respuesta respuesta;
-    switch (l.Byte()) {
+    const char marca = l.Byte();
+    switch (marca) {
     case MarcaAbierto: {
         const char *firma = l.Tomar(sizeof Firma);
         if (!firma || std::memcmp(firma, Firma, sizeof Firma) != 0)
@@ -332,24 +435,34 @@ std::optional<Respuesta> LeerRespuesta(QByteArrayView carga)
         respuesta.clase = Respuesta::Clase::Fallo;
         respuesta.motivo = l.Texto();
         break;
-    case MarcaResultado: {
-        respuesta.clase = Respuesta::Clase::Resultado;
+    case MarcaResultado:
+    case MarcaLote: {
+        const bool conColumnas = marca == MarcaResultado;
+        respuesta.clase = conColumnas ? Respuesta::Clase::Resultado : Respuesta::Clase::Lote;
+        const auto fin = static_cast<unsigned char>(l.Byte());
+        if (fin > 1)
+            return std::nullopt;
+        respuesta.fin = fin == 1;
         Resultado &r = respuesta.datos.emplace();
         // Every column and every value takes at least one byte: a count past what is
         // left is garbage, and never reserves memory.
-        const std::uint64_t columnas = l.Cuenta();
-        if (columnas > l.Quedan())
-            return std::nullopt;
-        r.columnas.reserve(std::size_t(columnas));
-        for (std::uint64_t i = 0; i < columnas && l.Bien(); ++i) {
-            const auto tipo = static_cast<unsigned char>(l.Byte());
-            if (tipo > static_cast<unsigned char>(TipoColumna::Otro))
+        std::uint64_t columnas = 0;
+        if (conColumnas) {
+            columnas = l.Cuenta();
+            if (columnas > l.Quedan())
                 return std::nullopt;
-            QString nombre = l.Texto();
-            r.columnas.push_back({std::move(nombre), static_cast<TipoColumna>(tipo)});
+            r.columnas.reserve(std::size_t(columnas));
+            for (std::uint64_t i = 0; i < columnas && l.Bien(); ++i) {
+                const auto tipo = static_cast<unsigned char>(l.Byte());
+                if (tipo > static_cast<unsigned char>(TipoColumna::Otro))
+                    return std::nullopt;
+                QString nombre = l.Texto();
+                r.columnas.push_back({std::move(nombre), static_cast<TipoColumna>(tipo)});
+            }
         }
         const std::uint64_t valores = l.Cuenta();
-        if (!l.Bien() || valores > l.Quedan() || (columnas == 0 ? valores != 0 : valores % columnas != 0))
+        if (!l.Bien() || valores > l.Quedan()
+            || (conColumnas && (columnas == 0 ? valores != 0 : valores % columnas != 0)))
             return std::nullopt;
         r.valores.reserve(std::size_t(valores));
         for (std::uint64_t i = 0; i < valores; ++i)

@@ -3,57 +3,64 @@
 #include "Conexion.h"
 #include "Consulta.h"
 #include "Diagnostico.h"
-#include "Resultado.h"
+#include "FlujoConsulta.h"
 
 bool Recordset::Open(const QString &texto, Conexion &conexion, TipoCursor, TipoBloqueo)
 {
-    if (resultado_) {
+    if (flujo_) {
         qCWarning(lcCatalogo) << "El conjunto de registros ya está abierto";
         return false;
     }
     QString motivo;
-    std::optional<Resultado> resultado;
+    std::shared_ptr<FlujoConsulta> flujo;
     if (const auto consulta = AnalizarConsulta(texto, motivo))
-        resultado = conexion.Ejecutar(*consulta, motivo);
-    if (!resultado) {
+        flujo = conexion.Ejecutar(*consulta, texto, motivo);
+    if (!flujo) {
         qCWarning(lcCatalogo).noquote() << "No se puede abrir" << texto << "-" << motivo;
         return false;
     }
-    resultado_ = std::make_shared<const Resultado>(std::move(*resultado));
+    flujo_ = std::move(flujo);
     fila_ = 0;
+    flujo_->Asegurar(0);
     return true;
 }
 
 std::optional<bool> Recordset::Eof() const
 {
-    if (!resultado_)
+    if (!flujo_)
         return std::nullopt;
-    return fila_ >= resultado_->Filas();
+    if (fila_ < flujo_->Filas().Filas())
+        return false;
+    if (flujo_->Fallido())
+        return std::nullopt;
+    return true;
 }
 
 std::optional<ValorCampo> Recordset::Fields(const QString &columna) const
 {
-    if (!resultado_ || fila_ >= resultado_->Filas())
+    if (!flujo_ || fila_ >= flujo_->Filas().Filas())
         return std::nullopt;
-    const auto indice = resultado_->Columna(columna);
+    const Resultado &filas = flujo_->Filas();
+    const auto indice = filas.Columna(columna);
     if (!indice)
         return std::nullopt;
-    return resultado_->Valor(fila_, *indice);
+    return filas.Valor(fila_, *indice);
 }
 
 bool Recordset::MoveNext()
 {
-    if (!resultado_ || fila_ >= resultado_->Filas())
+    if (!flujo_ || fila_ >= flujo_->Filas().Filas())
         return false;
     ++fila_;
-    return true;
+    // Past the rows received: the next batch, unless these were the last.
+    return flujo_->Asegurar(fila_) || !flujo_->Fallido();
 }
 
 bool Recordset::Close()
 {
-    if (!resultado_)
+    if (!flujo_)
         return false;
-    resultado_.reset();
+    flujo_.reset();
     fila_ = 0;
     return true;
 }

@@ -5,10 +5,13 @@
 #include "ProtocoloLector.h"
 
 #include <QByteArray>
-#include <QFile>
 
 #include <cerrno>
+#include <cstdint>
+#include <memory>
 #include <new>
+#include <unordered_map>
+#include <vector>
 
 #include <malloc.h>
 
@@ -71,7 +74,7 @@ bool EscribirTodo(int fd, const QByteArray &trama)
 }
 
 // The next request's payload; nothing once stdin ends.
-std::optional<QByteArray> LeerPeticion()
+std::optional<QByteArray> RecibirPeticion()
 {
     char cabecera[ProtocoloLector::Cabecera];
     if (!LeerTodo(STDIN_FILENO, cabecera, sizeof cabecera))
@@ -85,38 +88,100 @@ std::optional<QByteArray> LeerPeticion()
     return carga;
 }
 
+// The queries open on the file, each with its table for the faulty reader's hook.
+struct ConsultaAbierta
+{
+    std::unique_ptr<CursorCatalogo> cursor;
+    QString tabla;
+};
+
+// The first rows of a query, or why it fails; a query with rows still to come stays open.
+QByteArray Consultar(LectorCatalogo *lector, const ProtocoloLector::Peticion &peticion,
+                     std::unordered_map<std::uint32_t, ConsultaAbierta> &abiertas)
+{
+    abiertas.erase(peticion.cursor);
+    QString motivo = QStringLiteral("la conexión no está abierta");
+    std::vector<ColumnaResultado> columnas;
+    auto cursor = lector ? lector->Abrir(peticion.consulta, columnas, motivo) : nullptr;
+    std::vector<ValorCampo> valores;
+    bool fin = false;
+    if (!cursor || !cursor->Leer(ProtocoloLector::FilasPorLote, valores, fin, motivo))
+        return ProtocoloLector::TramaFallo(motivo);
+    if (!fin)
+        abiertas[peticion.cursor] = {std::move(cursor), peticion.consulta.tabla};
+    return ProtocoloLector::TramaResultado(columnas, valores, fin);
+}
+
+QByteArray Siguiente(std::unordered_map<std::uint32_t, ConsultaAbierta>::iterator abierta,
+                     std::unordered_map<std::uint32_t, ConsultaAbierta> &abiertas)
+{
+    QString motivo;
+    std::vector<ValorCampo> valores;
+    bool fin = false;
+    const bool leido = abierta->second.cursor->Leer(ProtocoloLector::FilasPorLote, valores, fin, motivo);
+    if (!leido || fin)
+        abiertas.erase(abierta);
+    return leido ? ProtocoloLector::TramaLote(valores, fin) : ProtocoloLector::TramaFallo(motivo);
+}
+
 } // namespace
 
-int ServirCatalogo(int argc, char *argv[], const AntesDePaso &antes)
+int ServirCatalogo(int argc, char *[], const AntesDePaso &antes)
 {
     AplicarLimites();
-    if (argc != 2)
+    if (argc != 1)
         return 2;
     // Whole answers go out in one write; a larger pipe lets them go in fewer turns.
     fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);
 
-    const QString fichero = QFile::decodeName(argv[1]);
-    if (antes)
-        antes(QStringLiteral("abrir"));
-    QString motivo;
-    const auto lector = AbrirLectorMdb(fichero, motivo);
-    if (!EscribirTodo(STDOUT_FILENO, lector ? ProtocoloLector::TramaAbierto()
-                                            : ProtocoloLector::TramaFallo(motivo)))
-        return 1;
-    if (!lector)
-        return 0;
-
-    while (const auto peticion = LeerPeticion()) {
-        const auto consulta = ProtocoloLector::LeerConsulta(*peticion);
-        if (!consulta)
+    // The open file and its open queries: the queries go before the file they read.
+    std::unique_ptr<LectorCatalogo> lector;
+    std::unordered_map<std::uint32_t, ConsultaAbierta> abiertas;
+    const auto cerrar = [&] {
+        abiertas.clear();
+        lector.reset();
+    };
+    using Clase = ProtocoloLector::Peticion::Clase;
+    while (const auto carga = RecibirPeticion()) {
+        const auto peticion = ProtocoloLector::LeerPeticion(*carga);
+        if (!peticion)
             return 1; // not the window speaking
-        if (antes)
-            antes(consulta->tabla);
-        motivo.clear();
         {
-            const auto resultado = lector->Ejecutar(*consulta, motivo);
-            if (!EscribirTodo(STDOUT_FILENO, resultado ? ProtocoloLector::TramaResultado(*resultado)
-                                                       : ProtocoloLector::TramaFallo(motivo)))
+            QByteArray respuesta;
+            switch (peticion->clase) {
+            case Clase::Abrir: {
+                cerrar();
+                if (antes)
+                    antes(QStringLiteral("abrir"));
+                QString motivo;
+                lector = AbrirLectorMdb(peticion->fichero, motivo);
+                respuesta = lector ? ProtocoloLector::TramaAbierto() : ProtocoloLector::TramaFallo(motivo);
+                break;
+            }
+            case Clase::Cerrar:
+                cerrar();
+                break;
+            case Clase::Soltar:
+                abiertas.erase(peticion->cursor);
+                break;
+            case Clase::Consulta:
+                if (antes)
+                    antes(peticion->consulta.tabla);
+                respuesta = Consultar(lector.get(), *peticion, abiertas);
+                break;
+            case Clase::Siguiente: {
+                const auto abierta = abiertas.find(peticion->cursor);
+                if (abierta == abiertas.end()) {
+                    respuesta = ProtocoloLector::TramaFallo(QStringLiteral("la consulta ya no está abierta"));
+                    break;
+                }
+                if (antes)
+                    antes(QStringLiteral("siguiente ") + abierta->second.tabla);
+                respuesta = Siguiente(abierta, abiertas);
+                break;
+            }
+            }
+            if (!respuesta.isEmpty() && !EscribirTodo(STDOUT_FILENO, respuesta))
                 return 1;
         }
         // The answer's memory goes back to the system while the window decodes it, not

@@ -1,15 +1,17 @@
 #pragma once
 
-// The reader process's side: opens one catalogue file read-only with libmdb and answers
-// the window's queries over stdin/stdout until its stdin closes.
+// The reader process's side: opens catalogue files read-only with libmdb, one at a time,
+// as the window asks, and answers the window's queries over stdin/stdout until its
+// stdin closes.
 
 #include <QString>
 
 #include <functional>
 
-// Called with "abrir" before the file is opened and with each query's table name before
-// it runs; the real reader passes nothing. The test suite's faulty reader misbehaves here.
+// Called with "abrir" before a file is opened, with each query's table name before it
+// runs, and with "siguiente <table>" before each later batch of its rows; the real
+// reader passes nothing. The test suite's faulty reader misbehaves here.
 using AntesDePaso = std::function<void(const QString &paso)>;
 
-// The whole reader: argv holds the program and the catalogue file. Returns the exit code.
+// The whole reader: argv holds only the program. Returns the exit code.
 int ServirCatalogo(int argc, char *argv[], const AntesDePaso &antes = {});

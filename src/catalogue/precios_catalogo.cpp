@@ -41,8 +41,8 @@ void MostrarLista(const QString &titulo, const ListaLeida &lista, const QString 
             out << "  [" << valor << " " << Numero(lista.valores[std::size_t(k)], regional) << "]";
         out << '\n';
     }
-    if (lista.sobrantes > 0)
-        out << "  (" << lista.sobrantes << " filas más no caben en la lista)\n";
+    if (lista.llena)
+        out << "  (hay más filas de las que caben en la lista)\n";
     omitidas.insert(omitidas.end(), lista.omitidas.begin(), lista.omitidas.end());
 }
 

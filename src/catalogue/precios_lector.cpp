@@ -1,5 +1,5 @@
-// precios-lector FICHERO: the window's reader of one catalogue file, started by the
-// window for each open connection. libmdb can crash, loop or allocate without end on a
+// precios-lector: the window's reader of catalogue files, started by the window for
+// each connection and kept while the connection lives. libmdb can crash, loop or allocate without end on a
 // damaged file; in here that costs only this process, never the window.
 
 #include "ServidorLector.h"

@@ -1,7 +1,7 @@
-// lector_averiado FICHERO: the catalogue reader with one fault, for the tests of the
+// lector_averiado: the catalogue reader with one fault, for the tests of the
 // reader process. PRECIOS_AVERIA="<paso>:<avería>" chooses it: the step is "abrir" (before
-// the file is opened) or a table's name (before its query runs); without it this is the
-// real reader.
+// a file is opened), a table's name (before its query runs) or "siguiente <table>" (before
+// each later batch of its rows); without it this is the real reader.
 //   abortar    abort(), as glib does on a failed allocation
 //   violacion  a write through a null pointer
 //   colgarse   never answer

@@ -6,6 +6,7 @@
 #include "Recordset.h"
 #include "RutaLector.h"
 
+#include <QDir>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -16,6 +17,7 @@
 #include <limits>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 // The catalogue read in its own process: values cross the pipe exactly, and a reader that
 // crashes, hangs, eats memory or talks nonsense fails only the step it spoils.
@@ -34,6 +36,23 @@ class TstCatalogoLector : public QObject
     {
         errno = 0;
         return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
+    }
+
+    // This process's children, running or not yet reaped.
+    static int Hijos()
+    {
+        const QByteArray propio = QByteArray::number(qint64(getpid()));
+        int hijos = 0;
+        for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            // pid (name) state ppid ...: the name may hold blanks, not ')'
+            const QByteArray linea = stat.readAll();
+            const QList<QByteArray> campos = linea.mid(linea.lastIndexOf(')') + 2).split(' ');
+            hijos += campos.size() > 1 && campos[1] == propio;
+        }
+        return hijos;
     }
 
     // Same alternative and same bits: a NaN equals itself, -0 differs from 0.
@@ -279,22 +298,115 @@ private slots:
         QVERIFY(!conexion.EstaAbierta());
     }
 
-    // A reader per open connection; each ends with its connection's Close or its end,
-    // whichever comes first, and none is left behind.
+    // A reader per connection: started at its first Open, kept through Close for the next
+    // Open, and ended with the connection, open or not; none is left behind.
     void unLectorPorConexion()
     {
         auto primera = std::make_unique<Conexion>();
-        Conexion segunda;
-        for (Conexion *c : {primera.get(), &segunda}) {
+        auto segunda = std::make_unique<Conexion>();
+        for (Conexion *c : {primera.get(), segunda.get()}) {
             c->EstablecerConnectionString(CadenaJet(catalogo_));
             QVERIFY(c->Open());
         }
-        QVERIFY(!SinHijos());
+        QCOMPARE(Hijos(), 2);
         QCOMPARE(Filas(*primera, QStringLiteral("SELECT * FROM anyos"), {QStringLiteral("anyo")})->size(), 4);
-        QCOMPARE(Filas(segunda, QStringLiteral("SELECT * FROM puestos"), {QStringLiteral("puestos")})->size(), 4);
+        for (int vez = 0; vez < 2; ++vez) {
+            QCOMPARE(Filas(*segunda, QStringLiteral("SELECT * FROM puestos"), {QStringLiteral("puestos")})->size(), 4);
+            QVERIFY(segunda->Close());
+            QCOMPARE(Hijos(), 2);
+            QVERIFY(segunda->Open());
+            QCOMPARE(Hijos(), 2);
+        }
+        QVERIFY(segunda->Close());
         primera.reset(); // still open
-        QVERIFY(segunda.Close());
+        QCOMPARE(Hijos(), 1);
+        segunda.reset(); // closed
         QVERIFY(SinHijos());
+    }
+
+    // Queries of more rows than one answer holds, read a few rows at a time by turns, one
+    // of them on past its connection's Close: each gives every row of the query, in order.
+    void consultasEnLotes()
+    {
+        const QString ruta = CatalogoPrueba(QStringLiteral("grande"));
+        const QStringList consultas = {QStringLiteral("SELECT * FROM programas WHERE familia=1"),
+                                       QStringLiteral("SELECT * FROM puestos"),
+                                       QStringLiteral("SELECT * FROM anyos ORDER BY anyo")};
+        QString motivo;
+        const auto directo = AbrirLectorMdb(ruta, motivo);
+        QVERIFY2(directo, qPrintable(motivo));
+        std::vector<Resultado> esperados;
+        for (const QString &consulta : consultas) {
+            const auto analizada = AnalizarConsulta(consulta, motivo);
+            QVERIFY(analizada);
+            auto esperado = directo->Ejecutar(*analizada, motivo);
+            QVERIFY2(esperado, qPrintable(motivo));
+            QVERIFY(esperado->Filas() > ProtocoloLector::FilasPorLote);
+            esperados.push_back(std::move(*esperado));
+        }
+
+        Conexion conexion;
+        conexion.EstablecerConnectionString(CadenaJet(ruta));
+        QVERIFY(conexion.Open());
+        std::vector<Recordset> rs(consultas.size());
+        std::vector<std::size_t> filas(consultas.size(), 0);
+        for (qsizetype i = 0; i < consultas.size(); ++i)
+            QVERIFY(rs[std::size_t(i)].Open(consultas[i], conexion, adOpenForwardOnly, adLockReadOnly));
+        for (bool quedan = true; quedan;) {
+            quedan = false;
+            for (std::size_t i = 0; i < rs.size(); ++i) {
+                const Resultado &esperado = esperados[i];
+                for (int paso = 0; paso < 1000 && filas[i] < esperado.Filas(); ++paso, ++filas[i]) {
+                    QCOMPARE(rs[i].Eof(), false);
+                    for (std::size_t c = 0; c < esperado.columnas.size(); ++c) {
+                        const auto valor = rs[i].Fields(esperado.columnas[c].nombre);
+                        QVERIFY(valor);
+                        QVERIFY2(Identicos(*valor, esperado.Valor(filas[i], c)),
+                                 qPrintable(QStringLiteral("%1, fila %2").arg(consultas[qsizetype(i)]).arg(filas[i])));
+                    }
+                    QVERIFY(rs[i].MoveNext());
+                }
+                quedan = quedan || filas[i] < esperado.Filas();
+            }
+            if (filas[0] > 2 * ProtocoloLector::FilasPorLote / 3 && conexion.EstaAbierta())
+                QVERIFY(conexion.Close());
+        }
+        for (Recordset &r : rs) {
+            QCOMPARE(r.Eof(), true);
+            QVERIFY(!r.MoveNext());
+        }
+    }
+
+    // A reader that dies between two answers of a query: the rows given stay, the next
+    // MoveNext fails with the reason, the connection closes, and the next Open reads.
+    void lectorMuereEntreLotes()
+    {
+        qputenv("PRECIOS_AVERIA", "siguiente programas:violacion");
+        const QString consulta = QStringLiteral("SELECT * FROM programas WHERE familia=1");
+        Conexion conexion(Averiado());
+        conexion.EstablecerConnectionString(CadenaJet(CatalogoPrueba(QStringLiteral("grande"))));
+        QVERIFY(conexion.Open());
+        Recordset rs;
+        QVERIFY(rs.Open(consulta, conexion, adOpenForwardOnly, adLockReadOnly));
+        for (std::size_t fila = 1; fila < ProtocoloLector::FilasPorLote; ++fila)
+            QVERIFY(rs.MoveNext());
+        QCOMPARE(rs.Eof(), false);
+        QVERIFY(rs.Fields(QStringLiteral("programa")));
+        const QString motivo = LectorConSanitizador ? QStringLiteral("el lector terminó con el código 1")
+                                                    : QStringLiteral("el lector terminó con la señal 11");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^No se puede leer ")
+                                                              + QRegularExpression::escape(consulta) + " - " + motivo));
+        QVERIFY(!rs.MoveNext());
+        QVERIFY(!rs.Eof().has_value());
+        QVERIFY(!rs.Fields(QStringLiteral("programa")));
+        QVERIFY(!rs.MoveNext());
+        QVERIFY(!conexion.EstaAbierta());
+        QVERIFY(SinHijos());
+
+        qunsetenv("PRECIOS_AVERIA");
+        QVERIFY(conexion.Open());
+        QCOMPARE(Filas(conexion, QStringLiteral("SELECT * FROM programas WHERE familia=2"),
+                       {QStringLiteral("programa")})->size(), 10);
     }
 };
 
