@@ -92,8 +92,57 @@ QString Convertir(MdbHandle *mdb, const char *bytes, std::size_t largo, std::siz
     return QString::fromUtf8(tampon.data(), std::clamp<qsizetype>(n, 0, qsizetype(maximo)));
 }
 
+// A Jet 4 text straight from its stored UCS-2, expanded from the compressed form as
+// libmdb expands it (after 0xff 0xfe, single bytes stand for units below 0x100 and each
+// zero byte switches between single bytes and whole units). Nothing when libmdb's
+// conversion could give anything else: an odd byte left over, a surrogate (iconv
+// makes it '?'), or a character a decoder might drop or refuse (U+FEFF, U+FFFE, U+FFFF).
+std::optional<QString> TextoUcs2(const unsigned char *p, std::size_t n)
+{
+    QString texto(qsizetype(n), Qt::Uninitialized); // never more units than bytes
+    char16_t *u = reinterpret_cast<char16_t *>(texto.data());
+    std::size_t unidades = 0;
+    auto valida = [](char16_t c) { return (c < 0xd800 || c > 0xdfff) && c != 0xfeff && c < 0xfffe; };
+    if (n >= 2 && p[0] == 0xff && p[1] == 0xfe) {
+        bool comprimido = true;
+        for (std::size_t i = 2; i < n;) {
+            if (p[i] == 0) {
+                comprimido = !comprimido;
+                ++i;
+            } else if (comprimido) {
+                u[unidades++] = p[i++];
+            } else if (n - i >= 2) {
+                const char16_t c = char16_t(p[i] | (p[i + 1] << 8));
+                if (!valida(c))
+                    return std::nullopt;
+                u[unidades++] = c;
+                i += 2;
+            } else {
+                return std::nullopt;
+            }
+        }
+    } else {
+        if (n % 2 != 0)
+            return std::nullopt;
+        for (std::size_t i = 0; i < n; i += 2) {
+            const char16_t c = char16_t(p[i] | (p[i + 1] << 8));
+            if (!valida(c))
+                return std::nullopt;
+            u[unidades++] = c;
+        }
+    }
+    texto.truncate(qsizetype(unidades));
+    return texto;
+}
+
 QString TextoMdb(MdbHandle *mdb, const CampoCrudo &campo, std::string &tampon)
 {
+    // Most texts: no conversion to UTF-8 and back, and no allocation but the text's own.
+    // libmdb's output is UTF-8 (checked at the opening), so the characters are the same.
+    if (IS_JET4(mdb)) {
+        if (auto texto = TextoUcs2(campo.bytes, std::size_t(campo.largo)))
+            return std::move(*texto);
+    }
     // UCS-2 or Jet 3 code page to UTF-8: at most three bytes out per byte in.
     return Convertir(mdb, reinterpret_cast<const char *>(campo.bytes), std::size_t(campo.largo),
                      std::size_t(campo.largo) * 3 + 8, tampon);
