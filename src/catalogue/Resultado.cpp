@@ -38,6 +38,23 @@ std::weak_ordering Comparar(const ValorCampo &a, const ValorCampo &b)
             return sa < 0 ? mb <=> ma : ma <=> mb;
         }
     }
+    // Numbers of one type, as their values as doubles compare (exactly so for the
+    // integers), without going through the value's number form; a Boolean's number form
+    // turns true into -1, so it does.
+    if (va.index() == vb.index()) {
+        if (const auto *x = std::get_if<std::int32_t>(&va))
+            return *x <=> *std::get_if<std::int32_t>(&vb);
+        if (const auto *x = std::get_if<std::int16_t>(&va))
+            return *x <=> *std::get_if<std::int16_t>(&vb);
+        if (const auto *x = std::get_if<std::uint8_t>(&va))
+            return *x <=> *std::get_if<std::uint8_t>(&vb);
+        if (const auto *x = std::get_if<double>(&va))
+            return std::weak_order(*x, *std::get_if<double>(&vb));
+        if (const auto *x = std::get_if<float>(&va))
+            return std::weak_order(double(*x), double(*std::get_if<float>(&vb)));
+        if (const auto *x = std::get_if<ValorCampo::FechaHora>(&va))
+            return std::weak_order(x->dias, std::get_if<ValorCampo::FechaHora>(&vb)->dias);
+    }
     static const QLocale sinUso = QLocale::c(); // numbers, not texts, reach here
     const double na = a.Numero(sinUso).value_or(0);
     const double nb = b.Numero(sinUso).value_or(0);
