@@ -1,27 +1,46 @@
 #include "TextoNumero.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
 __extension__ typedef unsigned __int128 Entero128;
 
 // Places the regional separators on an ASCII number: '-' and '.' become the locale's.
-QString Regionalizar(const std::string &ascii, const QLocale &regional)
+// The digits between them go in as one piece each: a list of thousands of numbers is
+// formed at every load.
+QString Regionalizar(std::string_view ascii, const QLocale &regional)
 {
     QString texto;
     texto.reserve(qsizetype(ascii.size()) + 2);
-    for (const char c : ascii) {
-        if (c == '.')
-            texto += regional.decimalPoint();
-        else if (c == '-')
-            texto += regional.negativeSign();
-        else
-            texto += QLatin1Char(c);
+    std::size_t tramo = 0; // start of the digits not yet added
+    for (std::size_t i = 0; i < ascii.size(); ++i) {
+        const char c = ascii[i];
+        if (c != '.' && c != '-')
+            continue;
+        texto.append(QLatin1StringView(ascii.data() + tramo, qsizetype(i - tramo)));
+        texto.append(c == '.' ? regional.decimalPoint() : regional.negativeSign());
+        tramo = i + 1;
     }
+    texto.append(QLatin1StringView(ascii.data() + tramo, qsizetype(ascii.size() - tramo)));
     return texto;
+}
+
+// The end of "12.3400" as "12.34", of "5.000" as "5": the zeros after a point, then the
+// point, go; `fin` is past the last character.
+char *SinCerosFinales(char *inicio, char *fin)
+{
+    if (std::find(inicio, fin, '.') == fin)
+        return fin;
+    while (fin[-1] == '0')
+        --fin;
+    if (fin[-1] == '.')
+        --fin;
+    return fin;
 }
 
 // "12.3400" → "12.34", "5.000" → "5".
@@ -64,50 +83,88 @@ QString TextoComaFlotante(double valor, int cifras, const QLocale &regional)
         return valor == 0 ? QStringLiteral("0") : QString::number(valor);
 
     // Rounded once to the wanted digits in scientific form, as %G does; the exponent
-    // after rounding chooses the notation.
-    char buffer[64];
-    const auto fin = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(valor),
-                                   std::chars_format::scientific, cifras - 1).ptr;
-    const std::string cientifica(buffer, fin);
-    const auto e = cientifica.find('e');
-    std::string mantisa = cientifica.substr(0, e);
-    const int exponente = std::atoi(cientifica.c_str() + e + 1);
+    // after rounding chooses the notation. Formed in buffers of this routine: no
+    // temporary strings for each of the many numbers of a list.
+    char cientifica[64];
+    char *finCientifica = std::to_chars(cientifica, cientifica + sizeof cientifica, std::fabs(valor),
+                                        std::chars_format::scientific, cifras - 1).ptr;
+    const char *e = std::find(cientifica, finCientifica, 'e');
+    int exponente = 0;
+    std::from_chars(e + 2, finCientifica, exponente); // e[1] is its sign
+    if (e[1] == '-')
+        exponente = -exponente;
+    char todas[64]; // the digits of the mantissa, without its point
+    std::size_t n = 0;
+    for (const char *c = cientifica; c < e; ++c)
+        if (*c != '.')
+            todas[n++] = *c;
 
-    std::string ascii = std::signbit(valor) ? "-" : "";
+    char ascii[128];
+    char *q = ascii;
+    if (std::signbit(valor))
+        *q++ = '-';
     if (exponente < -4 || exponente >= cifras) {
-        QuitarCerosFinales(mantisa);
+        char *mantisa = q;
+        *q++ = todas[0];
+        if (n > 1) {
+            *q++ = '.';
+            q = std::copy(todas + 1, todas + n, q);
+        }
+        q = SinCerosFinales(mantisa, q);
         const int absoluto = std::abs(exponente);
-        ascii += mantisa + 'E' + (exponente < 0 ? '-' : '+') + (absoluto < 10 ? "0" : "")
-                 + std::to_string(absoluto);
+        *q++ = 'E';
+        *q++ = exponente < 0 ? '-' : '+';
+        if (absoluto < 10)
+            *q++ = '0';
+        q = std::to_chars(q, ascii + sizeof ascii, absoluto).ptr;
     } else {
-        std::string todas = mantisa.substr(0, 1) + (mantisa.size() > 2 ? mantisa.substr(2) : "");
-        std::string fija;
-        if (exponente < 0)
-            fija = "0." + std::string(std::size_t(-exponente - 1), '0') + todas;
-        else
-            fija = todas.substr(0, std::size_t(exponente + 1)) + '.' + todas.substr(std::size_t(exponente + 1));
-        QuitarCerosFinales(fija);
-        ascii += fija;
+        char *fija = q;
+        if (exponente < 0) {
+            *q++ = '0';
+            *q++ = '.';
+            q = std::fill_n(q, -exponente - 1, '0');
+            q = std::copy(todas, todas + n, q);
+        } else {
+            q = std::copy(todas, todas + exponente + 1, q);
+            *q++ = '.';
+            q = std::copy(todas + exponente + 1, todas + n, q);
+        }
+        q = SinCerosFinales(fija, q);
     }
-    return Regionalizar(ascii, regional);
+    return Regionalizar(std::string_view(ascii, std::size_t(q - ascii)), regional);
 }
 
 QString TextoEntero(std::int64_t valor, const QLocale &regional)
 {
     char buffer[32];
     const auto fin = std::to_chars(buffer, buffer + sizeof buffer, valor).ptr;
-    return Regionalizar(std::string(buffer, fin), regional);
+    return Regionalizar(std::string_view(buffer, std::size_t(fin - buffer)), regional);
 }
 
 QString TextoMoneda(std::int64_t diezmilesimas, const QLocale &regional)
 {
     const std::uint64_t magnitud = diezmilesimas < 0 ? 0 - std::uint64_t(diezmilesimas)
                                                      : std::uint64_t(diezmilesimas);
-    std::string cifras = CifrasConEscala(magnitud, 4);
-    QuitarCerosFinales(cifras);
+    char digitos[24];
+    const auto n = std::size_t(std::to_chars(digitos, digitos + sizeof digitos, magnitud).ptr - digitos);
+    // The digits with a point before the last four, "0.000d" for fewer.
+    char ascii[48];
+    char *q = ascii;
     if (diezmilesimas < 0)
-        cifras.insert(0, 1, '-');
-    return Regionalizar(cifras, regional);
+        *q++ = '-';
+    char *cifras = q;
+    if (n <= 4) {
+        *q++ = '0';
+        *q++ = '.';
+        q = std::fill_n(q, 4 - n, '0');
+        q = std::copy(digitos, digitos + n, q);
+    } else {
+        q = std::copy(digitos, digitos + n - 4, q);
+        *q++ = '.';
+        q = std::copy(digitos + n - 4, digitos + n, q);
+    }
+    q = SinCerosFinales(cifras, q);
+    return Regionalizar(std::string_view(ascii, std::size_t(q - ascii)), regional);
 }
 
 std::string CifrasDecimal(const ValorCampo::Decimal &valor)
