@@ -184,9 +184,11 @@ int ServirCatalogo(int argc, char *[], const AntesDePaso &antes)
             if (!respuesta.isEmpty() && !EscribirTodo(STDOUT_FILENO, respuesta))
                 return 1;
         }
-        // The answer's memory goes back to the system while the window decodes it, not
-        // while the window waits for this process to end.
-        malloc_trim(0);
+        // Between the queries of a connection the heap is kept: handing it back after
+        // each answer made every batch fault its pages in afresh. Once the file is closed
+        // nothing of it is needed until the next Open.
+        if (peticion->clase == Clase::Cerrar)
+            malloc_trim(0);
     }
     return 0;
 }
