@@ -8,6 +8,7 @@
 #include <mdbtools.h>
 
 #include <strings.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -36,6 +38,69 @@ bool MapaDeUsoValido(const MdbTableDef &tabla)
     return tabla.usage_map && tabla.map_sz >= 5;
 }
 
+// libmdb finds each next page of a table through its usage map; a map of the second
+// kind lists pages of bitmaps, and libmdb reads such a page again for every page it
+// finds, so a table of thousands of pages read the same few pages thousands of times.
+// This finds the same pages reading each bitmap page once; whatever is unusual (a map of
+// another kind, a bitmap page outside the file or short) is left to libmdb to answer.
+class RecorridoMapa
+{
+public:
+    RecorridoMapa(MdbHandle *mdb, const MdbTableDef &tabla, qint64 tamFichero)
+        : mdb_(mdb), mapa_(tabla.usage_map), tamMapa_(guint(tabla.map_sz)), tamFichero_(tamFichero)
+    {
+    }
+
+    // As mdb_map_find_next from `desde`.
+    gint32 Siguiente(guint32 desde)
+    {
+        if (mapa_[0] != 1)
+            return gint32(mdb_map_find_next(mdb_, mapa_, tamMapa_, desde));
+        const auto tamPagina = guint32(mdb_->fmt->pg_size);
+        const guint32 bits = (tamPagina - 4) * 8;
+        const guint32 paginasMapa = (tamMapa_ - 1) / 4;
+        guint32 bit = (desde + 1) % bits;
+        for (guint32 indice = (desde + 1) / bits; indice < paginasMapa; ++indice, bit = 0) {
+            const unsigned char *p = mapa_ + indice * 4 + 1;
+            const guint32 numero = guint32(p[0]) | guint32(p[1]) << 8 | guint32(p[2]) << 16 | guint32(p[3]) << 24;
+            if (numero == 0)
+                continue;
+            const unsigned char *bitmap = PaginaDeBits(numero, tamPagina);
+            if (!bitmap)
+                return gint32(mdb_map_find_next(mdb_, mapa_, tamMapa_, desde));
+            for (guint32 i = bit; i < bits; ++i)
+                if (bitmap[4 + i / 8] & (1u << (i % 8)))
+                    return gint32(indice * bits + i);
+        }
+        return 0;
+    }
+
+    // The next walk reads its bitmap pages afresh.
+    void Olvidar() { leidas_.clear(); }
+
+private:
+    const unsigned char *PaginaDeBits(guint32 numero, guint32 tamPagina)
+    {
+        for (const auto &[n, bytes] : leidas_)
+            if (n == numero)
+                return bytes.data();
+        if ((qint64(numero) + 1) * tamPagina > tamFichero_)
+            return nullptr;
+        std::vector<unsigned char> bytes(tamPagina);
+        const ssize_t leidos = pread(fileno(mdb_->f->stream), bytes.data(), tamPagina, off_t(numero) * tamPagina);
+        if (leidos != ssize_t(tamPagina))
+            return nullptr;
+        leidas_.emplace_back(numero, std::move(bytes));
+        return leidas_.back().second.data();
+    }
+
+    MdbHandle *mdb_;
+    unsigned char *mapa_;
+    guint tamMapa_;
+    qint64 tamFichero_;
+    std::vector<std::pair<guint32, std::vector<unsigned char>>> leidas_; // a map has few
+};
+
 // libmdb ends a table's walk quietly at a page it cannot read, as if the table ended
 // there: every page the map lists must lie inside the file.
 bool PaginasEnElFichero(MdbHandle *mdb, MdbTableDef &tabla, qint64 tamFichero)
@@ -43,10 +108,10 @@ bool PaginasEnElFichero(MdbHandle *mdb, MdbTableDef &tabla, qint64 tamFichero)
     if (!MapaDeUsoValido(tabla))
         return false;
     const qint64 tamPagina = mdb->fmt->pg_size;
+    RecorridoMapa mapa(mdb, tabla, tamFichero);
     qint64 pagina = 0;
     for (;;) {
-        const auto siguiente = qint64(gint32(mdb_map_find_next(mdb, tabla.usage_map, guint(tabla.map_sz),
-                                                               guint32(pagina))));
+        const auto siguiente = qint64(mapa.Siguiente(guint32(pagina)));
         if (siguiente == 0)
             return true;
         if (siguiente < 0 || siguiente <= pagina || (siguiente + 1) * tamPagina > tamFichero)
@@ -237,7 +302,8 @@ public:
     CursorMdb(MdbHandle *mdb, qint64 tamFichero, Tabla tabla, std::vector<TipoColumna> tipos,
               std::optional<std::size_t> columnaFiltro, std::int64_t valorFiltro)
         : mdb_(mdb), tamFichero_(tamFichero), tabla_(std::move(tabla)), tipos_(std::move(tipos)),
-          columnaFiltro_(columnaFiltro), valorFiltro_(valorFiltro), memos_{tamFichero, tamFichero}
+          columnaFiltro_(columnaFiltro), valorFiltro_(valorFiltro), memos_{tamFichero, tamFichero},
+          mapa_(mdb, *tabla_, tamFichero)
     {
     }
 
@@ -251,6 +317,7 @@ private:
         return false;
     }
     QString Nombre() const { return QString::fromUtf8(tabla_->name); }
+    bool SiguientePagina();
 
     MdbHandle *mdb_;
     qint64 tamFichero_; // read-only: it cannot change under us through this handle
@@ -259,6 +326,7 @@ private:
     std::optional<std::size_t> columnaFiltro_;
     std::int64_t valorFiltro_;
     MemosConsulta memos_;
+    RecorridoMapa mapa_;
     std::vector<MdbField> campos_; // reused from row to row
     std::string tampon_;
     std::size_t dados_ = 0; // values given so far, across every call
@@ -269,6 +337,32 @@ private:
     int fila_ = 0;
     QString fallo_; // set once the file failed
 };
+
+// The next data page of the table into libmdb's page buffer, as mdb_read_next_dpg, with
+// the map walked by RecorridoMapa. A step off the common path (an unusual map, a page
+// that cannot be read or belongs to another table) is left to libmdb, which takes the
+// same step again from the same page, with its own messages.
+bool CursorMdb::SiguientePagina()
+{
+    MdbTableDef *tabla = tabla_.get();
+    const gint32 siguiente = mapa_.Siguiente(tabla->cur_phys_pg);
+    if (siguiente == 0 || (siguiente > 0 && guint32(siguiente) == tabla->cur_phys_pg))
+        return false;
+    if (siguiente < 0)
+        return mdb_read_next_dpg(tabla) != 0;
+    if (!mdb_read_pg(mdb_, gulong(siguiente))) {
+        // libmdb takes a page it failed to read for the one in its buffer: it must try
+        // again, as it would have the first time.
+        mdb_->cur_pg = 0;
+        return mdb_read_next_dpg(tabla) != 0;
+    }
+    if (mdb_->pg_buf[0] != MDB_PAGE_DATA
+        || static_cast<unsigned long>(mdb_get_int32(mdb_->pg_buf, 4))
+               != static_cast<unsigned long>(tabla->entry->table_pg))
+        return mdb_read_next_dpg(tabla) != 0;
+    tabla->cur_phys_pg = guint32(siguiente);
+    return true;
+}
 
 bool CursorMdb::Leer(std::size_t filas, std::vector<ValorCampo> &valores, bool &fin, QString &motivo)
 {
@@ -282,6 +376,7 @@ bool CursorMdb::Leer(std::size_t filas, std::vector<ValorCampo> &valores, bool &
         return true;
     }
     fin = false;
+    mapa_.Olvidar(); // the file is read afresh at each call, as libmdb's walk would
     if (!empezado_) {
         empezado_ = true;
         campos_.assign(ancho, MdbField{});
@@ -310,7 +405,7 @@ bool CursorMdb::Leer(std::size_t filas, std::vector<ValorCampo> &valores, bool &
 
     for (std::size_t dadas = 0; dadas < filas;) {
         if (!enPagina_) {
-            if (!mdb_read_next_dpg(tabla_.get())) {
+            if (!SiguientePagina()) {
                 // The walk also ends when a page of the table cannot be read: a truncated file.
                 if (mdb_map_find_next(mdb_, tabla_->usage_map, guint(tabla_->map_sz), tabla_->cur_phys_pg) > 0)
                     return Fallar(QStringLiteral("no se pueden leer todas las páginas de «%1»").arg(Nombre()),
