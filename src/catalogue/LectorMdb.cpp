@@ -54,6 +54,8 @@ public:
     // As mdb_map_find_next from `desde`.
     gint32 Siguiente(guint32 desde)
     {
+        if (mapa_[0] == 0)
+            return gint32(SiguienteEnBits(desde));
         if (mapa_[0] != 1)
             return gint32(mdb_map_find_next(mdb_, mapa_, tamMapa_, desde));
         const auto tamPagina = guint32(mdb_->fmt->pg_size);
@@ -79,6 +81,29 @@ public:
     void Olvidar() { leidas_.clear(); }
 
 private:
+    // A map of the first kind is one bitmap of pages from a first page on, which libmdb
+    // scans bit by bit to its end even when none is left: skipped here a byte at a time.
+    guint32 SiguienteEnBits(guint32 desde) const
+    {
+        if (tamMapa_ <= 4)
+            return 0;
+        const unsigned char *p = mapa_ + 1;
+        const guint32 primera = guint32(p[0]) | guint32(p[1]) << 8 | guint32(p[2]) << 16 | guint32(p[3]) << 24;
+        const unsigned char *bitmap = mapa_ + 5;
+        const guint32 bits = (tamMapa_ - 5) * 8;
+        guint32 i = desde >= primera ? desde - primera + 1 : 0;
+        while (i < bits) {
+            if (i % 8 == 0 && bitmap[i / 8] == 0) {
+                i += 8;
+                continue;
+            }
+            if (bitmap[i / 8] & (1u << (i % 8)))
+                return primera + i;
+            ++i;
+        }
+        return 0;
+    }
+
     const unsigned char *PaginaDeBits(guint32 numero, guint32 tamPagina)
     {
         for (const auto &[n, bytes] : leidas_)
