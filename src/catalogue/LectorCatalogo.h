@@ -37,6 +37,10 @@ public:
                                                   std::vector<ColumnaResultado> &columnas,
                                                   QString &motivo) = 0;
 
+    // Called before a reader kept from a closed connection serves the next one: nothing
+    // read for the earlier connection is taken as still in hand.
+    virtual void Reanudar() {}
+
     // The complete answer at once: every row of the query.
     std::optional<Resultado> Ejecutar(const Consulta &consulta, QString &motivo)
     {

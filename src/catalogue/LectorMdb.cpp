@@ -518,6 +518,8 @@ public:
 
     std::unique_ptr<CursorCatalogo> Abrir(const Consulta &consulta, std::vector<ColumnaResultado> &columnas,
                                           QString &motivo) override;
+    // libmdb skips reading a page it believes in its buffer, even one it failed to read.
+    void Reanudar() override { mdb_->cur_pg = 0; }
 
 private:
     MdbCatalogEntry *BuscarTabla(const QString &nombre) const;

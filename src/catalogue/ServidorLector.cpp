@@ -5,11 +5,13 @@
 #include "ProtocoloLector.h"
 
 #include <QByteArray>
+#include <QFile>
 
 #include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -19,6 +21,8 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -88,6 +92,76 @@ std::optional<QByteArray> RecibirPeticion()
     return carga;
 }
 
+// What tells one state of a file from another: a file replaced, rewritten, cut or
+// removed differs from what it was in one of these.
+struct EstadoFichero
+{
+    dev_t dispositivo;
+    ino_t nodo;
+    off_t tam;
+    timespec modificado;
+    timespec cambiado;
+
+    bool operator==(const EstadoFichero &o) const
+    {
+        return dispositivo == o.dispositivo && nodo == o.nodo && tam == o.tam
+               && modificado.tv_sec == o.modificado.tv_sec && modificado.tv_nsec == o.modificado.tv_nsec
+               && cambiado.tv_sec == o.cambiado.tv_sec && cambiado.tv_nsec == o.cambiado.tv_nsec;
+    }
+};
+
+std::optional<EstadoFichero> Estado(const QString &fichero)
+{
+    struct stat st{};
+    if (stat(QFile::encodeName(fichero).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return EstadoFichero{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+bool Antes(const timespec &a, const timespec &b)
+{
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// The file's times come from the system's coarse clock: a file changed within the
+// current tick could change again with the same times, unseen. Such a file is not kept.
+bool CambiadoAntesDeAhora(const EstadoFichero &estado)
+{
+    timespec ahora{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &ahora);
+    return Antes(estado.modificado, ahora) && Antes(estado.cambiado, ahora);
+}
+
+// The reader of a closed connection, kept for the next Open of the same file: the window
+// closes its connection after the lists and opens it again for the programs, and
+// reading libmdb's catalogue again is most of an Open. It serves again only while the
+// file is as it was when it was opened.
+struct LectorGuardado
+{
+    std::unique_ptr<LectorCatalogo> lector;
+    QString fichero;
+    EstadoFichero estado{};
+};
+
+std::unique_ptr<LectorCatalogo> AbrirFichero(const QString &fichero, LectorGuardado &guardado, QString &motivo)
+{
+    const auto estado = Estado(fichero);
+    if (guardado.lector && estado && guardado.fichero == fichero && *estado == guardado.estado) {
+        guardado.lector->Reanudar();
+        return std::move(guardado.lector);
+    }
+    guardado.lector.reset();
+    auto lector = AbrirLectorMdb(fichero, motivo);
+    // Kept later only when the file was the same before the opening as after it.
+    if (lector && estado && Estado(fichero) == estado && CambiadoAntesDeAhora(*estado)) {
+        guardado.fichero = fichero;
+        guardado.estado = *estado;
+    } else {
+        guardado.fichero.clear();
+    }
+    return lector;
+}
+
 // The queries open on the file, each with its table for the faulty reader's hook.
 struct ConsultaAbierta
 {
@@ -136,9 +210,12 @@ int ServirCatalogo(int argc, char *[], const AntesDePaso &antes)
 
     // The open file and its open queries: the queries go before the file they read.
     std::unique_ptr<LectorCatalogo> lector;
+    LectorGuardado guardado;
     std::unordered_map<std::uint32_t, ConsultaAbierta> abiertas;
     const auto cerrar = [&] {
         abiertas.clear();
+        if (lector && !guardado.fichero.isEmpty())
+            guardado.lector = std::move(lector);
         lector.reset();
     };
     using Clase = ProtocoloLector::Peticion::Clase;
@@ -154,7 +231,7 @@ int ServirCatalogo(int argc, char *[], const AntesDePaso &antes)
                 if (antes)
                     antes(QStringLiteral("abrir"));
                 QString motivo;
-                lector = AbrirLectorMdb(peticion->fichero, motivo);
+                lector = AbrirFichero(peticion->fichero, guardado, motivo);
                 respuesta = lector ? ProtocoloLector::TramaAbierto() : ProtocoloLector::TramaFallo(motivo);
                 break;
             }

@@ -90,6 +90,9 @@ private slots:
         QTest::addColumn<QStringList>("programas");
 
         QTest::newRow("sustituido") << "sustituido" << QStringList{QStringLiteral("200 - Dos")};
+        // Same file, same size, its tables where they were: only its times tell that its
+        // first page is gone, and with it the database.
+        QTest::newRow("cabecera borrada en su sitio") << "cabecera borrada" << QStringList();
         QTest::newRow("cortado en la cabecera") << "cortado 4096" << QStringList();
         QTest::newRow("copiado a medias") << "cortado 131072" << QStringList();
         QTest::newRow("borrado") << "borrado" << QStringList();
@@ -109,6 +112,11 @@ private slots:
         if (cambio == u"sustituido") {
             QVERIFY(QFile::remove(ruta));
             QVERIFY(QFile::copy(Catalogo("indices_10_20_30"), ruta));
+        } else if (cambio == u"cabecera borrada") {
+            QFile fichero(ruta);
+            QVERIFY(fichero.open(QIODevice::ReadWrite));
+            const QByteArray ceros(4096, '\0');
+            QCOMPARE(fichero.write(ceros), ceros.size());
         } else if (cambio.startsWith(u"cortado ")) {
             QFile fichero(ruta);
             QVERIFY(fichero.open(QIODevice::ReadWrite));
