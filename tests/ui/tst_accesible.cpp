@@ -1,7 +1,6 @@
 #include "Ventana.h"
 
 #include <QAccessible>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -11,16 +10,15 @@ class TstAccesible : public QObject
     Q_OBJECT
 
     QTemporaryDir carpeta;
-    std::unique_ptr<frmPrincipal> ventana;
+    Ventana ventana;
 
 private slots:
     void initTestCase()
     {
         // A catalogue that is not a database: the window opens on empty lists, no message.
         QVERIFY(PonerCatalogoIlegible(carpeta));
-        ventana = std::make_unique<frmPrincipal>(carpeta.path());
-        ventana->Form_Load();
-        ventana->show();
+        ventana = Abrir(carpeta.path());
+        QVERIFY(ventana);
     }
 
     void cleanupTestCase() { ventana.reset(); }

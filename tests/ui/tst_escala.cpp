@@ -1,6 +1,5 @@
 #include "Ventana.h"
 
-#include <QFile>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,7 +13,7 @@ class TstEscala : public QObject
     Q_OBJECT
 
     QTemporaryDir carpeta;
-    std::unique_ptr<frmPrincipal> ventana;
+    Ventana ventana;
 
     static double Factor() { return qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble(); }
 
@@ -22,10 +21,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(PonerCatalogoIlegible(carpeta));
-        ventana = std::make_unique<frmPrincipal>(carpeta.path());
-        ventana->Form_Load();
-        ventana->show();
-        QVERIFY(QTest::qWaitForWindowExposed(ventana.get()));
+        ventana = Abrir(carpeta.path());
+        QVERIFY(ventana);
     }
 
     void cleanupTestCase() { ventana.reset(); }
