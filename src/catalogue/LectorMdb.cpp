@@ -1,5 +1,6 @@
 #include "LectorMdb.h"
 
+#include "BitsMapa.h"
 #include "CamposMdb.h"
 
 #include <QFile>
@@ -70,9 +71,9 @@ public:
             const unsigned char *bitmap = PaginaDeBits(numero, tamPagina);
             if (!bitmap)
                 return gint32(mdb_map_find_next(mdb_, mapa_, tamMapa_, desde));
-            for (guint32 i = bit; i < bits; ++i)
-                if (bitmap[4 + i / 8] & (1u << (i % 8)))
-                    return gint32(indice * bits + i);
+            const guint32 i = PrimerBit(bitmap + 4, bit, bits);
+            if (i < bits)
+                return gint32(indice * bits + i);
         }
         return 0;
     }
@@ -81,27 +82,16 @@ public:
     void Olvidar() { leidas_.clear(); }
 
 private:
-    // A map of the first kind is one bitmap of pages from a first page on, which libmdb
-    // scans bit by bit to its end even when none is left: skipped here a byte at a time.
+    // A map of the first kind is one bitmap of pages from a first page on.
     guint32 SiguienteEnBits(guint32 desde) const
     {
         if (tamMapa_ <= 4)
             return 0;
         const unsigned char *p = mapa_ + 1;
         const guint32 primera = guint32(p[0]) | guint32(p[1]) << 8 | guint32(p[2]) << 16 | guint32(p[3]) << 24;
-        const unsigned char *bitmap = mapa_ + 5;
         const guint32 bits = (tamMapa_ - 5) * 8;
-        guint32 i = desde >= primera ? desde - primera + 1 : 0;
-        while (i < bits) {
-            if (i % 8 == 0 && bitmap[i / 8] == 0) {
-                i += 8;
-                continue;
-            }
-            if (bitmap[i / 8] & (1u << (i % 8)))
-                return primera + i;
-            ++i;
-        }
-        return 0;
+        const guint32 i = PrimerBit(mapa_ + 5, desde >= primera ? desde - primera + 1 : 0, bits);
+        return i < bits ? primera + i : 0;
     }
 
     const unsigned char *PaginaDeBits(guint32 numero, guint32 tamPagina)
@@ -432,7 +422,7 @@ bool CursorMdb::Leer(std::size_t filas, std::vector<ValorCampo> &valores, bool &
         if (!enPagina_) {
             if (!SiguientePagina()) {
                 // The walk also ends when a page of the table cannot be read: a truncated file.
-                if (mdb_map_find_next(mdb_, tabla_->usage_map, guint(tabla_->map_sz), tabla_->cur_phys_pg) > 0)
+                if (mapa_.Siguiente(tabla_->cur_phys_pg) > 0)
                     return Fallar(QStringLiteral("no se pueden leer todas las páginas de «%1»").arg(Nombre()),
                                   motivo);
                 terminado_ = fin = true;
