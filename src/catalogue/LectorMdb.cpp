@@ -474,28 +474,31 @@ bool CursorMdb::Leer(std::size_t filas, std::vector<ValorCampo> &valores, bool &
 }
 
 // An ordered query needs every row before the first: they are read and sorted at once,
-// then given out in order.
+// then given out in order, each row moved out where it lies.
 class CursorOrdenado final : public CursorCatalogo
 {
 public:
-    explicit CursorOrdenado(Resultado filas) : filas_(std::move(filas)) {}
+    CursorOrdenado(Resultado filas, std::vector<std::size_t> orden) : filas_(std::move(filas)), orden_(std::move(orden)) {}
 
     bool Leer(std::size_t filas, std::vector<ValorCampo> &valores, bool &fin, QString &) override
     {
         const std::size_t ancho = filas_.columnas.size();
-        const std::size_t quedan = filas_.Filas() - siguiente_;
-        const std::size_t n = std::min(filas, quedan);
-        const auto desde = filas_.valores.begin() + std::ptrdiff_t(siguiente_ * ancho);
-        valores.insert(valores.end(), std::make_move_iterator(desde),
-                       std::make_move_iterator(desde + std::ptrdiff_t(n * ancho)));
+        const std::size_t n = std::min(filas, orden_.size() - siguiente_);
+        valores.reserve(valores.size() + n * ancho);
+        for (std::size_t k = siguiente_; k < siguiente_ + n; ++k) {
+            const auto fila = filas_.valores.begin() + std::ptrdiff_t(orden_[k] * ancho);
+            valores.insert(valores.end(), std::make_move_iterator(fila),
+                           std::make_move_iterator(fila + std::ptrdiff_t(ancho)));
+        }
         siguiente_ += n;
-        fin = siguiente_ == filas_.Filas();
+        fin = siguiente_ == orden_.size();
         return true;
     }
 
 private:
     Resultado filas_;
-    std::size_t siguiente_ = 0; // the next row to give
+    std::vector<std::size_t> orden_; // the rows' positions in filas_, sorted
+    std::size_t siguiente_ = 0;      // the next of orden_ to give
 };
 
 class LectorMdb final : public LectorCatalogo
@@ -585,8 +588,8 @@ std::unique_ptr<CursorCatalogo> LectorMdb::Abrir(const Consulta &consulta, std::
     for (bool fin = false; !fin;)
         if (!cursor->Leer(std::numeric_limits<std::size_t>::max(), resultado.valores, fin, motivo))
             return nullptr;
-    OrdenarFilas(resultado, *columnaOrden);
-    return std::make_unique<CursorOrdenado>(std::move(resultado));
+    auto orden = OrdenDeFilas(resultado, *columnaOrden);
+    return std::make_unique<CursorOrdenado>(std::move(resultado), std::move(orden));
 }
 
 } // namespace

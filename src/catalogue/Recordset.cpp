@@ -21,6 +21,7 @@ bool Recordset::Open(const QString &texto, Conexion &conexion, TipoCursor, TipoB
     }
     flujo_ = std::move(flujo);
     fila_ = 0;
+    columnas_.clear();
     flujo_->Asegurar(0);
     return true;
 }
@@ -40,11 +41,22 @@ std::optional<ValorCampo> Recordset::Fields(const QString &columna) const
 {
     if (!flujo_ || fila_ >= flujo_->Filas().Filas())
         return std::nullopt;
-    const Resultado &filas = flujo_->Filas();
-    const auto indice = filas.Columna(columna);
+    const auto indice = Columna(columna);
     if (!indice)
         return std::nullopt;
-    return filas.Valor(fila_, *indice);
+    return flujo_->Filas().Valor(fila_, *indice);
+}
+
+std::optional<std::size_t> Recordset::Columna(const QString &nombre) const
+{
+    for (const auto &[visto, indice] : columnas_)
+        if (visto == nombre)
+            return indice;
+    const auto indice = flujo_->Filas().Columna(nombre);
+    constexpr std::size_t MaximoNombres = 16; // a row set asked for any names keeps a few
+    if (columnas_.size() < MaximoNombres)
+        columnas_.emplace_back(nombre, indice);
+    return indice;
 }
 
 bool Recordset::MoveNext()
@@ -62,5 +74,6 @@ bool Recordset::Close()
         return false;
     flujo_.reset();
     fila_ = 0;
+    columnas_.clear();
     return true;
 }

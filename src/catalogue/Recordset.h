@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class Conexion;
 class FlujoConsulta;
@@ -27,7 +29,8 @@ public:
     // next rows could not be read.
     std::optional<bool> Eof() const;
 
-    // The named column's value in the current row, looked up afresh at each call.
+    // The named column's value in the current row; the name is matched without regard
+    // to case.
     std::optional<ValorCampo> Fields(const QString &columna) const;
 
     // False on a closed row set, past the last row, and when the next rows cannot be
@@ -41,4 +44,9 @@ private:
     // only ever added to, so a copied row set reads on from where the original was.
     std::shared_ptr<FlujoConsulta> flujo_; // null while closed
     std::size_t fila_ = 0;
+
+    // The column of a name, matched once per open query: a loader asks for the same few
+    // names on every row, and matching without regard to case is the slow part.
+    std::optional<std::size_t> Columna(const QString &nombre) const;
+    mutable std::vector<std::pair<QString, std::optional<std::size_t>>> columnas_;
 };

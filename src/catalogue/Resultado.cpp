@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <compare>
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -76,16 +77,70 @@ bool EsColumnaDeTexto(TipoColumna tipo)
     return tipo == TipoColumna::Text || tipo == TipoColumna::Memo;
 }
 
-void OrdenarFilas(Resultado &resultado, std::size_t columna)
+namespace {
+
+// A whole number of the column's one type (Byte, Integer, Long, Currency) as a key that
+// orders as Comparar does; nothing for any other value.
+std::optional<std::int64_t> ClaveEntera(const ValorCampo::Valor &valor)
+{
+    if (const auto *x = std::get_if<std::int32_t>(&valor))
+        return *x;
+    if (const auto *x = std::get_if<std::int16_t>(&valor))
+        return *x;
+    if (const auto *x = std::get_if<std::uint8_t>(&valor))
+        return *x;
+    if (const auto *x = std::get_if<ValorCampo::Moneda>(&valor))
+        return x->diezmilesimas;
+    return std::nullopt;
+}
+
+// The usual sort column holds whole numbers and maybe nulls: sorted as plain keys, with
+// the nulls first in their stored order. Nothing when the column holds anything else.
+std::optional<std::vector<std::size_t>> OrdenPorClavesEnteras(const Resultado &resultado, std::size_t columna)
 {
     const std::size_t filas = resultado.Filas();
-    const std::size_t ancho = resultado.columnas.size();
-    std::vector<std::size_t> orden(filas);
+    std::vector<std::size_t> orden;
+    orden.reserve(filas);
+    std::vector<std::pair<std::int64_t, std::size_t>> claves;
+    claves.reserve(filas);
+    std::optional<std::size_t> tipo; // the variant's alternative, one per column
+    for (std::size_t fila = 0; fila < filas; ++fila) {
+        const ValorCampo &valor = resultado.Valor(fila, columna);
+        if (valor.EsNulo()) {
+            orden.push_back(fila);
+            continue;
+        }
+        const auto clave = ClaveEntera(valor.Contenido());
+        if (!clave || (tipo && *tipo != valor.Contenido().index()))
+            return std::nullopt;
+        tipo = valor.Contenido().index();
+        claves.emplace_back(*clave, fila);
+    }
+    std::stable_sort(claves.begin(), claves.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &clave : claves)
+        orden.push_back(clave.second);
+    return orden;
+}
+
+} // namespace
+
+std::vector<std::size_t> OrdenDeFilas(const Resultado &resultado, std::size_t columna)
+{
+    if (auto orden = OrdenPorClavesEnteras(resultado, columna))
+        return std::move(*orden);
+    std::vector<std::size_t> orden(resultado.Filas());
     std::iota(orden.begin(), orden.end(), std::size_t(0));
     std::stable_sort(orden.begin(), orden.end(), [&](std::size_t a, std::size_t b) {
         return Comparar(resultado.Valor(a, columna), resultado.Valor(b, columna)) < 0;
     });
+    return orden;
+}
 
+void OrdenarFilas(Resultado &resultado, std::size_t columna)
+{
+    const std::size_t ancho = resultado.columnas.size();
+    const std::vector<std::size_t> orden = OrdenDeFilas(resultado, columna);
     std::vector<ValorCampo> ordenados;
     ordenados.reserve(resultado.valores.size());
     for (const std::size_t fila : orden)

@@ -38,6 +38,9 @@ struct Resultado
 // Text and memo columns hold words, not numbers: Jet refuses to compare them with one.
 bool EsColumnaDeTexto(TipoColumna tipo);
 
-// Sorts the rows ascending on one column, stable: nulls first, numbers by value, texts
-// without regard to case.
+// The rows' positions sorted ascending on one column, stable: nulls first, numbers by
+// value, texts without regard to case.
+std::vector<std::size_t> OrdenDeFilas(const Resultado &resultado, std::size_t columna);
+
+// Sorts the rows in that order.
 void OrdenarFilas(Resultado &resultado, std::size_t columna);
