@@ -51,6 +51,7 @@ struct Caso
     Muestras suelo, sueloProgramas, ancla, arranque;
     Muestras de1a3, de3a1, de2a2, de2a1, de2a3; // family changes, families from 1
     Muestras memVentana, memLector, arranqueFrio;
+    Muestras razonPareada; // demo start-up over the no-catalogue one just before or after
     long long filasSuelo = 0;
     int entradas[3] = {0, 0, 0}; // programs listed for families 1 to 3
     std::unique_ptr<frmPrincipal> abierta; // the window the family changes run on
@@ -165,7 +166,9 @@ void Imprimir(const std::vector<Caso *> &casos, int repeticiones)
     informe.Fila({QStringLiteral("   rows walked"), QString::number(g.filasSuelo), QString::number(e.filasSuelo), nada});
     tiempos(QStringLiteral("1. floor: libmdb walks programas alone"), &Caso::sueloProgramas, false);
     tiempos(QStringLiteral("2. anchor: mdb-export of the three tables to /dev/null"), &Caso::ancla, false);
-    tiempos(QStringLiteral("3./5. start-up: build, Form_Load, show, first price painted"), &Caso::arranque, true);
+    tiempos(QStringLiteral("3./5. start-up: build, Form_Load, show, first price painted (demo and no catalogue: %1 runs each)")
+                .arg(e.arranque.valores.size()),
+            &Caso::arranque, true);
     tiempos(QStringLiteral("   cold start-up in a fresh process (from main, informative)"), &Caso::arranqueFrio, true);
     tiempos(QStringLiteral("4. family change 1 → 3"), &Caso::de1a3, false);
     tiempos(QStringLiteral("4. family change 3 → 1"), &Caso::de3a1, false);
@@ -201,15 +204,39 @@ void Imprimir(const std::vector<Caso *> &casos, int repeticiones)
     const double r3 = cambio / g.sueloProgramas.Mediana();
     informe.Objetivo(QStringLiteral("slower family change (1 → 3, 3 → 1) on grande / floor of programas"), 1,
                      Veces(r3), QStringLiteral("≤ 3 ×"), r3 <= 3);
-    const double r4 = e.arranque.Mediana() / n.arranque.Mediana();
-    informe.Objetivo(QStringLiteral("start-up on the demo catalogue / with no catalogue"), 2, Veces(r4),
-                     QStringLiteral("≤ 1.1 ×"), r4 <= 1.1);
+    const double r4 = e.razonPareada.Mediana();
+    informe.Objetivo(QStringLiteral("start-up on the demo catalogue / with no catalogue (median of %1 pairs)")
+                         .arg(e.razonPareada.valores.size()),
+                     2, Veces(r4), QStringLiteral("≤ 1.1 ×"), r4 <= 1.1);
     // Window and reader peaks added: an upper bound of what both hold at once.
     const double extra = (g.memVentana.Mediana() + g.memLector.Mediana())
                          - (n.memVentana.Mediana() + n.memLector.Mediana());
     informe.Objetivo(QStringLiteral("peak memory on grande less with no catalogue (window + reader)"), 1,
                      Megas(extra), QStringLiteral("≤ 40 MB"), extra * 1024 <= 40e6);
     std::fputs(qPrintable(informe.Markdown()), stdout);
+}
+
+// Start-ups of a few milliseconds move by tens of percent with the machine: the demo
+// and the no-catalogue start-ups are also taken in pairs, one right after the other in
+// alternating order, and each pair gives one ratio.
+constexpr int ParesPorVuelta = 9;
+
+bool Pares(Caso &demo, Caso &sinCatalogo)
+{
+    for (int par = 0; par < ParesPorVuelta; ++par) {
+        double segundos[2] = {0, 0};
+        for (int i = 0; i < 2; ++i) {
+            const bool esDemo = (i == 0) == (par % 2 == 0);
+            Caso &caso = esDemo ? demo : sinCatalogo;
+            const Apertura apertura = AbrirVentana(caso.carpeta);
+            if (!apertura.pintada)
+                return Fallo(QStringLiteral("la ventana no se pinta con %1").arg(caso.carpeta));
+            caso.arranque.valores.push_back(apertura.segundos);
+            segundos[esDemo ? 0 : 1] = apertura.segundos;
+        }
+        demo.razonPareada.valores.push_back(segundos[0] / segundos[1]);
+    }
+    return true;
 }
 
 // One case alone, over and over, for a profiler to watch: "arranque" opens and closes
@@ -295,6 +322,8 @@ int main(int argc, char *argv[])
         for (Caso *caso : casos)
             if (!Repetir(*caso, vuelta > 0))
                 return 1;
+        if (vuelta > 0 && !Pares(e, n))
+            return 1;
         std::fprintf(stderr, "\rprecios-bench: %d/%d", vuelta, repeticiones);
     }
     std::fputc('\n', stderr);
