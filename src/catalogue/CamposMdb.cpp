@@ -172,7 +172,7 @@ std::optional<std::pair<const char *, std::size_t>> FilaLarga(MdbHandle *mdb, st
 std::optional<QString> MemoMdb(MdbHandle *mdb, const CampoCrudo &campo, std::string &tampon,
                                MemosConsulta &memos)
 {
-    const auto bytes = BytesLargos(mdb, campo, ValorLargo::Memo, memos);
+    const auto bytes = BytesLargos(mdb, campo, memos);
     if (!bytes)
         return std::nullopt;
     // libmdb gives no more than its bind size of text, and so does this.
@@ -208,14 +208,12 @@ TipoColumna TipoDeColumna(int tipoMdb)
     }
 }
 
-std::optional<std::string> BytesLargos(MdbHandle *mdb, const CampoCrudo &campo, ValorLargo clase,
-                                       MemosConsulta &memos)
+std::optional<std::string> BytesLargos(MdbHandle *mdb, const CampoCrudo &campo, MemosConsulta &memos)
 {
     if (!campo.bytes || campo.largo < MDB_MEMO_OVERHEAD)
         return std::string(); // as libmdb: an empty value
     const auto cabecera = std::uint32_t(SinSigno(campo.bytes, 4));
     const auto pagFila = std::uint32_t(SinSigno(campo.bytes + 4, 4));
-    const bool memo = clase == ValorLargo::Memo;
     auto tomar = [&](std::size_t n) {
         if (std::int64_t(n) > memos.restante)
             return false;
@@ -229,7 +227,7 @@ std::optional<std::string> BytesLargos(MdbHandle *mdb, const CampoCrudo &campo, 
     if (cabecera & LargoUnaPagina) {
         const auto fila = FilaLarga(mdb, pagFila, memos.tamFichero);
         if (!fila)
-            return memo ? std::nullopt : std::optional<std::string>(std::string());
+            return std::nullopt;
         if (!tomar(fila->second))
             return std::nullopt;
         return std::string(fila->first, fila->second);
@@ -246,17 +244,14 @@ std::optional<std::string> BytesLargos(MdbHandle *mdb, const CampoCrudo &campo, 
         if (enlaces >= maximoEnlaces)
             return std::nullopt;
         const auto fila = FilaLarga(mdb, siguiente, memos.tamFichero);
-        if (!fila) {
-            if (memo)
-                return std::nullopt; // a memo cut short is a damaged row
-            break;                   // as libmdb: an object ends at a row it cannot read
-        }
-        // As libmdb: a row too short for its link ends the value, and so do a memo's
-        // bytes past its length and an object's row with nothing after the link.
+        if (!fila)
+            return std::nullopt; // a memo cut short is a damaged row
+        // As libmdb: a row too short for its link ends the value, and so do bytes past
+        // the memo's length.
         if (fila->second < 4)
             break;
         const std::size_t n = fila->second - 4;
-        if ((memo && std::int64_t(bytes.size() + n) > largo) || (!memo && n == 0))
+        if (std::int64_t(bytes.size() + n) > largo)
             break;
         if (!tomar(n))
             return std::nullopt;

@@ -33,16 +33,13 @@ struct MemosConsulta
     std::int64_t restante = 0;
 };
 
-// A memo's or OLE object's field holds a 32-bit length with flags in its top bits, then
-// where the bytes lie: inline after those 12 bytes, in one row of a long-value page, or in
-// a chain of such rows, each starting with the next one's page and row. libmdb follows a
-// chain without a bound: one that loops never ends, or grows until memory runs out. This
-// follows it as libmdb does, but only through pages of the file and within `memos`.
-// Nothing when the chain loops or takes more than is left, and for a memo, when one of
-// its pages is not in the file.
-enum class ValorLargo { Memo, Objeto };
-std::optional<std::string> BytesLargos(MdbHandle *mdb, const CampoCrudo &campo, ValorLargo clase,
-                                       MemosConsulta &memos);
+// A memo's field holds a 32-bit length with flags in its top bits, then where the bytes
+// lie: inline after those 12 bytes, in one row of a long-value page, or in a chain of such
+// rows, each starting with the next one's page and row. libmdb follows a chain without a
+// bound: one that loops never ends, or grows until memory runs out. This follows it as
+// libmdb does, but only through pages of the file and within `memos`. Nothing when the
+// chain loops, takes more than is left, or leads to a page that is not in the file.
+std::optional<std::string> BytesLargos(MdbHandle *mdb, const CampoCrudo &campo, MemosConsulta &memos);
 
 // Nothing when the bytes do not fit the type (a damaged row). `tampon` is reused
 // between calls for text conversion.

@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <iterator>
 #include <limits>
@@ -133,144 +135,6 @@ bool PaginasEnElFichero(MdbHandle *mdb, MdbTableDef &tabla, qint64 tamFichero)
             return false; // an unknown or unreadable map, or a page past the end
         pagina = siguiente;
     }
-}
-
-std::uint32_t Entero(const std::string &b, std::size_t pos, int bytes)
-{
-    std::uint32_t valor = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        valor = (valor << 8) | static_cast<unsigned char>(b[pos + std::size_t(i)]);
-    return valor;
-}
-
-// Bytes libmdb reads for a property value of the type, whatever its stored size says.
-std::size_t AnchoPropiedad(int tipo)
-{
-    switch (tipo) {
-    case MDB_BOOL:
-    case MDB_BYTE: return 1;
-    case MDB_INT: return 2;
-    case MDB_LONGINT:
-    case MDB_FLOAT:
-    case MDB_COMPLEX: return 4;
-    case MDB_MONEY:
-    case MDB_DOUBLE:
-    case MDB_DATETIME: return 8;
-    case MDB_REPID: return 16;
-    case MDB_NUMERIC: return 17;
-    default: return 0;
-    }
-}
-
-// One block of property values: a header with the block's name, then entries of
-// length, type, name number, size and value.
-bool BloqueDePropiedadesSano(const std::string &b, std::size_t inicio, std::size_t fin)
-{
-    if (fin - inicio < 6)
-        return false;
-    std::size_t pos = inicio + 6 + Entero(b, inicio + 4, 2);
-    if (pos > fin)
-        return false;
-    while (pos < fin) {
-        if (fin - pos < 8)
-            return false;
-        const std::size_t largo = Entero(b, pos, 2);
-        const std::size_t tam = Entero(b, pos + 6, 2);
-        const int tipo = static_cast<unsigned char>(b[pos + 3]);
-        if (largo < 8 || largo > fin - pos || 8 + std::max(tam, AnchoPropiedad(tipo)) > largo)
-            return false;
-        pos += largo;
-    }
-    return true;
-}
-
-// libmdb parses an object's properties (a "KKD" or "MR2" blob of chunks: one of names,
-// then blocks of values) trusting every length in them: a zero length loops for ever,
-// allocating at each turn, and a long one reads past the blob. Every length must lead
-// forward and stay inside its chunk.
-bool PropiedadesSanas(const std::string &b)
-{
-    if (b.size() < 4 || (b.compare(0, 4, std::string("KKD\0", 4)) != 0
-                         && b.compare(0, 4, std::string("MR2\0", 4)) != 0))
-        return true; // libmdb refuses these itself
-    std::size_t pos = 4;
-    while (pos < b.size()) {
-        if (b.size() - pos < 6)
-            return false;
-        const std::size_t largo = Entero(b, pos, 4);
-        const std::uint32_t tipo = Entero(b, pos + 4, 2);
-        if (largo < 6 || largo > b.size() - pos)
-            return false;
-        const std::size_t fin = pos + largo;
-        if (tipo == 0x80) {
-            for (std::size_t nombre = pos + 6; nombre < fin;) {
-                if (fin - nombre < 2 || Entero(b, nombre, 2) > fin - nombre - 2)
-                    return false;
-                nombre += 2 + Entero(b, nombre, 2);
-            }
-        } else if (tipo <= 2 && !BloqueDePropiedadesSano(b, pos + 6, fin)) {
-            return false;
-        }
-        pos = fin;
-    }
-    return true;
-}
-
-// libmdb reads every object's properties (the LvProp column of MSysObjects) as it reads
-// the catalogue, following their chains of pages without a bound: each is followed and
-// checked here first, within the file. A row libmdb would skip (one it cannot crack) is
-// skipped.
-bool PropiedadesAcotadas(MdbHandle *mdb, MdbTableDef &tabla, qint64 tamFichero)
-{
-    if (!mdb_read_columns(&tabla) || tabla.num_cols > MDB_MAX_COLS || !tabla.columns
-        || tabla.columns->len != tabla.num_cols)
-        return false;
-    std::optional<std::size_t> propiedades;
-    for (guint i = 0; i < tabla.num_cols; ++i) {
-        const auto *columna = static_cast<const MdbColumn *>(g_ptr_array_index(tabla.columns, i));
-        if (strcasecmp(columna->name, "LvProp") == 0)
-            propiedades = i;
-    }
-    if (!propiedades)
-        return true;
-    std::vector<MdbField> campos(tabla.num_cols);
-    MemosConsulta memos{tamFichero, tamFichero};
-    mdb_rewind_table(&tabla);
-    while (mdb_read_next_dpg(&tabla)) {
-        const int filas = mdb_get_int16(mdb->pg_buf, mdb->fmt->row_count_offset);
-        for (int fila = 0; fila < filas; ++fila) {
-            int inicio = 0;
-            size_t largo = 0;
-            if (mdb_find_row(mdb, fila, &inicio, &largo) == -1 || largo == 0 || (inicio & BanderaBorrada))
-                continue;
-            inicio &= MascaraDesplazamiento;
-            if (mdb_crack_row(&tabla, inicio, largo, campos.data()) < 0)
-                continue;
-            const MdbField &f = campos[*propiedades];
-            if (f.is_null)
-                continue;
-            if (f.start < inicio || f.siz < 0 || std::int64_t(f.start) + f.siz > std::int64_t(inicio) + std::int64_t(largo))
-                return false;
-            const CampoCrudo campo{mdb->pg_buf + f.start, f.start, f.siz, false};
-            const auto bytes = BytesLargos(mdb, campo, ValorLargo::Objeto, memos);
-            if (!bytes || !PropiedadesSanas(*bytes))
-                return false;
-        }
-    }
-    return true;
-}
-
-// The catalogue is itself a table (MSysObjects, on page 2), which libmdb reads with the
-// same unchecked walk: it is checked first.
-bool CatalogoLegible(MdbHandle *mdb, qint64 tamFichero)
-{
-    MdbCatalogEntry sistema{};
-    sistema.mdb = mdb;
-    sistema.object_type = MDB_TABLE;
-    sistema.table_pg = 2;
-    const Tabla tabla(mdb_read_table(&sistema));
-    return tabla && PaginasEnElFichero(mdb, *tabla, tamFichero)
-           && PropiedadesAcotadas(mdb, *tabla, tamFichero);
 }
 
 // The bytes of these types are read from the row; a Boolean lives in the null bitmap and
@@ -501,6 +365,101 @@ private:
     std::size_t siguiente_ = 0;      // the next of orden_ to give
 };
 
+// The file's tables, as mdb_read_catalog finds them, into libmdb's catalogue. The
+// catalogue is itself a table (MSysObjects, on page 2). libmdb's own reading of it also
+// parses every object's properties, trusting their lengths and page chains; nothing here
+// uses properties, so only the four columns that place a table are read, each checked
+// to lie in its row. As libmdb does, a row that cannot be cracked is skipped, and a null
+// counts as 0 or as an empty name.
+bool LeerCatalogo(MdbHandle *mdb, qint64 tamFichero)
+{
+    MdbCatalogEntry sistema{};
+    sistema.mdb = mdb;
+    sistema.object_type = MDB_TABLE;
+    sistema.table_pg = 2;
+    const Tabla tabla(mdb_read_table(&sistema));
+    if (!tabla || !PaginasEnElFichero(mdb, *tabla, tamFichero) || !mdb_read_columns(tabla.get())
+        || tabla->num_cols > MDB_MAX_COLS || !tabla->columns || tabla->columns->len != tabla->num_cols)
+        return false;
+    auto columna = [&](guint i) { return static_cast<const MdbColumn *>(g_ptr_array_index(tabla->columns, i)); };
+    std::optional<guint> id, nombre, tipo, banderas;
+    for (guint i = 0; i < tabla->num_cols; ++i)
+        for (auto [buscada, indice] : {std::pair{"Id", &id}, std::pair{"Name", &nombre},
+                                       std::pair{"Type", &tipo}, std::pair{"Flags", &banderas}})
+            if (!*indice && strcasecmp(columna(i)->name, buscada) == 0)
+                *indice = i;
+    if (!id || !nombre || !tipo)
+        return false;
+
+    struct Objeto
+    {
+        std::int64_t id = 0, tipo = 0, banderas = 0;
+        QString nombre;
+    };
+    std::vector<Objeto> objetos;
+    std::vector<MdbField> campos(tabla->num_cols);
+    MemosConsulta memos{tamFichero, tamFichero};
+    std::string tampon;
+    static const QLocale sinUso = QLocale::c(); // whole numbers and names only
+    mdb_rewind_table(tabla.get());
+    while (mdb_read_next_dpg(tabla.get())) {
+        const int filas = mdb_get_int16(mdb->pg_buf, mdb->fmt->row_count_offset);
+        for (int fila = 0; fila < filas; ++fila) {
+            int inicio = 0;
+            size_t largo = 0;
+            if (mdb_find_row(mdb, fila, &inicio, &largo) == -1 || largo == 0 || (inicio & BanderaBorrada))
+                continue;
+            inicio &= MascaraDesplazamiento;
+            if (mdb_crack_row(tabla.get(), inicio, largo, campos.data()) < 0)
+                continue;
+            bool sana = true;
+            auto valor = [&](std::optional<guint> c) {
+                if (!c || campos[*c].is_null)
+                    return ValorCampo();
+                const MdbField &f = campos[*c];
+                if (f.start < inicio || f.siz < 0
+                    || std::int64_t(f.start) + f.siz > std::int64_t(inicio) + std::int64_t(largo)) {
+                    sana = false;
+                    return ValorCampo();
+                }
+                const CampoCrudo crudo{mdb->pg_buf + f.start, f.start, f.siz, false};
+                auto leido = LeerCampo(mdb, *columna(*c), TipoDeColumna(columna(*c)->col_type), crudo, tampon, memos);
+                sana = sana && leido;
+                return leido.value_or(ValorCampo());
+            };
+            auto entero = [&](std::optional<guint> c) {
+                const auto numero = valor(c).Numero(sinUso);
+                return numero && std::isfinite(*numero) ? std::int64_t(*numero) : 0;
+            };
+            Objeto objeto{entero(id), entero(tipo), entero(banderas), valor(nombre).Texto(sinUso).value_or(QString())};
+            if (!sana)
+                return false; // a field outside its row, or bytes unfit for its type
+            if (objeto.tipo == MDB_TABLE)
+                objetos.push_back(std::move(objeto));
+        }
+    }
+
+    mdb_free_catalog(mdb);
+    mdb->catalog = g_ptr_array_new();
+    mdb->num_catalog = 0;
+    for (const Objeto &objeto : objetos) {
+        auto *entrada = static_cast<MdbCatalogEntry *>(g_malloc0(sizeof(MdbCatalogEntry)));
+        entrada->mdb = mdb;
+        // Within libmdb's room for a name, cut where a character starts.
+        const QByteArray texto = objeto.nombre.toUtf8();
+        qsizetype largo = std::min<qsizetype>(texto.size(), MDB_MAX_OBJ_NAME);
+        while (largo > 0 && largo < texto.size() && (static_cast<unsigned char>(texto[largo]) & 0xC0) == 0x80)
+            --largo;
+        std::memcpy(entrada->object_name, texto.constData(), std::size_t(largo));
+        entrada->object_type = int(objeto.tipo & 0x7F);
+        entrada->table_pg = static_cast<unsigned long>(objeto.id & 0x00FFFFFF);
+        entrada->flags = int(objeto.banderas);
+        g_ptr_array_add(mdb->catalog, entrada);
+        ++mdb->num_catalog;
+    }
+    return true;
+}
+
 class LectorMdb final : public LectorCatalogo
 {
 public:
@@ -613,7 +572,7 @@ std::unique_ptr<LectorCatalogo> AbrirLectorMdb(const QString &ruta, QString &mot
         return nullptr;
     }
     auto lector = std::make_unique<LectorMdb>(mdb, info.size());
-    if (!CatalogoLegible(mdb, info.size()) || !mdb_read_catalog(mdb, MDB_TABLE)) {
+    if (!LeerCatalogo(mdb, info.size())) {
         motivo = QStringLiteral("no se puede leer el catálogo de «%1»").arg(ruta);
         return nullptr;
     }

@@ -5,29 +5,41 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <algorithm>
 #include <vector>
 
 #include <mdbtools.h>
 
-// The reader finds a table's pages through its usage map on its own, without libmdb's
-// walk: every table of every catalogue must give the rows libmdb's walk gives.
+// The reader finds the tables in the file's catalogue and a table's pages through its
+// usage map on its own, without libmdb's readings of them: every table of every catalogue
+// must be found as libmdb finds it and give the rows libmdb's walk gives, and the
+// system tables stay out of reach.
 class TstCatalogoPaginas : public QObject
 {
     Q_OBJECT
 
-    // Rows libmdb's own walk finds in each user table, nothing bound; empty when the
-    // file does not open.
-    static QList<QPair<QString, qint64>> FilasSegunLibmdb(const QString &ruta)
+    struct TablaLibmdb
     {
-        QList<QPair<QString, qint64>> tablas;
+        QString nombre;
+        bool deUsuario = false;
+        qint64 filas = 0; // of a user table
+    };
+
+    // The tables in libmdb's catalogue, and the rows its own walk finds in each user
+    // table, nothing bound; empty when the file does not open.
+    static QList<TablaLibmdb> TablasSegunLibmdb(const QString &ruta)
+    {
+        QList<TablaLibmdb> tablas;
         MdbHandle *mdb = mdb_open(QFile::encodeName(ruta).constData(), MDB_NOFLAGS);
         if (!mdb)
             return tablas;
         if (mdb_read_catalog(mdb, MDB_TABLE)) {
             for (guint i = 0; i < mdb->catalog->len; ++i) {
                 auto *entrada = static_cast<MdbCatalogEntry *>(g_ptr_array_index(mdb->catalog, i));
-                if (!mdb_is_user_table(entrada))
+                if (!mdb_is_user_table(entrada)) {
+                    tablas.append({QString::fromUtf8(entrada->object_name), false, 0});
                     continue;
+                }
                 MdbTableDef *tabla = mdb_read_table(entrada);
                 if (!tabla)
                     continue;
@@ -36,7 +48,7 @@ class TstCatalogoPaginas : public QObject
                 qint64 filas = 0;
                 while (mdb_fetch_row(tabla))
                     ++filas;
-                tablas.append({QString::fromUtf8(entrada->object_name), filas});
+                tablas.append({QString::fromUtf8(entrada->object_name), true, filas});
                 mdb_free_tabledef(tabla);
             }
         }
@@ -103,18 +115,25 @@ private slots:
     {
         QFETCH(QString, catalogo);
         const QString ruta = CatalogoPrueba(catalogo);
-        const auto tablas = FilasSegunLibmdb(ruta);
-        QVERIFY(!tablas.isEmpty());
+        const auto tablas = TablasSegunLibmdb(ruta);
+        QVERIFY(std::count_if(tablas.begin(), tablas.end(), [](const TablaLibmdb &t) { return t.deUsuario; }) >= 3);
+        QVERIFY(std::count_if(tablas.begin(), tablas.end(), [](const TablaLibmdb &t) { return !t.deUsuario; }) >= 3);
         QString motivo;
         const auto lector = AbrirLectorMdb(ruta, motivo);
         QVERIFY2(lector, qPrintable(motivo));
-        for (const auto &[tabla, filas] : tablas) {
-            const auto consulta = AnalizarConsulta(QStringLiteral("SELECT * FROM ") + tabla, motivo);
+        for (const TablaLibmdb &tabla : tablas) {
+            const auto consulta = AnalizarConsulta(QStringLiteral("SELECT * FROM ") + tabla.nombre, motivo);
             QVERIFY2(consulta, qPrintable(motivo));
             const auto resultado = lector->Ejecutar(*consulta, motivo);
+            if (!tabla.deUsuario) {
+                QVERIFY2(!resultado, qPrintable(tabla.nombre));
+                QCOMPARE(motivo, QStringLiteral("no existe la tabla «%1»").arg(tabla.nombre));
+                continue;
+            }
             QVERIFY2(resultado, qPrintable(motivo));
-            QVERIFY2(qint64(resultado->Filas()) == filas,
-                     qPrintable(QStringLiteral("%1: %2 filas, libmdb %3").arg(tabla).arg(resultado->Filas()).arg(filas)));
+            QVERIFY2(qint64(resultado->Filas()) == tabla.filas,
+                     qPrintable(QStringLiteral("%1: %2 filas, libmdb %3")
+                                    .arg(tabla.nombre).arg(resultado->Filas()).arg(tabla.filas)));
         }
     }
 };

@@ -33,12 +33,13 @@ private slots:
         // A row count in a table's definition far beyond what the file holds.
         QTest::newRow("filas desmesuradas") << "filas_desmesuradas" << true
                                             << QStringList{"puestos"};
-        // Object properties whose chunk lengths do not move forward: libmdb's parser of
-        // the catalogue allocates without end.
-        QTest::newRow("propiedades sin fin") << "propiedades_sin_fin" << false << ninguna;
+        // Object properties whose chunk lengths do not move forward, on which libmdb's
+        // reading of the catalogue allocated without end or looped. Properties are not
+        // read: the files open, and their damaged catalogues name none of our tables (the
+        // second one's catalogue does not read at all).
+        QTest::newRow("propiedades sin fin") << "propiedades_sin_fin" << true << ninguna;
         QTest::newRow("propiedades sin fin 2") << "propiedades_sin_fin_2" << false << ninguna;
-        // The same parser looping on them without allocating.
-        QTest::newRow("propiedades en bucle") << "propiedades_en_bucle" << false << ninguna;
+        QTest::newRow("propiedades en bucle") << "propiedades_en_bucle" << true << ninguna;
     }
 
     void lectura()
