@@ -189,6 +189,7 @@ ListasCatalogo LeerListas(Conexion &conexion, const QLocale &regional)
 {
     ListasCatalogo listas;
     listas.conexionAbierta = conexion.Open();
+    conexion.Anticipar({ConsultaFamilias, ConsultaAnyos, ConsultaPuestos});
     // The queries still run when the connection failed: each then fails to open on its own.
     Recordset rs;
     listas.familias = LeerFamilias(rs, conexion, regional);

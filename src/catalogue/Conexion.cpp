@@ -1,6 +1,7 @@
 #include "Conexion.h"
 
 #include "CadenaConexion.h"
+#include "Consulta.h"
 #include "Diagnostico.h"
 #include "FlujoConsulta.h"
 #include "LectorProceso.h"
@@ -58,12 +59,29 @@ bool Conexion::Close()
         return false;
     // A row set still open keeps every row of its query, as when all came at once.
     CompletarFlujos();
+    anticipadas_.clear(); // the reader lets their answers go with the file
     if (abierta_ && lector_) {
         lector_->CerrarFichero();
         Revisar();
     }
     abierta_ = false;
     return true;
+}
+
+void Conexion::Anticipar(const QStringList &consultas)
+{
+    if (!abierta_ || !lector_)
+        return;
+    for (const QString &texto : consultas) {
+        QString motivo;
+        const auto consulta = AnalizarConsulta(texto, motivo);
+        if (!consulta)
+            break; // its row set fails on its own; the order of the rest is kept
+        const std::uint32_t cursor = ++ultimoCursor_;
+        lector_->Anticipar(*consulta, cursor);
+        anticipadas_.emplace_back(texto, cursor);
+    }
+    Revisar();
 }
 
 bool Conexion::EstaAbierta() const
@@ -77,7 +95,16 @@ std::shared_ptr<FlujoConsulta> Conexion::Ejecutar(const Consulta &consulta, cons
         motivo = QStringLiteral("la conexión no está abierta");
         return nullptr;
     }
-    const std::uint32_t cursor = ++ultimoCursor_;
+    std::uint32_t cursor = 0;
+    if (!anticipadas_.empty() && anticipadas_.front().first == texto) {
+        cursor = anticipadas_.front().second;
+        anticipadas_.pop_front();
+    } else {
+        for (const auto &anticipada : anticipadas_)
+            lector_->Soltar(anticipada.second);
+        anticipadas_.clear();
+        cursor = ++ultimoCursor_;
+    }
     bool fin = true;
     auto primeras = lector_->Consultar(consulta, cursor, fin, motivo);
     Revisar();
@@ -135,6 +162,7 @@ void Conexion::Revisar()
         return;
     lector_.reset();
     abierta_ = false;
+    anticipadas_.clear();
     while (!flujos_.empty())
         Desligar(*flujos_.back(), true);
 }

@@ -3,9 +3,12 @@
 #include "RutaLector.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class FlujoConsulta;
@@ -36,6 +39,11 @@ public:
     bool Close(); // false when it was not open
     bool EstaAbierta() const;
 
+    // The queries about to be opened on this open connection, in that order: the reader
+    // gets them at once and runs each while the rows of the one before are taken in. A
+    // row set opened on another text lets the rest go; the rows are the same either way.
+    void Anticipar(const QStringList &consultas);
+
 private:
     friend class Recordset;
     friend class FlujoConsulta;
@@ -62,4 +70,5 @@ private:
     bool abierta_ = false;
     std::uint32_t ultimoCursor_ = 0;
     std::vector<FlujoConsulta *> flujos_; // those with rows still to come
+    std::deque<std::pair<QString, std::uint32_t>> anticipadas_; // text and number, in order
 };

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLocale>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
@@ -273,6 +274,9 @@ bool LectorProceso::AbrirFichero(const QString &fichero, QString &motivo)
         motivo = QStringLiteral("el lector ya no está");
         return false;
     }
+    if (!RecibirAnticipadas(0, motivo))
+        return false;
+    anticipadas_.clear(); // an opening ends the queries of the file before
     auto respuesta = Intercambiar(ProtocoloLector::TramaAbrir(fichero), motivo);
     if (!respuesta)
         return false;
@@ -291,7 +295,38 @@ bool LectorProceso::AbrirFichero(const QString &fichero, QString &motivo)
 
 void LectorProceso::CerrarFichero()
 {
+    // The answers still to come are let go with their queries.
+    QString motivo;
+    if (RecibirAnticipadas(0, motivo))
+        anticipadas_.clear();
     Avisar(ProtocoloLector::TramaCerrar());
+}
+
+void LectorProceso::Anticipar(const Consulta &consulta, std::uint32_t cursor)
+{
+    if (Perdido())
+        return;
+    if (const auto fallo = Enviar(ProtocoloLector::TramaConsulta(consulta, cursor), Reloj::now() + LimiteTiempoLector)) {
+        Abandonar(*fallo);
+        return;
+    }
+    anticipadas_.push_back({cursor, std::nullopt});
+}
+
+bool LectorProceso::RecibirAnticipadas(std::uint32_t cursor, QString &motivo)
+{
+    for (Anticipada &anticipada : anticipadas_) {
+        if (!anticipada.respuesta) {
+            anticipada.respuesta = RecibirRespuesta(motivo);
+            if (!anticipada.respuesta) {
+                anticipadas_.clear();
+                return false;
+            }
+        }
+        if (anticipada.cursor == cursor)
+            break;
+    }
+    return true;
 }
 
 std::optional<Resultado> LectorProceso::Consultar(const Consulta &consulta, std::uint32_t cursor, bool &fin,
@@ -301,7 +336,17 @@ std::optional<Resultado> LectorProceso::Consultar(const Consulta &consulta, std:
         motivo = QStringLiteral("el lector ya no está");
         return std::nullopt;
     }
-    auto respuesta = Intercambiar(ProtocoloLector::TramaConsulta(consulta, cursor), motivo);
+    const auto anticipada = std::find_if(anticipadas_.begin(), anticipadas_.end(),
+                                         [&](const Anticipada &a) { return a.cursor == cursor; });
+    if (!RecibirAnticipadas(cursor, motivo))
+        return std::nullopt;
+    std::optional<ProtocoloLector::Respuesta> respuesta;
+    if (anticipada != anticipadas_.end()) {
+        respuesta = std::move(anticipada->respuesta);
+        anticipadas_.erase(anticipada);
+    } else {
+        respuesta = Intercambiar(ProtocoloLector::TramaConsulta(consulta, cursor), motivo);
+    }
     if (!respuesta)
         return std::nullopt;
     switch (respuesta->clase) {
@@ -325,6 +370,8 @@ bool LectorProceso::Siguiente(std::uint32_t cursor, std::size_t ancho, std::vect
         motivo = QStringLiteral("el lector ya no está");
         return false;
     }
+    if (!RecibirAnticipadas(0, motivo))
+        return false;
     auto respuesta = Intercambiar(ProtocoloLector::TramaSiguiente(cursor), motivo);
     if (!respuesta)
         return false;
@@ -355,6 +402,19 @@ bool LectorProceso::Siguiente(std::uint32_t cursor, std::size_t ancho, std::vect
 
 void LectorProceso::Soltar(std::uint32_t cursor)
 {
+    // A query sent ahead goes with its answer; the reader keeps only one with rows to come.
+    const auto anticipada = std::find_if(anticipadas_.begin(), anticipadas_.end(),
+                                         [&](const Anticipada &a) { return a.cursor == cursor; });
+    if (anticipada != anticipadas_.end()) {
+        QString motivo;
+        if (!RecibirAnticipadas(cursor, motivo))
+            return;
+        const bool abierta = anticipada->respuesta->clase == ProtocoloLector::Respuesta::Clase::Resultado
+                             && !anticipada->respuesta->fin;
+        anticipadas_.erase(anticipada);
+        if (!abierta)
+            return;
+    }
     Avisar(ProtocoloLector::TramaSoltar(cursor));
 }
 
@@ -369,11 +429,18 @@ void LectorProceso::Avisar(const QByteArray &peticion)
 std::optional<ProtocoloLector::Respuesta> LectorProceso::Intercambiar(const QByteArray &peticion,
                                                                       QString &motivo)
 {
+    if (const auto fallo = Enviar(peticion, Reloj::now() + LimiteTiempoLector)) {
+        motivo = Abandonar(*fallo);
+        return std::nullopt;
+    }
+    return RecibirRespuesta(motivo);
+}
+
+std::optional<ProtocoloLector::Respuesta> LectorProceso::RecibirRespuesta(QString &motivo)
+{
     const auto plazo = Reloj::now() + LimiteTiempoLector;
-    std::optional<Causa> fallo = Enviar(peticion, plazo);
     char cabecera[ProtocoloLector::Cabecera];
-    if (!fallo)
-        fallo = Recibir(cabecera, sizeof cabecera, plazo);
+    std::optional<Causa> fallo = Recibir(cabecera, sizeof cabecera, plazo);
     QByteArray carga;
     if (!fallo) {
         const std::uint32_t largo = ProtocoloLector::LargoCarga(cabecera);

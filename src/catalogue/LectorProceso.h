@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Consulta.h"
+#include "ProtocoloLector.h"
 #include "Resultado.h"
 
 #include <QByteArray>
@@ -8,15 +9,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include <sys/types.h>
 
-namespace ProtocoloLector {
-struct Respuesta;
-}
 
 // The catalogue read in a process of its own (precios-lector), one per connection, kept
 // from one opening to the next, so that whatever libmdb does with a damaged file (crash,
@@ -41,8 +40,13 @@ public:
     void CerrarFichero();
 
     // Runs the query as number `cursor`: its columns and first rows. `fin`: no rows follow.
+    // A query sent ahead under that number is not sent again: its answer is taken.
     std::optional<Resultado> Consultar(const Consulta &consulta, std::uint32_t cursor, bool &fin,
                                        QString &motivo);
+    // Sends the query as number `cursor` now, for a later Consultar of that number: the
+    // reader runs it while the window takes in earlier answers. Answers come in the
+    // order of the requests, so any other request first takes in those still to come.
+    void Anticipar(const Consulta &consulta, std::uint32_t cursor);
     // The next rows of query `cursor`, whose rows are `ancho` values wide, appended to
     // `valores`.
     bool Siguiente(std::uint32_t cursor, std::size_t ancho, std::vector<ValorCampo> &valores, bool &fin,
@@ -60,8 +64,20 @@ private:
 
     LectorProceso(pid_t pid, int pidfd, int entrada, int salida);
 
+    // A query sent ahead and, once read, its answer.
+    struct Anticipada
+    {
+        std::uint32_t cursor = 0;
+        std::optional<ProtocoloLector::Respuesta> respuesta;
+    };
+
     // Sends the request and reads its answer.
     std::optional<ProtocoloLector::Respuesta> Intercambiar(const QByteArray &peticion, QString &motivo);
+    // The next answer in the pipe.
+    std::optional<ProtocoloLector::Respuesta> RecibirRespuesta(QString &motivo);
+    // Takes in the answers of the queries sent ahead, up to that of `cursor` (all of them
+    // when it is none of theirs); false, the reader lost, when one cannot be read.
+    bool RecibirAnticipadas(std::uint32_t cursor, QString &motivo);
     // Sends a request that has no answer.
     void Avisar(const QByteArray &peticion);
     std::optional<Causa> Enviar(const QByteArray &trama, Reloj::time_point plazo);
@@ -75,4 +91,5 @@ private:
     int pidfd_;   // for waiting on its end; -1 when the kernel has none to give
     int entrada_; // its stdin
     int salida_;  // its stdout
+    std::deque<Anticipada> anticipadas_; // in the order they were sent
 };

@@ -325,9 +325,18 @@ private slots:
     }
 
     // Queries of more rows than one answer holds, read a few rows at a time by turns, one
-    // of them on past its connection's Close: each gives every row of the query, in order.
+    // of them on past its connection's Close: each gives every row of the query, in order,
+    // also when the reader got them all ahead and its later answers wait in the pipe.
+    void consultasEnLotes_data()
+    {
+        QTest::addColumn<bool>("anticipadas");
+        QTest::newRow("una a una") << false;
+        QTest::newRow("anticipadas") << true;
+    }
+
     void consultasEnLotes()
     {
+        QFETCH(bool, anticipadas);
         const QString ruta = CatalogoPrueba(QStringLiteral("grande"));
         const QStringList consultas = {QStringLiteral("SELECT * FROM programas WHERE familia=1"),
                                        QStringLiteral("SELECT * FROM puestos"),
@@ -348,6 +357,8 @@ private slots:
         Conexion conexion;
         conexion.EstablecerConnectionString(CadenaJet(ruta));
         QVERIFY(conexion.Open());
+        if (anticipadas)
+            conexion.Anticipar(consultas);
         std::vector<Recordset> rs(consultas.size());
         std::vector<std::size_t> filas(consultas.size(), 0);
         for (qsizetype i = 0; i < consultas.size(); ++i)
@@ -375,6 +386,64 @@ private slots:
             QCOMPARE(r.Eof(), true);
             QVERIFY(!r.MoveNext());
         }
+    }
+
+    // Queries sent ahead and then opened otherwise: in another order, not at all before
+    // a Close, or with the reader crashing on one of them. Each row set still gives its
+    // query's rows or fails as it would have, and no answer is taken for another's.
+    void anticipadas_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::newRow("en otro orden") << "orden";
+        QTest::newRow("cerrada sin abrirlas") << "cerrar";
+        QTest::newRow("con otra antes") << "otra";
+        QTest::newRow("el lector cae en una") << "averia";
+    }
+
+    void anticipadas()
+    {
+        QFETCH(QString, caso);
+        const QString familias = QStringLiteral("SELECT * FROM familias ORDER BY indice");
+        const QString anyos = QStringLiteral("SELECT * FROM anyos ORDER BY anyo");
+        const QString puestos = QStringLiteral("SELECT * FROM puestos");
+        const QStringList nombre{QStringLiteral("nombre")};
+        const QStringList anyo{QStringLiteral("anyo")};
+        const QStringList numero{QStringLiteral("puestos")};
+        if (caso == u"averia")
+            qputenv("PRECIOS_AVERIA", "anyos:violacion");
+        Conexion conexion(caso == u"averia" ? Averiado() : RutaLector());
+        conexion.EstablecerConnectionString(CadenaJet(catalogo_));
+        QVERIFY(conexion.Open());
+        conexion.Anticipar({familias, anyos, puestos});
+        if (caso == u"orden") {
+            QCOMPARE(Filas(conexion, puestos, numero)->size(), 4);
+            QCOMPARE(Filas(conexion, familias, nombre)->size(), 4);
+            QCOMPARE(Filas(conexion, anyos, anyo)->size(), 4);
+        } else if (caso == u"cerrar") {
+            QVERIFY(conexion.Close());
+            QVERIFY(conexion.Open());
+            QCOMPARE(Filas(conexion, anyos, anyo)->size(), 4);
+        } else if (caso == u"otra") {
+            QCOMPARE(Filas(conexion, QStringLiteral("SELECT * FROM programas WHERE familia=1"),
+                           {QStringLiteral("programa")})->size(), 3);
+            QCOMPARE(Filas(conexion, familias, nombre)->size(), 4);
+            QCOMPARE(Filas(conexion, puestos, numero)->size(), 4);
+        } else {
+            QCOMPARE(Filas(conexion, familias, nombre)->size(), 4);
+            const QString senal = LectorConSanitizador ? QStringLiteral("el lector terminó con el código 1")
+                                                       : QStringLiteral("el lector terminó con la señal 11");
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^No se puede abrir ")
+                                                                  + QRegularExpression::escape(anyos) + " - " + senal));
+            QVERIFY(!Filas(conexion, anyos, anyo));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("la conexión no está abierta$")));
+            QVERIFY(!Filas(conexion, puestos, numero));
+            QVERIFY(!conexion.EstaAbierta());
+            QVERIFY(SinHijos());
+            qunsetenv("PRECIOS_AVERIA");
+            QVERIFY(conexion.Open());
+            QCOMPARE(Filas(conexion, puestos, numero)->size(), 4);
+        }
+        QVERIFY(conexion.Close());
     }
 
     // A reader that dies between two answers of a query: the rows given stay, the next
