@@ -188,8 +188,8 @@ QString ConsultaProgramas(int familia)
 ListasCatalogo LeerListas(Conexion &conexion, const QLocale &regional)
 {
     ListasCatalogo listas;
-    listas.conexionAbierta = conexion.Open();
     conexion.Anticipar({ConsultaFamilias, ConsultaAnyos, ConsultaPuestos});
+    listas.conexionAbierta = conexion.Open();
     // The queries still run when the connection failed: each then fails to open on its own.
     Recordset rs;
     listas.familias = LeerFamilias(rs, conexion, regional);
@@ -201,6 +201,7 @@ ListasCatalogo LeerListas(Conexion &conexion, const QLocale &regional)
 
 ListaLeida LeerProgramasDeFamilia(Conexion &conexion, int familia, const QLocale &regional)
 {
+    conexion.Anticipar({ConsultaProgramas(familia)});
     conexion.Open();
     Recordset rs;
     ListaLeida programas = LeerProgramas(rs, conexion, familia, regional);

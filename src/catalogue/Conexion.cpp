@@ -43,10 +43,12 @@ bool Conexion::Open()
         if (!lector_)
             lector_ = LectorProceso::Iniciar(rutaLector_, motivo);
         if (lector_)
-            abierta_ = lector_->AbrirFichero(cadena->origenDatos, motivo);
+            abierta_ = lector_->AbrirFichero(cadena->origenDatos, porEnviar_, motivo);
         Revisar();
     }
+    porEnviar_.clear();
     if (!abierta_) {
+        anticipadas_.clear(); // the reader answered them as failed, or is gone
         qCWarning(lcCatalogo).noquote() << "No se puede abrir la conexión:" << motivo;
         return false;
     }
@@ -70,15 +72,16 @@ bool Conexion::Close()
 
 void Conexion::Anticipar(const QStringList &consultas)
 {
-    if (!abierta_ || !lector_)
-        return;
     for (const QString &texto : consultas) {
         QString motivo;
         const auto consulta = AnalizarConsulta(texto, motivo);
         if (!consulta)
             break; // its row set fails on its own; the order of the rest is kept
         const std::uint32_t cursor = ++ultimoCursor_;
-        lector_->Anticipar(*consulta, cursor);
+        if (abierta_ && lector_)
+            lector_->Anticipar(*consulta, cursor);
+        else
+            porEnviar_.emplace_back(*consulta, cursor);
         anticipadas_.emplace_back(texto, cursor);
     }
     Revisar();

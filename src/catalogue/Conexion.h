@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Consulta.h"
 #include "RutaLector.h"
 
 #include <QString>
@@ -14,7 +15,6 @@
 class FlujoConsulta;
 class LectorProceso;
 class Recordset;
-struct Consulta;
 
 // Stands in for ADODB.Connection: given its connection text once, then opened and
 // closed any number of times. Open reads the file read-only, in a reader process of the
@@ -39,9 +39,10 @@ public:
     bool Close(); // false when it was not open
     bool EstaAbierta() const;
 
-    // The queries about to be opened on this open connection, in that order: the reader
-    // gets them at once and runs each while the rows of the one before are taken in. A
-    // row set opened on another text lets the rest go; the rows are the same either way.
+    // The queries about to be opened, in that order: the reader gets them at once (with
+    // the next Open when the connection is closed) and runs each while the rows of the one
+    // before are taken in. A row set opened on another text lets the rest go; the rows
+    // are the same either way.
     void Anticipar(const QStringList &consultas);
 
 private:
@@ -71,4 +72,5 @@ private:
     std::uint32_t ultimoCursor_ = 0;
     std::vector<FlujoConsulta *> flujos_; // those with rows still to come
     std::deque<std::pair<QString, std::uint32_t>> anticipadas_; // text and number, in order
+    std::vector<std::pair<Consulta, std::uint32_t>> porEnviar_;  // with the next Open
 };

@@ -268,7 +268,8 @@ LectorProceso::~LectorProceso()
     CerrarDescriptores();
 }
 
-bool LectorProceso::AbrirFichero(const QString &fichero, QString &motivo)
+bool LectorProceso::AbrirFichero(const QString &fichero,
+                                 const std::vector<std::pair<Consulta, std::uint32_t>> &despues, QString &motivo)
 {
     if (Perdido()) {
         motivo = QStringLiteral("el lector ya no está");
@@ -277,15 +278,26 @@ bool LectorProceso::AbrirFichero(const QString &fichero, QString &motivo)
     if (!RecibirAnticipadas(0, motivo))
         return false;
     anticipadas_.clear(); // an opening ends the queries of the file before
-    auto respuesta = Intercambiar(ProtocoloLector::TramaAbrir(fichero), motivo);
+    // One write: the reader finds the queries waiting once it has opened the file.
+    QByteArray peticion = ProtocoloLector::TramaAbrir(fichero);
+    for (const auto &[consulta, cursor] : despues)
+        peticion += ProtocoloLector::TramaConsulta(consulta, cursor);
+    auto respuesta = Intercambiar(peticion, motivo);
     if (!respuesta)
         return false;
+    for (const auto &[consulta, cursor] : despues)
+        anticipadas_.push_back({cursor, std::nullopt});
     switch (respuesta->clase) {
     case ProtocoloLector::Respuesta::Clase::Abierto:
         return true;
-    case ProtocoloLector::Respuesta::Clase::Fallo:
+    case ProtocoloLector::Respuesta::Clase::Fallo: {
+        // The queries are answered as failed; their answers are let go.
+        QString otro;
+        if (RecibirAnticipadas(0, otro))
+            anticipadas_.clear();
         motivo = respuesta->motivo;
         return false;
+    }
     default:
         break;
     }

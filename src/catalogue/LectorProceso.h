@@ -12,6 +12,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <sys/types.h>
@@ -34,8 +35,10 @@ public:
     LectorProceso(const LectorProceso &) = delete;
     LectorProceso &operator=(const LectorProceso &) = delete;
 
-    // Opens the file in the reader; false when it cannot, and `motivo` says why.
-    bool AbrirFichero(const QString &fichero, QString &motivo);
+    // Opens the file in the reader; false when it cannot, and `motivo` says why. The
+    // queries `despues` go with the request, as Anticipar sends them, when it opens.
+    bool AbrirFichero(const QString &fichero, const std::vector<std::pair<Consulta, std::uint32_t>> &despues,
+                      QString &motivo);
     // Closes the file and every query open on it.
     void CerrarFichero();
 

@@ -398,6 +398,8 @@ private slots:
         QTest::newRow("cerrada sin abrirlas") << "cerrar";
         QTest::newRow("con otra antes") << "otra";
         QTest::newRow("el lector cae en una") << "averia";
+        QTest::newRow("enviadas con la apertura") << "apertura";
+        QTest::newRow("con una apertura fallida") << "fallida";
     }
 
     void anticipadas()
@@ -413,6 +415,23 @@ private slots:
             qputenv("PRECIOS_AVERIA", "anyos:violacion");
         Conexion conexion(caso == u"averia" ? Averiado() : RutaLector());
         conexion.EstablecerConnectionString(CadenaJet(catalogo_));
+        if (caso == u"apertura" || caso == u"fallida") {
+            conexion.Anticipar({familias, anyos, puestos});
+            if (caso == u"fallida") {
+                conexion.EstablecerConnectionString(CadenaJet(carpeta_.filePath(QStringLiteral("no_existe.mdb"))));
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^No se puede abrir la conexión: no existe")));
+                QVERIFY(!conexion.Open());
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("la conexión no está abierta$")));
+                QVERIFY(!Filas(conexion, familias, nombre));
+                conexion.EstablecerConnectionString(CadenaJet(catalogo_));
+            }
+            QVERIFY(conexion.Open());
+            QCOMPARE(Filas(conexion, familias, nombre)->size(), 4);
+            QCOMPARE(Filas(conexion, anyos, anyo)->size(), 4);
+            QCOMPARE(Filas(conexion, puestos, numero)->size(), 4);
+            QVERIFY(conexion.Close());
+            return;
+        }
         QVERIFY(conexion.Open());
         conexion.Anticipar({familias, anyos, puestos});
         if (caso == u"orden") {
