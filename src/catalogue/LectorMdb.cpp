@@ -4,17 +4,18 @@
 #include "CamposMdb.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <mdbtools.h>
 
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -555,24 +556,33 @@ std::unique_ptr<CursorCatalogo> LectorMdb::Abrir(const Consulta &consulta, std::
 
 std::unique_ptr<LectorCatalogo> AbrirLectorMdb(const QString &ruta, QString &motivo)
 {
-    // Checked first: libmdb would otherwise look for a missing name along $MDBPATH.
-    const QFileInfo info(ruta);
-    if (!info.exists()) {
+    // Checked first: libmdb would otherwise look for a missing name along $MDBPATH; and
+    // given as a whole path, so that a file gone in between is not looked for there
+    // either. (Plain system calls: the reader is a fresh process, and QFileInfo's first
+    // use in one costs more than the rest of opening a small catalogue.)
+    QByteArray nombre = QFile::encodeName(ruta);
+    if (!nombre.isEmpty() && !nombre.startsWith('/')) {
+        char actual[PATH_MAX];
+        if (getcwd(actual, sizeof actual))
+            nombre = QByteArray(actual) + '/' + nombre;
+    }
+    struct stat estado{};
+    if (nombre.isEmpty() || stat(nombre.constData(), &estado) != 0) {
         motivo = QStringLiteral("no existe el fichero «%1»").arg(ruta);
         return nullptr;
     }
-    if (!info.isFile()) {
+    if (!S_ISREG(estado.st_mode)) {
         motivo = QStringLiteral("«%1» no es un fichero").arg(ruta);
         return nullptr;
     }
-    const QByteArray nombre = QFile::encodeName(info.absoluteFilePath());
     MdbHandle *mdb = mdb_open(nombre.constData(), MDB_NOFLAGS); // read-only, never MDB_WRITABLE
     if (!mdb) {
         motivo = QStringLiteral("«%1» no es una base de datos de Access legible").arg(ruta);
         return nullptr;
     }
-    auto lector = std::make_unique<LectorMdb>(mdb, info.size());
-    if (!LeerCatalogo(mdb, info.size())) {
+    const qint64 tamFichero = estado.st_size;
+    auto lector = std::make_unique<LectorMdb>(mdb, tamFichero);
+    if (!LeerCatalogo(mdb, tamFichero)) {
         motivo = QStringLiteral("no se puede leer el catálogo de «%1»").arg(ruta);
         return nullptr;
     }
