@@ -4,6 +4,8 @@
 #include "Diagnostico.h"
 #include "Recordset.h"
 
+#include <QStringBuilder>
+
 #include <functional>
 #include <optional>
 
@@ -165,9 +167,11 @@ ListaLeida LeerProgramas(Recordset &rs, Conexion &conexion, int familia, const Q
                                                            : QStringLiteral("no es un número"));
                              return fila;
                          }
-                         fila.texto = precio->Texto(regional).value_or(QString())
-                                      + QStringLiteral(" - ")
-                                      + programa->Texto(regional).value_or(QString());
+                         // Built in one allocation: a list of thousands is formed at
+                         // every change of family.
+                         const QString textoPrecio = precio->Texto(regional).value_or(QString());
+                         const QString nombre = programa->Texto(regional).value_or(QString());
+                         fila.texto = textoPrecio % QLatin1StringView(" - ") % nombre;
                          fila.valor = numero;
                          return fila;
                      });
