@@ -329,11 +329,11 @@ bool LectorProceso::RecibirAnticipadas(std::uint32_t cursor, QString &motivo)
 {
     for (Anticipada &anticipada : anticipadas_) {
         if (!anticipada.respuesta) {
-            anticipada.respuesta = RecibirRespuesta(motivo);
-            if (!anticipada.respuesta) {
-                anticipadas_.clear();
-                return false;
-            }
+            // Its time counts from here: the reader had it while earlier answers were read.
+            auto respuesta = RecibirRespuesta(Reloj::now() + LimiteTiempoLector, motivo);
+            if (!respuesta)
+                return false; // the reader is gone, and every answer to come with it
+            anticipada.respuesta = std::move(respuesta);
         }
         if (anticipada.cursor == cursor)
             break;
@@ -441,16 +441,16 @@ void LectorProceso::Avisar(const QByteArray &peticion)
 std::optional<ProtocoloLector::Respuesta> LectorProceso::Intercambiar(const QByteArray &peticion,
                                                                       QString &motivo)
 {
-    if (const auto fallo = Enviar(peticion, Reloj::now() + LimiteTiempoLector)) {
+    const auto plazo = Reloj::now() + LimiteTiempoLector;
+    if (const auto fallo = Enviar(peticion, plazo)) {
         motivo = Abandonar(*fallo);
         return std::nullopt;
     }
-    return RecibirRespuesta(motivo);
+    return RecibirRespuesta(plazo, motivo);
 }
 
-std::optional<ProtocoloLector::Respuesta> LectorProceso::RecibirRespuesta(QString &motivo)
+std::optional<ProtocoloLector::Respuesta> LectorProceso::RecibirRespuesta(Reloj::time_point plazo, QString &motivo)
 {
-    const auto plazo = Reloj::now() + LimiteTiempoLector;
     char cabecera[ProtocoloLector::Cabecera];
     std::optional<Causa> fallo = Recibir(cabecera, sizeof cabecera, plazo);
     QByteArray carga;
@@ -528,6 +528,7 @@ std::optional<LectorProceso::Causa> LectorProceso::Recibir(char *destino, std::s
 
 QString LectorProceso::Abandonar(Causa causa)
 {
+    anticipadas_.clear();
     QString motivo;
     switch (causa) {
     case Causa::Tiempo:

@@ -76,8 +76,8 @@ private:
 
     // Sends the request and reads its answer.
     std::optional<ProtocoloLector::Respuesta> Intercambiar(const QByteArray &peticion, QString &motivo);
-    // The next answer in the pipe.
-    std::optional<ProtocoloLector::Respuesta> RecibirRespuesta(QString &motivo);
+    // The next answer in the pipe, by the deadline.
+    std::optional<ProtocoloLector::Respuesta> RecibirRespuesta(Reloj::time_point plazo, QString &motivo);
     // Takes in the answers of the queries sent ahead, up to that of `cursor` (all of them
     // when it is none of theirs); false, the reader lost, when one cannot be read.
     bool RecibirAnticipadas(std::uint32_t cursor, QString &motivo);
