@@ -1,6 +1,7 @@
 #include "Memoria.h"
 
 #include "CasosVentana.h"
+#include "RutaCatalogo.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -43,11 +44,17 @@ std::optional<long> PicoDeLectores()
 
 } // namespace
 
+QString LectorDelHijo()
+{
+    const QString bin = CarpetaPrograma();
+    return QFileInfo::exists(bin + QStringLiteral("/precios-lector")) ? bin + QStringLiteral("/precios-bench-lector")
+                                                                       : QString();
+}
+
 int EjecutarHijoMemoria(const QString &carpeta, std::chrono::steady_clock::time_point inicio)
 {
-    const QString bin = QCoreApplication::applicationDirPath();
-    const bool conLector = QFileInfo::exists(bin + QStringLiteral("/precios-lector"));
-    Apertura apertura = AbrirVentana(carpeta, conLector ? bin + QStringLiteral("/precios-bench-lector") : QString());
+    const bool conLector = !LectorDelHijo().isEmpty();
+    Apertura apertura = AbrirVentana(carpeta, LectorDelHijo());
     const std::chrono::duration<double> frio = std::chrono::steady_clock::now() - inicio;
     const bool correcto = apertura.pintada;
     apertura.ventana.reset();

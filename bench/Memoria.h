@@ -16,6 +16,10 @@ struct PicoMemoria
     double arranqueFrio = 0; // seconds from the child's main to the first price painted
 };
 
+// The reader the child's window runs: the stand-in that measures precios-lector's peak,
+// or none when the program reads in its own process.
+QString LectorDelHijo();
+
 // Child side; `inicio` is the moment main started.
 int EjecutarHijoMemoria(const QString &carpeta, std::chrono::steady_clock::time_point inicio);
 

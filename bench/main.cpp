@@ -14,6 +14,7 @@
 #include "Memoria.h"
 #include "SueloLibmdb.h"
 
+#include "Conexion.h"
 #include "RutaCatalogo.h"
 
 #include <QApplication>
@@ -267,6 +268,8 @@ int main(int argc, char *argv[])
     const bool esHijo = argc == 3 && std::string_view(argv[1]) == "--memoria";
     if (!esHijo)
         IniciarLanzador();
+    else if (!LectorDelHijo().isEmpty())
+        Conexion::PrepararLector(LectorDelHijo()); // as the program's main does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));

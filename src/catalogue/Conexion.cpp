@@ -8,7 +8,33 @@
 
 #include <algorithm>
 
+namespace {
+
+// The reader started ahead of any connection, and its program.
+struct LectorPreparado
+{
+    QString programa;
+    std::unique_ptr<LectorProceso> lector;
+};
+
+LectorPreparado &Preparado()
+{
+    static LectorPreparado preparado;
+    return preparado;
+}
+
+} // namespace
+
 Conexion::Conexion(QString rutaLector) : rutaLector_(std::move(rutaLector)) {}
+
+void Conexion::PrepararLector(const QString &rutaLector)
+{
+    // One that cannot start is started again, and its failure reported, by the Open.
+    QString motivo;
+    LectorPreparado &preparado = Preparado();
+    preparado.lector = LectorProceso::Iniciar(rutaLector, motivo);
+    preparado.programa = rutaLector;
+}
 
 Conexion::~Conexion()
 {
@@ -40,8 +66,13 @@ bool Conexion::Open()
     const auto cadena = AnalizarCadenaConexion(texto_, motivo);
     if (cadena) {
         // The reader stays from one opening to the next; only a failed one is replaced.
-        if (!lector_)
-            lector_ = LectorProceso::Iniciar(rutaLector_, motivo);
+        if (!lector_) {
+            LectorPreparado &preparado = Preparado();
+            if (preparado.lector && preparado.programa == rutaLector_)
+                lector_ = std::move(preparado.lector);
+            else
+                lector_ = LectorProceso::Iniciar(rutaLector_, motivo);
+        }
         if (lector_)
             abierta_ = lector_->AbrirFichero(cadena->origenDatos, porEnviar_, motivo);
         Revisar();

@@ -31,6 +31,12 @@ public:
     Conexion(const Conexion &) = delete;
     Conexion &operator=(const Conexion &) = delete;
 
+    // Starts a reader (the program at `rutaLector`) now, for the first Open on a
+    // connection of that program to take instead of starting its own: the program calls
+    // it first thing, so that the reader loads while the window is being built. One
+    // waits at a time; one that no connection takes ends with the program.
+    static void PrepararLector(const QString &rutaLector = RutaLector());
+
     // "Provider = microsoft.jet.OLEDB.4.0;Data Source=<path>"
     void EstablecerConnectionString(const QString &texto);
     QString ConnectionString() const;

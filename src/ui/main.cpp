@@ -1,3 +1,4 @@
+#include "Conexion.h"
 #include "RutaCatalogo.h"
 #include "frmPrincipal.h"
 
@@ -5,6 +6,8 @@
 
 int main(int argc, char *argv[])
 {
+    // The catalogue's reader loads while the toolkit starts and the window is built.
+    Conexion::PrepararLector();
     QApplication app(argc, argv);
     // Lets the desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("local.precios.PreciosActualizaciones"));

@@ -324,6 +324,30 @@ private slots:
         QVERIFY(SinHijos());
     }
 
+    // A reader started ahead is taken by the first Open on a connection of its program,
+    // and by no later one; a connection on another program starts its own.
+    void lectorPreparado()
+    {
+        Conexion::PrepararLector(RutaLector());
+        QCOMPARE(Hijos(), 1);
+        {
+            Conexion otroPrograma(Averiado());
+            otroPrograma.EstablecerConnectionString(CadenaJet(catalogo_));
+            QVERIFY(otroPrograma.Open());
+            QCOMPARE(Hijos(), 2);
+        }
+        QCOMPARE(Hijos(), 1);
+        Conexion primera;
+        primera.EstablecerConnectionString(CadenaJet(catalogo_));
+        QVERIFY(primera.Open());
+        QCOMPARE(Hijos(), 1);
+        QCOMPARE(Filas(primera, QStringLiteral("SELECT * FROM anyos"), {QStringLiteral("anyo")})->size(), 4);
+        Conexion segunda;
+        segunda.EstablecerConnectionString(CadenaJet(catalogo_));
+        QVERIFY(segunda.Open());
+        QCOMPARE(Hijos(), 2);
+    }
+
     // Queries of more rows than one answer holds, read a few rows at a time by turns, one
     // of them on past its connection's Close: each gives every row of the query, in order,
     // also when the reader got them all ahead and its later answers wait in the pipe.
