@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -18,6 +19,7 @@
 #include <malloc.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -75,6 +77,17 @@ bool EscribirTodo(int fd, const QByteArray &trama)
         n -= std::size_t(escritos);
     }
     return true;
+}
+
+// Whether a request comes within the time: the reader is not idle yet.
+bool LlegaPeticion(std::chrono::milliseconds plazo)
+{
+    pollfd entrada{STDIN_FILENO, POLLIN, 0};
+    int listo = 0;
+    do
+        listo = poll(&entrada, 1, int(plazo.count()));
+    while (listo < 0 && errno == EINTR);
+    return listo != 0;
 }
 
 // The next request's payload; nothing once stdin ends.
@@ -219,7 +232,18 @@ int ServirCatalogo(int argc, char *[], const AntesDePaso &antes)
         lector.reset();
     };
     using Clase = ProtocoloLector::Peticion::Clase;
-    while (const auto carga = RecibirPeticion()) {
+    bool recortar = false;
+    for (;;) {
+        // Once the file is closed nothing of the heap is needed until the next Open; it is
+        // handed back when no request follows at once, so that a load opening the file
+        // again right after (the window does, for the programs) does not wait for it.
+        if (recortar && !LlegaPeticion(std::chrono::milliseconds(50))) {
+            malloc_trim(0);
+            recortar = false;
+        }
+        const auto carga = RecibirPeticion();
+        if (!carga)
+            break;
         const auto peticion = ProtocoloLector::LeerPeticion(*carga);
         if (!peticion)
             return 1; // not the window speaking
@@ -262,10 +286,11 @@ int ServirCatalogo(int argc, char *[], const AntesDePaso &antes)
                 return 1;
         }
         // Between the queries of a connection the heap is kept: handing it back after
-        // each answer made every batch fault its pages in afresh. Once the file is closed
-        // nothing of it is needed until the next Open.
+        // each answer made every batch fault its pages in afresh.
         if (peticion->clase == Clase::Cerrar)
-            malloc_trim(0);
+            recortar = true;
+        else if (peticion->clase == Clase::Abrir)
+            recortar = false;
     }
     return 0;
 }
