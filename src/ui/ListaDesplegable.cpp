@@ -97,12 +97,19 @@ ListaDesplegable::ListaDesplegable(QWidget *parent)
     setInsertPolicy(QComboBox::NoInsert);
     setMaxCount(MaximoEntradas);
     // A list may hold tens of thousands of entries: its size comes from the layout,
-    // never from measuring them, and the popup lays rows out as equal.
+    // never from measuring them (and the popup lays rows out as equal, see showPopup).
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(1);
+    connect(this, &QComboBox::activated, this, &ListaDesplegable::Click);
+}
+
+// The popup's list is built when it is first needed, not with the window: building it
+// costs many times the rest of a list's set-up.
+void ListaDesplegable::showPopup()
+{
     if (auto *vista = qobject_cast<QListView *>(view()))
         vista->setUniformItemSizes(true);
-    connect(this, &QComboBox::activated, this, &ListaDesplegable::Click);
+    QComboBox::showPopup();
 }
 
 void ListaDesplegable::Vaciar()

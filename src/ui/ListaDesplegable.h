@@ -35,6 +35,8 @@ public:
     // outside the list changes nothing and returns false.
     bool FijarSeleccion(int posicion);
 
+    void showPopup() override;
+
 signals:
     void Click();
 

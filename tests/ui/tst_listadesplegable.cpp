@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QListView>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -153,6 +154,8 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::AltModifier);
         QTRY_VERIFY(v.lista->view()->isVisible());
         QTRY_COMPARE(QApplication::focusWidget(), v.lista->view());
+        // The popup of a list of tens of thousands lays its rows out as equal.
+        QVERIFY(qobject_cast<QListView *>(v.lista->view())->uniformItemSizes());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_COMPARE(click.count(), 1);
         QVERIFY(!v.lista->view()->isVisible());
