@@ -428,9 +428,10 @@ bool LeerCatalogo(MdbHandle *mdb, qint64 tamFichero)
                 sana = sana && leido;
                 return leido.value_or(ValorCampo());
             };
+            // The columns are whole numbers of 32 bits; a damaged file may give anything.
             auto entero = [&](std::optional<guint> c) {
                 const auto numero = valor(c).Numero(sinUso);
-                return numero && std::isfinite(*numero) ? std::int64_t(*numero) : 0;
+                return numero && std::fabs(*numero) < 0x1p62 ? std::int64_t(*numero) : 0;
             };
             Objeto objeto{entero(id), entero(tipo), entero(banderas), valor(nombre).Texto(sinUso).value_or(QString())};
             if (!sana)
