@@ -31,7 +31,7 @@ cmake --build "$build" --target precios_fuzz_lector --parallel "$(nproc)"
 # every regression file, so that a fixed input stays fixed.
 corpus="$build/corpus" seeds="$build/semillas" artifacts="$build/artefactos" logs="$build/registros"
 mkdir -p "$corpus" "$seeds" "$artifacts" "$logs"
-for packed in "$PROJECT_ROOT"/catalogues/*.mdb.gz "$PROJECT_ROOT"/tests/catalogue/regresiones/*.mdb.gz; do
+for packed in "$PROJECT_ROOT"/catalogues/*.mdb.gz "$PROJECT_ROOT"/tests/catalogue/mdb/regresiones/*.mdb.gz; do
     [ -e "$packed" ] || continue
     seed="$seeds/$(basename "$(dirname "$packed")")-$(basename "$packed" .gz)"
     [ -f "$seed" ] || gzip -dc "$packed" > "$seed"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Entradas.h"
+
 #include <optional>
 #include <vector>
 
@@ -9,7 +11,7 @@
 class TablaPrecios
 {
 public:
-    static constexpr int MaximoValores = 32767;
+    static constexpr int MaximoValores = MaximoEntradas;
 
     void Vaciar();
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Entradas.h"
+
 #include <QComboBox>
 #include <QStringList>
 
@@ -14,8 +16,6 @@ class ListaDesplegable : public QComboBox
     Q_OBJECT
 
 public:
-    static constexpr int MaximoEntradas = 32767;
-
     explicit ListaDesplegable(QWidget *parent = nullptr);
 
     // Removes every entry; the selection becomes -1. Raises no Click.

@@ -3,7 +3,7 @@
 
 #include "Ventana.h"
 
-#include "../catalogue/Catalogos.h"
+#include "Catalogos.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,3 +1,4 @@
+#include "Hijos.h"
 #include "Ventana.h"
 #include "RutaCatalogo.h"
 
@@ -33,12 +34,6 @@ class TstLectorVentana : public QObject
             return false;
         QTest::keyClick(v->cmbFamilias, Qt::Key_Down);
         return true;
-    }
-
-    static bool SinHijos()
-    {
-        errno = 0;
-        return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
     }
 
 private slots:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Entradas.h"
+
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -28,8 +30,6 @@ struct ListaLeida
     std::vector<Omision> omitidas;
     bool llena = false; // the query has more rows than a list holds; those are not read
 };
-
-inline constexpr int MaximoEntradas = 32767;
 
 // The connection text for a catalogue file.
 QString TextoConexion(const QString &fichero);

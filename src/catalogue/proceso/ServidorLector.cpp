@@ -1,6 +1,5 @@
 #include "ServidorLector.h"
 
-#include "LectorMdb.h"
 #include "LimitesLector.h"
 #include "ProtocoloLector.h"
 
@@ -156,7 +155,8 @@ struct LectorGuardado
     EstadoFichero estado{};
 };
 
-std::unique_ptr<LectorCatalogo> AbrirFichero(const QString &fichero, LectorGuardado &guardado, QString &motivo)
+std::unique_ptr<LectorCatalogo> AbrirFichero(const AbrirFicheroLector &abrir, const QString &fichero,
+                                             LectorGuardado &guardado, QString &motivo)
 {
     const auto estado = Estado(fichero);
     if (guardado.lector && estado && guardado.fichero == fichero && *estado == guardado.estado) {
@@ -164,7 +164,7 @@ std::unique_ptr<LectorCatalogo> AbrirFichero(const QString &fichero, LectorGuard
         return std::move(guardado.lector);
     }
     guardado.lector.reset();
-    auto lector = AbrirLectorMdb(fichero, motivo);
+    auto lector = abrir(fichero, motivo);
     // Kept later only when the file was the same before the opening as after it.
     if (lector && estado && Estado(fichero) == estado && CambiadoAntesDeAhora(*estado)) {
         guardado.fichero = fichero;
@@ -213,7 +213,7 @@ QByteArray Siguiente(std::unordered_map<std::uint32_t, ConsultaAbierta>::iterato
 
 } // namespace
 
-int ServirCatalogo(int argc, char *[], const AntesDePaso &antes)
+int ServirCatalogo(int argc, char *[], const AbrirFicheroLector &abrir, const AntesDePaso &antes)
 {
     AplicarLimites();
     if (argc != 1)
@@ -255,7 +255,7 @@ int ServirCatalogo(int argc, char *[], const AntesDePaso &antes)
                 if (antes)
                     antes(QStringLiteral("abrir"));
                 QString motivo;
-                lector = AbrirFichero(peticion->fichero, guardado, motivo);
+                lector = AbrirFichero(abrir, peticion->fichero, guardado, motivo);
                 respuesta = lector ? ProtocoloLector::TramaAbierto() : ProtocoloLector::TramaFallo(motivo);
                 break;
             }

@@ -4,14 +4,20 @@
 // as the window asks, and answers the window's queries over stdin/stdout until its
 // stdin closes.
 
+#include "LectorCatalogo.h"
+
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 // Called with "abrir" before a file is opened, with each query's table name before it
 // runs, and with "siguiente <table>" before each later batch of its rows; the real
 // reader passes nothing. The test suite's faulty reader misbehaves here.
 using AntesDePaso = std::function<void(const QString &paso)>;
 
+// Opens a catalogue file for the reader; nothing, and `motivo`, when it cannot.
+using AbrirFicheroLector = std::function<std::unique_ptr<LectorCatalogo>(const QString &fichero, QString &motivo)>;
+
 // The whole reader: argv holds only the program. Returns the exit code.
-int ServirCatalogo(int argc, char *argv[], const AntesDePaso &antes = {});
+int ServirCatalogo(int argc, char *argv[], const AbrirFicheroLector &abrir, const AntesDePaso &antes = {});

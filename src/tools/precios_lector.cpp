@@ -2,9 +2,10 @@
 // each connection and kept while the connection lives. libmdb can crash, loop or allocate without end on a
 // damaged file; in here that costs only this process, never the window.
 
+#include "LectorMdb.h"
 #include "ServidorLector.h"
 
 int main(int argc, char *argv[])
 {
-    return ServirCatalogo(argc, argv);
+    return ServirCatalogo(argc, argv, AbrirLectorMdb);
 }

@@ -13,6 +13,7 @@
 // usual catalogue's texts take one byte a character and decode in one pass.
 
 #include "Consulta.h"
+#include "Entradas.h"
 #include "Resultado.h"
 
 #include <QByteArray>
@@ -37,7 +38,7 @@ std::uint32_t LargoCarga(const char *cabecera);
 
 // Rows per answer: a full list (32767 entries) and one row more, so that the window
 // learns that a list is full from the query's first answer.
-inline constexpr std::size_t FilasPorLote = 32768;
+inline constexpr std::size_t FilasPorLote = std::size_t(MaximoEntradas) + 1;
 
 // The window's requests. A query is named by a number the window chooses, unique among
 // the queries it has open on the reader.

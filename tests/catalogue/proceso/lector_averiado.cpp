@@ -10,6 +10,7 @@
 //   basura     answer a well-framed payload that means nothing
 //   cortar     answer half a frame, then exit normally
 
+#include "LectorMdb.h"
 #include "ServidorLector.h"
 
 #include <QByteArray>
@@ -72,7 +73,7 @@ int main(int argc, char *argv[])
     const qsizetype dos = averia.indexOf(':');
     const QString paso = QString::fromUtf8(averia.left(dos));
     const QByteArray clase = averia.mid(dos + 1);
-    return ServirCatalogo(argc, argv, [&](const QString &ahora) {
+    return ServirCatalogo(argc, argv, AbrirLectorMdb, [&](const QString &ahora) {
         if (dos > 0 && ahora.compare(paso, Qt::CaseInsensitive) == 0)
             Averiar(clase);
     });

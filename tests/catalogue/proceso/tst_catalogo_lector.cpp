@@ -1,4 +1,5 @@
 #include "Catalogos.h"
+#include "Hijos.h"
 #include "Conexion.h"
 #include "LectorMdb.h"
 #include "LimitesLector.h"
@@ -30,30 +31,6 @@ class TstCatalogoLector : public QObject
     QString catalogo_;
 
     static QString Averiado() { return CarpetaPrograma() + QStringLiteral("/lector_averiado"); }
-
-    // Neither a running child nor a zombie: this test starts no process but readers.
-    static bool SinHijos()
-    {
-        errno = 0;
-        return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
-    }
-
-    // This process's children, running or not yet reaped.
-    static int Hijos()
-    {
-        const QByteArray propio = QByteArray::number(qint64(getpid()));
-        int hijos = 0;
-        for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-            if (!stat.open(QIODevice::ReadOnly))
-                continue;
-            // pid (name) state ppid ...: the name may hold blanks, not ')'
-            const QByteArray linea = stat.readAll();
-            const QList<QByteArray> campos = linea.mid(linea.lastIndexOf(')') + 2).split(' ');
-            hijos += campos.size() > 1 && campos[1] == propio;
-        }
-        return hijos;
-    }
 
     // Same alternative and same bits: a NaN equals itself, -0 differs from 0.
     static bool Identicos(const ValorCampo &a, const ValorCampo &b)

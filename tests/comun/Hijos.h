@@ -1,0 +1,39 @@
+#pragma once
+
+// What a test leaves behind of the processes it started: the catalogue's readers must
+// be ended and reaped whatever they did.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QString>
+
+#include <cerrno>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Neither a running child nor a zombie: the tests start no process but readers.
+inline bool SinHijos()
+{
+    errno = 0;
+    return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
+}
+
+// This process's children, running or not yet reaped.
+inline int Hijos()
+{
+    const QByteArray propio = QByteArray::number(qint64(getpid()));
+    int hijos = 0;
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (name) state ppid ...: the name may hold blanks, not ')'
+        const QByteArray linea = stat.readAll();
+        const QList<QByteArray> campos = linea.mid(linea.lastIndexOf(')') + 2).split(' ');
+        hijos += campos.size() > 1 && campos[1] == propio;
+    }
+    return hijos;
+}
