@@ -35,7 +35,7 @@ Apertura AbrirVentana(const QString &carpeta, const QString &rutaLector)
     Apertura apertura;
     const auto inicio = std::chrono::steady_clock::now();
     apertura.ventana = rutaLector.isEmpty() ? std::make_unique<frmPrincipal>(carpeta)
-                                            : std::make_unique<frmPrincipal>(carpeta, nullptr, rutaLector);
+                                            : std::make_unique<frmPrincipal>(carpeta, nullptr, LectorEn(rutaLector));
     Pintado pintado(apertura.ventana->txtPrecio);
     apertura.ventana->Form_Load();
     apertura.ventana->show();

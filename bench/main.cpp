@@ -61,7 +61,7 @@ struct Caso
 const QStringList TresTablas = {QStringLiteral("anyos"), QStringLiteral("puestos"),
                                 QStringLiteral("programas")};
 
-bool Fallo(const QString &texto)
+bool Fracaso(const QString &texto)
 {
     std::fprintf(stderr, "precios-bench: %s\n", qPrintable(texto));
     return false;
@@ -79,7 +79,7 @@ bool Repetir(Caso &caso, bool anotar)
         long long filas = 0;
         anota(caso.suelo, Cronometrar([&] { filas = RecorrerTablas(fichero, TresTablas); }));
         if (filas < 0)
-            return Fallo(QStringLiteral("libmdb no lee %1").arg(fichero));
+            return Fracaso(QStringLiteral("libmdb no lee %1").arg(fichero));
         caso.filasSuelo = filas;
         anota(caso.sueloProgramas, Cronometrar([&] {
                   filas = RecorrerTablas(fichero, {QStringLiteral("programas")});
@@ -87,14 +87,14 @@ bool Repetir(Caso &caso, bool anotar)
         bool bien = true;
         anota(caso.ancla, Cronometrar([&] { bien = ExportarConMdbExport(fichero, TresTablas); }));
         if (!bien)
-            return Fallo(QStringLiteral("mdb-export falla en %1").arg(fichero));
+            return Fracaso(QStringLiteral("mdb-export falla en %1").arg(fichero));
     }
 
     Apertura apertura = AbrirVentana(caso.carpeta);
     if (!apertura.pintada)
-        return Fallo(QStringLiteral("la ventana no se pinta con %1").arg(caso.carpeta));
+        return Fracaso(QStringLiteral("la ventana no se pinta con %1").arg(caso.carpeta));
     if (caso.conCatalogo == apertura.ventana->txtPrecio->text().isEmpty())
-        return Fallo(QStringLiteral("precio inesperado con %1: «%2»")
+        return Fracaso(QStringLiteral("precio inesperado con %1: «%2»")
                          .arg(caso.carpeta, apertura.ventana->txtPrecio->text()));
     anota(caso.arranque, apertura.segundos);
     if (caso.conCatalogo && !caso.abierta)
@@ -117,12 +117,12 @@ bool Repetir(Caso &caso, bool anotar)
         anota(caso.de2a3, CambiarFamilia(v, 2));
         CambiarFamilia(v, 0);
         if (v.txtPrecio->text().isEmpty())
-            return Fallo(QStringLiteral("sin precio tras cambiar de familia en %1").arg(caso.carpeta));
+            return Fracaso(QStringLiteral("sin precio tras cambiar de familia en %1").arg(caso.carpeta));
     }
 
     const PicoMemoria pico = MedirEnHijo(caso.carpeta);
     if (!pico.correcto)
-        return Fallo(QStringLiteral("el proceso de medida de memoria falla con %1").arg(caso.carpeta));
+        return Fracaso(QStringLiteral("el proceso de medida de memoria falla con %1").arg(caso.carpeta));
     anota(caso.memVentana, double(pico.ventanaKb));
     anota(caso.memLector, double(pico.lectorKb));
     anota(caso.arranqueFrio, pico.arranqueFrio);
@@ -231,7 +231,7 @@ bool Pares(Caso &demo, Caso &sinCatalogo)
             Caso &caso = esDemo ? demo : sinCatalogo;
             const Apertura apertura = AbrirVentana(caso.carpeta);
             if (!apertura.pintada)
-                return Fallo(QStringLiteral("la ventana no se pinta con %1").arg(caso.carpeta));
+                return Fracaso(QStringLiteral("la ventana no se pinta con %1").arg(caso.carpeta));
             caso.arranque.valores.push_back(apertura.segundos);
             segundos[esDemo ? 0 : 1] = apertura.segundos;
         }
@@ -269,7 +269,7 @@ int main(int argc, char *argv[])
     if (!esHijo)
         IniciarLanzador();
     else if (!LectorDelHijo().isEmpty())
-        Conexion::PrepararLector(LectorDelHijo()); // as the program's main does
+        PrepararLector(LectorDelHijo()); // as the program's main does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
@@ -307,7 +307,7 @@ int main(int argc, char *argv[])
     QTemporaryDir vacia;
     QFile falso(RutaCatalogo(vacia.path()));
     if (!vacia.isValid() || !falso.open(QIODevice::WriteOnly))
-        return Fallo(QStringLiteral("no se puede preparar la carpeta sin catálogo")), 1;
+        return Fracaso(QStringLiteral("no se puede preparar la carpeta sin catálogo")), 1;
     falso.close();
 
     Caso g, e, n;

@@ -26,7 +26,7 @@ void frmPrincipal::Form_Load()
         return;
     }
 
-    Conexion = std::make_unique<::Conexion>(RutaDelLector);
+    Conexion = std::make_unique<::Conexion>(FuenteDelCatalogo);
     Conexion->EstablecerConnectionString(TextoConexion(fichero));
     const ListasCatalogo listas = LeerListas(*Conexion);
 

@@ -25,7 +25,7 @@ Control *Crear(QWidget *ventana, const char *nombre, Args &&...args)
 } // namespace
 
 // Created in tab order, which is then also the focus chain.
-frmPrincipal::frmPrincipal(QString carpetaPrograma, QWidget *parent, QString rutaLector)
+frmPrincipal::frmPrincipal(QString carpetaPrograma, QWidget *parent, FabricaFuente fuente)
     : QWidget(parent),
       cmbProgramas(Crear<ListaDesplegable>(this, "cmbProgramas")),
       cmbFamilias(Crear<ListaDesplegable>(this, "cmbFamilias")),
@@ -45,7 +45,7 @@ frmPrincipal::frmPrincipal(QString carpetaPrograma, QWidget *parent, QString rut
       txtIva(Crear<QLineEdit>(this, "txtIva", QStringLiteral("21"))),
       Label8(Crear<QLabel>(this, "Label8", QStringLiteral("Iva:"))),
       CarpetaPrograma(std::move(carpetaPrograma)),
-      RutaDelLector(std::move(rutaLector))
+      FuenteDelCatalogo(std::move(fuente))
 {
     setWindowTitle(QStringLiteral("Precios actualizaciones"));
     // A fixed dialog frame with only the close box.

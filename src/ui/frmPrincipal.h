@@ -8,7 +8,7 @@
 // (CargaCatalogo.cpp).
 
 #include "ListaDesplegable.h"
-#include "RutaLector.h"
+#include "Conexion.h"
 #include "TablaPrecios.h"
 
 #include <QLabel>
@@ -21,16 +21,14 @@
 
 #include <memory>
 
-class Conexion;
-
 class frmPrincipal : public QWidget
 {
     Q_OBJECT
 
 public:
-    // `rutaLector`: the catalogue reader's program the connection starts.
+    // `fuente`: what the catalogue connection reads with (the reader beside the program).
     explicit frmPrincipal(QString carpetaPrograma, QWidget *parent = nullptr,
-                          QString rutaLector = RutaLector());
+                          FabricaFuente fuente = LectorDelPrograma());
     ~frmPrincipal() override;
 
     // The start-up load: main runs it once the window is built, before showing it.
@@ -85,7 +83,7 @@ private:
     void FocoCambiado(QWidget *ahora);
 
     const QString CarpetaPrograma;
-    const QString RutaDelLector;
+    const FabricaFuente FuenteDelCatalogo;
 
     // The catalogue connection: made by the start-up load, opened only while a load or a
     // family change reads, released when the window unloads.

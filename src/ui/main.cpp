@@ -7,7 +7,7 @@
 int main(int argc, char *argv[])
 {
     // The catalogue's reader loads while the toolkit starts and the window is built.
-    Conexion::PrepararLector();
+    PrepararLectorDelPrograma();
     QApplication app(argc, argv);
     // Lets the desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("local.precios.PreciosActualizaciones"));

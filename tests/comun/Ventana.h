@@ -31,7 +31,7 @@ inline Ventana Mostrar(Ventana v)
 // As main opens it: built on the program folder, loaded, then shown.
 inline Ventana Abrir(const QString &carpeta, const QString &lector = RutaLector())
 {
-    auto v = std::make_unique<frmPrincipal>(carpeta, nullptr, lector);
+    auto v = std::make_unique<frmPrincipal>(carpeta, nullptr, LectorEn(lector));
     v->Form_Load();
     return Mostrar(std::move(v));
 }

@@ -1,50 +1,43 @@
 #include "Conexion.h"
 
 #include "CadenaConexion.h"
-#include "Consulta.h"
 #include "Diagnostico.h"
-#include "FlujoConsulta.h"
-#include "LectorProceso.h"
+#include "FuenteProceso.h"
+#include "RutaLector.h"
 
-#include <algorithm>
-
-namespace {
-
-// The reader started ahead of any connection, and its program.
-struct LectorPreparado
+FabricaFuente LectorEn(const QString &programa)
 {
-    QString programa;
-    std::unique_ptr<LectorProceso> lector;
-};
-
-LectorPreparado &Preparado()
-{
-    static LectorPreparado preparado;
-    return preparado;
+    return [programa] { return std::unique_ptr<FuenteCatalogo>(std::make_unique<FuenteProceso>(programa)); };
 }
 
-} // namespace
-
-Conexion::Conexion(QString rutaLector) : rutaLector_(std::move(rutaLector)) {}
-
-void Conexion::PrepararLector(const QString &rutaLector)
+FabricaFuente LectorDelPrograma()
 {
-    // One that cannot start is started again, and its failure reported, by the Open.
-    QString motivo;
-    LectorPreparado &preparado = Preparado();
-    preparado.lector = LectorProceso::Iniciar(rutaLector, motivo);
-    preparado.programa = rutaLector;
+    return LectorEn(RutaLector());
 }
 
+void PrepararLector(const QString &programa)
+{
+    FuenteProceso::Preparar(programa);
+}
+
+void PrepararLectorDelPrograma()
+{
+    PrepararLector(RutaLector());
+}
+
+Conexion::Conexion(FabricaFuente fabrica) : fabrica_(std::move(fabrica)) {}
+
+// The file goes before the source that opened it.
 Conexion::~Conexion()
 {
-    CompletarFlujos();
+    lector_.reset();
+    fuente_.reset();
 }
 
 void Conexion::EstablecerConnectionString(const QString &texto)
 {
     // As ADO, the text of an open connection stays as it is.
-    if (abierta_) {
+    if (EstaAbierta()) {
         qCWarning(lcCatalogo) << "No se cambia la cadena de una conexión abierta";
         return;
     }
@@ -56,147 +49,62 @@ QString Conexion::ConnectionString() const
     return texto_;
 }
 
+FuenteCatalogo &Conexion::Fuente()
+{
+    if (!fuente_)
+        fuente_ = fabrica_();
+    return *fuente_;
+}
+
 bool Conexion::Open()
 {
-    if (abierta_) {
+    if (EstaAbierta()) {
         qCWarning(lcCatalogo) << "La conexión ya está abierta";
         return false;
     }
-    QString motivo;
-    const auto cadena = AnalizarCadenaConexion(texto_, motivo);
-    if (cadena) {
-        // The reader stays from one opening to the next; only a failed one is replaced.
-        if (!lector_) {
-            LectorPreparado &preparado = Preparado();
-            if (preparado.lector && preparado.programa == rutaLector_)
-                lector_ = std::move(preparado.lector);
-            else
-                lector_ = LectorProceso::Iniciar(rutaLector_, motivo);
-        }
-        if (lector_)
-            abierta_ = lector_->AbrirFichero(cadena->origenDatos, porEnviar_, motivo);
-        Revisar();
-    }
-    porEnviar_.clear();
-    if (!abierta_) {
-        anticipadas_.clear(); // the reader answered them as failed, or is gone
-        qCWarning(lcCatalogo).noquote() << "No se puede abrir la conexión:" << motivo;
+    lector_.reset(); // a file whose reader was lost
+    const auto cadena = AnalizarCadenaConexion(texto_);
+    if (!cadena) {
+        Fuente().Anticipar({}); // the queries sent ahead go with the failed opening
+        qCWarning(lcCatalogo).noquote() << "No se puede abrir la conexión:" << cadena.Motivo();
         return false;
     }
+    auto lector = Fuente().AbrirFichero(cadena->origenDatos);
+    if (!lector) {
+        qCWarning(lcCatalogo).noquote() << "No se puede abrir la conexión:" << lector.Motivo();
+        return false;
+    }
+    lector_ = std::move(*lector);
     return true;
 }
 
 bool Conexion::Close()
 {
-    if (!abierta_)
-        return false;
-    // A row set still open keeps every row of its query, as when all came at once.
-    CompletarFlujos();
-    anticipadas_.clear(); // the reader lets their answers go with the file
-    if (abierta_ && lector_) {
-        lector_->CerrarFichero();
-        Revisar();
-    }
-    abierta_ = false;
-    return true;
-}
-
-void Conexion::Anticipar(const QStringList &consultas)
-{
-    for (const QString &texto : consultas) {
-        QString motivo;
-        const auto consulta = AnalizarConsulta(texto, motivo);
-        if (!consulta)
-            break; // its row set fails on its own; the order of the rest is kept
-        const std::uint32_t cursor = ++ultimoCursor_;
-        if (abierta_ && lector_)
-            lector_->Anticipar(*consulta, cursor);
-        else
-            porEnviar_.emplace_back(*consulta, cursor);
-        anticipadas_.emplace_back(texto, cursor);
-    }
-    Revisar();
+    const bool abierta = EstaAbierta();
+    lector_.reset();
+    return abierta;
 }
 
 bool Conexion::EstaAbierta() const
 {
-    return abierta_;
+    return lector_ && lector_->Abierto();
 }
 
-std::shared_ptr<FlujoConsulta> Conexion::Ejecutar(const Consulta &consulta, const QString &texto, QString &motivo)
+void Conexion::Anticipar(const QStringList &consultas)
 {
-    if (!abierta_ || !lector_) {
-        motivo = QStringLiteral("la conexión no está abierta");
-        return nullptr;
+    std::vector<Consulta> analizadas;
+    for (const QString &texto : consultas) {
+        auto consulta = AnalizarConsulta(texto);
+        if (!consulta)
+            break; // its row set fails on its own; the order of the rest is kept
+        analizadas.push_back(std::move(*consulta));
     }
-    std::uint32_t cursor = 0;
-    if (!anticipadas_.empty() && anticipadas_.front().first == texto) {
-        cursor = anticipadas_.front().second;
-        anticipadas_.pop_front();
-    } else {
-        for (const auto &anticipada : anticipadas_)
-            lector_->Soltar(anticipada.second);
-        anticipadas_.clear();
-        cursor = ++ultimoCursor_;
-    }
-    bool fin = true;
-    auto primeras = lector_->Consultar(consulta, cursor, fin, motivo);
-    Revisar();
-    if (!primeras)
-        return nullptr;
-    auto flujo = std::make_shared<FlujoConsulta>(std::move(*primeras), fin, texto);
-    if (!fin) {
-        flujo->conexion_ = this;
-        flujo->cursor_ = cursor;
-        flujos_.push_back(flujo.get());
-    }
-    return flujo;
+    Fuente().Anticipar(std::move(analizadas));
 }
 
-bool Conexion::Recibir(FlujoConsulta &flujo, QString &motivo)
+Esperado<std::unique_ptr<CursorCatalogo>> Conexion::AbrirConsulta(const Consulta &consulta)
 {
-    bool fin = false;
-    const bool recibido = abierta_ && lector_
-                          && lector_->Siguiente(flujo.cursor_, flujo.filas_.columnas.size(), flujo.filas_.valores,
-                                                fin, motivo);
-    if (!abierta_ || !lector_)
-        motivo = QStringLiteral("la conexión no está abierta");
-    if (!recibido || fin)
-        Desligar(flujo, !recibido);
-    Revisar();
-    return recibido;
-}
-
-void Conexion::Soltar(FlujoConsulta &flujo)
-{
-    Desligar(flujo, false);
-    if (abierta_ && lector_) {
-        lector_->Soltar(flujo.cursor_);
-        Revisar();
-    }
-}
-
-void Conexion::CompletarFlujos()
-{
-    while (!flujos_.empty())
-        flujos_.back()->Completar();
-}
-
-void Conexion::Desligar(FlujoConsulta &flujo, bool fallido)
-{
-    flujo.conexion_ = nullptr;
-    flujo.fallido_ = fallido;
-    flujo.fin_ = !fallido;
-    flujos_.erase(std::remove(flujos_.begin(), flujos_.end(), &flujo), flujos_.end());
-}
-
-void Conexion::Revisar()
-{
-    if (!lector_ || !lector_->Perdido())
-        return;
-    lector_.reset();
-    abierta_ = false;
-    anticipadas_.clear();
-    while (!flujos_.empty())
-        Desligar(*flujos_.back(), true);
+    if (!EstaAbierta())
+        return Fallo{QStringLiteral("la conexión no está abierta")};
+    return lector_->Abrir(consulta);
 }

@@ -3,48 +3,65 @@
 #include "Conexion.h"
 #include "Consulta.h"
 #include "Diagnostico.h"
-#include "FlujoConsulta.h"
 
 bool Recordset::Open(const QString &texto, Conexion &conexion, TipoCursor, TipoBloqueo)
 {
-    if (flujo_) {
+    if (cursor_) {
         qCWarning(lcCatalogo) << "El conjunto de registros ya está abierto";
         return false;
     }
-    QString motivo;
-    std::shared_ptr<FlujoConsulta> flujo;
-    if (const auto consulta = AnalizarConsulta(texto, motivo))
-        flujo = conexion.Ejecutar(*consulta, texto, motivo);
-    if (!flujo) {
-        qCWarning(lcCatalogo).noquote() << "No se puede abrir" << texto << "-" << motivo;
+    const auto consulta = AnalizarConsulta(texto);
+    if (!consulta) {
+        qCWarning(lcCatalogo).noquote() << "No se puede abrir" << texto << "-" << consulta.Motivo();
         return false;
     }
-    flujo_ = std::move(flujo);
+    auto cursor = conexion.AbrirConsulta(*consulta);
+    // The first rows are part of opening: a query whose reading fails at once does not open.
+    LoteFilas lote;
+    Esperado<void> leido;
+    if (cursor)
+        leido = (*cursor)->Leer(FilasPorLectura, lote);
+    if (!cursor || !leido) {
+        qCWarning(lcCatalogo).noquote() << "No se puede abrir" << texto << "-"
+                                        << (cursor ? leido.Motivo() : cursor.Motivo());
+        return false;
+    }
+    cursor_ = std::move(*cursor);
+    lote_ = std::move(lote);
     fila_ = 0;
+    fallido_ = false;
+    texto_ = texto;
     columnas_.clear();
-    flujo_->Asegurar(0);
     return true;
+}
+
+bool Recordset::EnFila() const
+{
+    return cursor_ && cursor_->Abierto() && fila_ < lote_.Filas();
 }
 
 std::optional<bool> Recordset::Eof() const
 {
-    if (!flujo_)
+    if (!cursor_ || !cursor_->Abierto() || fallido_)
         return std::nullopt;
-    if (fila_ < flujo_->Filas().Filas())
-        return false;
-    if (flujo_->Fallido())
-        return std::nullopt;
-    return true;
+    return fila_ >= lote_.Filas();
 }
 
 std::optional<ValorCampo> Recordset::Fields(const QString &columna) const
 {
-    if (!flujo_ || fila_ >= flujo_->Filas().Filas())
+    if (!EnFila())
         return std::nullopt;
     const auto indice = Columna(columna);
     if (!indice)
         return std::nullopt;
-    return flujo_->Filas().Valor(fila_, *indice);
+    return lote_.valores[fila_ * cursor_->Columnas().size() + *indice];
+}
+
+std::optional<std::uint32_t> Recordset::FilaAlmacenada() const
+{
+    if (!EnFila())
+        return std::nullopt;
+    return lote_.posiciones[fila_];
 }
 
 std::optional<std::size_t> Recordset::Columna(const QString &nombre) const
@@ -52,28 +69,44 @@ std::optional<std::size_t> Recordset::Columna(const QString &nombre) const
     for (const auto &[visto, indice] : columnas_)
         if (visto == nombre)
             return indice;
-    const auto indice = flujo_->Filas().Columna(nombre);
+    const auto indice = BuscarColumna(cursor_->Columnas(), nombre);
     constexpr std::size_t MaximoNombres = 16; // a row set asked for any names keeps a few
     if (columnas_.size() < MaximoNombres)
         columnas_.emplace_back(nombre, indice);
     return indice;
 }
 
+bool Recordset::Recibir()
+{
+    if (auto leido = cursor_->Leer(FilasPorLectura, lote_); !leido) {
+        qCWarning(lcCatalogo).noquote() << "No se puede leer" << texto_ << "-" << leido.Motivo();
+        lote_.Vaciar();
+        fallido_ = true;
+        return false;
+    }
+    fila_ = 0;
+    return true;
+}
+
 bool Recordset::MoveNext()
 {
-    if (!flujo_ || fila_ >= flujo_->Filas().Filas())
+    if (!EnFila() || fallido_)
         return false;
     ++fila_;
-    // Past the rows received: the next batch, unless these were the last.
-    return flujo_->Asegurar(fila_) || !flujo_->Fallido();
+    // Past the rows in hand: the next batch, unless these were the last.
+    if (fila_ >= lote_.Filas() && !lote_.fin)
+        return Recibir();
+    return true;
 }
 
 bool Recordset::Close()
 {
-    if (!flujo_)
+    if (!cursor_)
         return false;
-    flujo_.reset();
+    cursor_.reset();
+    lote_.Vaciar();
     fila_ = 0;
+    fallido_ = false;
     columnas_.clear();
     return true;
 }

@@ -1,37 +1,46 @@
 #pragma once
 
+#include "LectorCatalogo.h"
 #include "ValorCampo.h"
 
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
 class Conexion;
-class FlujoConsulta;
 
 enum TipoCursor { adOpenForwardOnly = 0 };
 enum TipoBloqueo { adLockReadOnly = 1 };
 
 // Stands in for ADODB.Recordset: one query at a time, read forward. Every call can fail
-// (a closed row set, a missing column), and says so in its result.
+// (a closed row set, a missing column, a connection closed under it), and says so in its
+// result. It holds one batch of rows at a time: a row passed is not kept.
 class Recordset
 {
 public:
+    Recordset() = default;
+    Recordset(Recordset &&) = default;
+    Recordset &operator=(Recordset &&) = default;
+
     // Accepts only: SELECT * FROM <table> [WHERE <column>=<integer>] [ORDER BY <column>]
     // Fails, as ADO does, on a row set that is already open.
     bool Open(const QString &consulta, Conexion &conexion, TipoCursor cursor, TipoBloqueo bloqueo);
 
-    // ADO's EOF: true once past the last row; nothing on a closed row set, or once its
-    // next rows could not be read.
+    // ADO's EOF: true once past the last row; nothing on a closed row set, on one whose
+    // connection was closed, or once its next rows could not be read.
     std::optional<bool> Eof() const;
 
     // The named column's value in the current row; the name is matched without regard
     // to case.
     std::optional<ValorCampo> Fields(const QString &columna) const;
+
+    // The current row's place in its table as stored, counted from 1.
+    std::optional<std::uint32_t> FilaAlmacenada() const;
 
     // False on a closed row set, past the last row, and when the next rows cannot be
     // read (the reader failed): the row set then gives no more rows.
@@ -39,11 +48,15 @@ public:
     bool Close();
 
 private:
-    // The answer as it arrives: the first rows at Open, the next ones as MoveNext
-    // reaches them. The reader holds the file's state, never the row set. Shared and
-    // only ever added to, so a copied row set reads on from where the original was.
-    std::shared_ptr<FlujoConsulta> flujo_; // null while closed
-    std::size_t fila_ = 0;
+    bool EnFila() const;
+    // The next batch; false, and a warning, when it cannot be read.
+    bool Recibir();
+
+    std::unique_ptr<CursorCatalogo> cursor_; // none while closed
+    LoteFilas lote_;
+    std::size_t fila_ = 0; // in lote_
+    bool fallido_ = false;
+    QString texto_; // the query, for the warning of a failure
 
     // The column of a name, matched once per open query: a loader asks for the same few
     // names on every row, and matching without regard to case is the slow part.

@@ -82,16 +82,21 @@ ListaLeida LeerLista(Recordset &rs, Conexion &conexion, const QString &consulta,
             lista.textos.append(fila.texto);
             if (conValores)
                 lista.valores.push_back(*fila.valor);
-        } else {
+        } else if (lista.omitidas.size() < MaximoOmisionesDetalladas) {
             qCWarning(lcCatalogo).noquote()
                 << QStringLiteral("Fila omitida: tabla %1, fila %2, columna %3: %4")
                        .arg(tabla).arg(numeroFila).arg(fila.columnaFallida, fila.motivo);
             lista.omitidas.push_back({tabla, numeroFila, fila.columnaFallida, fila.motivo});
+        } else {
+            ++lista.omitidasSinDetalle;
         }
         if (!rs.MoveNext())
             break;
     }
     rs.Close();
+    if (lista.omitidasSinDetalle > 0)
+        qCWarning(lcCatalogo).noquote()
+            << QStringLiteral("Tabla %1: %2 filas omitidas más").arg(tabla).arg(lista.omitidasSinDetalle);
     if (lista.llena)
         qCWarning(lcCatalogo).noquote()
             << QStringLiteral("Tabla %1: hay más filas de las que caben en la lista").arg(tabla);

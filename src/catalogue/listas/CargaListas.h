@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <vector>
 
 class Conexion;
@@ -22,12 +23,17 @@ struct Omision
     QString motivo;
 };
 
+// A table whose every row is left out would otherwise keep one record a row: past these,
+// rows left out are only counted.
+inline constexpr std::size_t MaximoOmisionesDetalladas = 1000;
+
 struct ListaLeida
 {
     bool abierta = false; // whether the query opened at all
     QStringList textos;
     std::vector<double> valores; // empty for the families, parallel to textos otherwise
-    std::vector<Omision> omitidas;
+    std::vector<Omision> omitidas;         // the first MaximoOmisionesDetalladas rows left out
+    std::size_t omitidasSinDetalle = 0;     // and how many more, only counted
     bool llena = false; // the query has more rows than a list holds; those are not read
 };
 

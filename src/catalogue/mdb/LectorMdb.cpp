@@ -179,22 +179,26 @@ std::size_t MaximoValores(qint64 tamFichero)
 class CursorMdb final : public CursorCatalogo
 {
 public:
-    CursorMdb(MdbHandle *mdb, qint64 tamFichero, Tabla tabla, std::vector<TipoColumna> tipos,
-              std::optional<std::size_t> columnaFiltro, std::int64_t valorFiltro)
-        : mdb_(mdb), tamFichero_(tamFichero), tabla_(std::move(tabla)), tipos_(std::move(tipos)),
+    CursorMdb(MdbHandle *mdb, qint64 tamFichero, Tabla tabla, std::vector<ColumnaResultado> columnas,
+              std::vector<TipoColumna> tipos, std::optional<std::size_t> columnaFiltro, std::int64_t valorFiltro)
+        : mdb_(mdb), tamFichero_(tamFichero), tabla_(std::move(tabla)), columnas_(std::move(columnas)),
+          tipos_(std::move(tipos)),
           columnaFiltro_(columnaFiltro), valorFiltro_(valorFiltro), memos_{tamFichero, tamFichero},
           mapa_(mdb, *tabla_, tamFichero)
     {
     }
 
-    bool Leer(std::size_t filas, std::vector<ValorCampo> &valores, bool &fin, QString &motivo) override;
+    const std::vector<ColumnaResultado> &Columnas() const override { return columnas_; }
+    bool Abierto() const override { return true; }
+    Esperado<void> Leer(std::size_t filas, LoteFilas &lote) override;
+    // Appends rows to `lote`, as Leer does in place of what it held.
+    Esperado<void> Anadir(std::size_t filas, LoteFilas &lote);
 
 private:
-    bool Fallar(const QString &texto, QString &motivo)
+    Esperado<void> Fallar(const QString &texto)
     {
         fallo_ = texto;
-        motivo = texto;
-        return false;
+        return Fallo{texto};
     }
     QString Nombre() const { return QString::fromUtf8(tabla_->name); }
     bool SiguientePagina();
@@ -202,6 +206,7 @@ private:
     MdbHandle *mdb_;
     qint64 tamFichero_; // read-only: it cannot change under us through this handle
     Tabla tabla_;
+    std::vector<ColumnaResultado> columnas_;
     std::vector<TipoColumna> tipos_;
     std::optional<std::size_t> columnaFiltro_;
     std::int64_t valorFiltro_;
@@ -210,6 +215,7 @@ private:
     std::vector<MdbField> campos_; // reused from row to row
     std::string tampon_;
     std::size_t dados_ = 0; // values given so far, across every call
+    std::uint32_t almacenadas_ = 0; // rows of the table met so far, given or filtered out
     bool empezado_ = false;
     bool enPagina_ = false; // a data page is being walked: filasPagina_ slots, fila_ next
     bool terminado_ = false;
@@ -244,18 +250,23 @@ bool CursorMdb::SiguientePagina()
     return true;
 }
 
-bool CursorMdb::Leer(std::size_t filas, std::vector<ValorCampo> &valores, bool &fin, QString &motivo)
+Esperado<void> CursorMdb::Leer(std::size_t filas, LoteFilas &lote)
 {
-    if (!fallo_.isEmpty()) {
-        motivo = fallo_;
-        return false;
-    }
+    lote.Vaciar();
+    return Anadir(filas, lote);
+}
+
+Esperado<void> CursorMdb::Anadir(std::size_t filas, LoteFilas &lote)
+{
+    if (!fallo_.isEmpty())
+        return Fallo{fallo_};
+    std::vector<ValorCampo> &valores = lote.valores;
     const std::size_t ancho = tipos_.size();
     if (terminado_ || ancho == 0) {
-        terminado_ = fin = true;
-        return true;
+        terminado_ = lote.fin = true;
+        return {};
     }
-    fin = false;
+    lote.fin = false;
     mapa_.Olvidar(); // the file is read afresh at each call, as libmdb's walk would
     if (!empezado_) {
         empezado_ = true;
@@ -270,6 +281,7 @@ bool CursorMdb::Leer(std::size_t filas, std::vector<ValorCampo> &valores, bool &
     const std::size_t esperadas = std::min<std::size_t>({filas, std::size_t(tabla_->num_rows),
                                                          std::size_t(tamFichero_) / 64 / ancho});
     valores.reserve(valores.size() + esperadas * ancho);
+    lote.posiciones.reserve(lote.posiciones.size() + esperadas);
 
     // Only a value whose bytes were checked to lie in its row is given them.
     auto crudo = [&](std::size_t i) {
@@ -288,10 +300,9 @@ bool CursorMdb::Leer(std::size_t filas, std::vector<ValorCampo> &valores, bool &
             if (!SiguientePagina()) {
                 // The walk also ends when a page of the table cannot be read: a truncated file.
                 if (mapa_.Siguiente(tabla_->cur_phys_pg) > 0)
-                    return Fallar(QStringLiteral("no se pueden leer todas las páginas de «%1»").arg(Nombre()),
-                                  motivo);
-                terminado_ = fin = true;
-                return true;
+                    return Fallar(QStringLiteral("no se pueden leer todas las páginas de «%1»").arg(Nombre()));
+                terminado_ = lote.fin = true;
+                return {};
             }
             enPagina_ = true;
             filasPagina_ = mdb_get_int16(mdb_->pg_buf, mdb_->fmt->row_count_offset);
@@ -311,16 +322,16 @@ bool CursorMdb::Leer(std::size_t filas, std::vector<ValorCampo> &valores, bool &
         inicio &= MascaraDesplazamiento;
         if (mdb_crack_row(tabla_.get(), inicio, largo, campos_.data()) < 0
             || !CamposEnSuFila(campos_, tipos_, inicio, largo))
-            return Fallar(danada(), motivo);
+            return Fallar(danada());
+        ++almacenadas_;
         if (dados_ + ancho > maximoValores)
             return Fallar(QStringLiteral("la tabla «%1» da más valores de los que puede tener el fichero")
-                              .arg(Nombre()),
-                          motivo);
+                              .arg(Nombre()));
         if (columnaFiltro_) {
             const auto igual = IgualAEntero(*columna(*columnaFiltro_), tipos_[*columnaFiltro_],
                                             crudo(*columnaFiltro_), valorFiltro_);
             if (!igual)
-                return Fallar(danada(), motivo);
+                return Fallar(danada());
             if (!*igual)
                 continue;
         }
@@ -328,14 +339,15 @@ bool CursorMdb::Leer(std::size_t filas, std::vector<ValorCampo> &valores, bool &
             auto valor = LeerCampo(mdb_, *columna(i), tipos_[i], crudo(i), tampon_, memos_);
             if (!valor) {
                 valores.resize(valores.size() - i);
-                return Fallar(danada(), motivo);
+                return Fallar(danada());
             }
             valores.push_back(std::move(*valor));
         }
+        lote.posiciones.push_back(almacenadas_);
         dados_ += ancho;
         ++dadas;
     }
-    return true;
+    return {};
 }
 
 // An ordered query needs every row before the first: they are read and sorted at once,
@@ -343,25 +355,35 @@ bool CursorMdb::Leer(std::size_t filas, std::vector<ValorCampo> &valores, bool &
 class CursorOrdenado final : public CursorCatalogo
 {
 public:
-    CursorOrdenado(Resultado filas, std::vector<std::size_t> orden) : filas_(std::move(filas)), orden_(std::move(orden)) {}
-
-    bool Leer(std::size_t filas, std::vector<ValorCampo> &valores, bool &fin, QString &) override
+    CursorOrdenado(Resultado filas, std::vector<std::uint32_t> posiciones, std::vector<std::size_t> orden)
+        : filas_(std::move(filas)), posiciones_(std::move(posiciones)), orden_(std::move(orden))
     {
+    }
+
+    const std::vector<ColumnaResultado> &Columnas() const override { return filas_.columnas; }
+    bool Abierto() const override { return true; }
+
+    Esperado<void> Leer(std::size_t filas, LoteFilas &lote) override
+    {
+        lote.Vaciar();
         const std::size_t ancho = filas_.columnas.size();
         const std::size_t n = std::min(filas, orden_.size() - siguiente_);
-        valores.reserve(valores.size() + n * ancho);
+        lote.valores.reserve(n * ancho);
+        lote.posiciones.reserve(n);
         for (std::size_t k = siguiente_; k < siguiente_ + n; ++k) {
             const auto fila = filas_.valores.begin() + std::ptrdiff_t(orden_[k] * ancho);
-            valores.insert(valores.end(), std::make_move_iterator(fila),
-                           std::make_move_iterator(fila + std::ptrdiff_t(ancho)));
+            lote.valores.insert(lote.valores.end(), std::make_move_iterator(fila),
+                                std::make_move_iterator(fila + std::ptrdiff_t(ancho)));
+            lote.posiciones.push_back(posiciones_[orden_[k]]);
         }
         siguiente_ += n;
-        fin = siguiente_ == orden_.size();
-        return true;
+        lote.fin = siguiente_ == orden_.size();
+        return {};
     }
 
 private:
     Resultado filas_;
+    std::vector<std::uint32_t> posiciones_; // of filas_' rows, as stored
     std::vector<std::size_t> orden_; // the rows' positions in filas_, sorted
     std::size_t siguiente_ = 0;      // the next of orden_ to give
 };
@@ -470,10 +492,8 @@ public:
     LectorMdb(const LectorMdb &) = delete;
     LectorMdb &operator=(const LectorMdb &) = delete;
 
-    std::unique_ptr<CursorCatalogo> Abrir(const Consulta &consulta, std::vector<ColumnaResultado> &columnas,
-                                          QString &motivo) override;
-    // libmdb skips reading a page it believes in its buffer, even one it failed to read.
-    void Reanudar() override { mdb_->cur_pg = 0; }
+    bool Abierto() const override { return true; }
+    Esperado<std::unique_ptr<CursorCatalogo>> Abrir(const Consulta &consulta) override;
 
 private:
     MdbCatalogEntry *BuscarTabla(const QString &nombre) const;
@@ -495,20 +515,18 @@ MdbCatalogEntry *LectorMdb::BuscarTabla(const QString &nombre) const
     return nullptr;
 }
 
-std::unique_ptr<CursorCatalogo> LectorMdb::Abrir(const Consulta &consulta, std::vector<ColumnaResultado> &columnas,
-                                                 QString &motivo)
+Esperado<std::unique_ptr<CursorCatalogo>> LectorMdb::Abrir(const Consulta &consulta)
 {
+    // libmdb skips reading a page it believes in its buffer, even one it failed to read
+    // for an earlier query.
+    mdb_->cur_pg = 0;
     MdbCatalogEntry *entrada = BuscarTabla(consulta.tabla);
-    if (!entrada) {
-        motivo = QStringLiteral("no existe la tabla «%1»").arg(consulta.tabla);
-        return nullptr;
-    }
+    if (!entrada)
+        return Fallo{QStringLiteral("no existe la tabla «%1»").arg(consulta.tabla)};
     Tabla tabla(mdb_read_table(entrada));
     if (!tabla || !PaginasEnElFichero(mdb_, *tabla, tamFichero_) || !mdb_read_columns(tabla.get()) || tabla->num_cols > MDB_MAX_COLS
-        || !tabla->columns || tabla->columns->len != tabla->num_cols) {
-        motivo = QStringLiteral("no se puede leer la definición de la tabla «%1»").arg(consulta.tabla);
-        return nullptr;
-    }
+        || !tabla->columns || tabla->columns->len != tabla->num_cols)
+        return Fallo{QStringLiteral("no se puede leer la definición de la tabla «%1»").arg(consulta.tabla)};
 
     Resultado resultado;
     std::vector<TipoColumna> tipos;
@@ -521,41 +539,38 @@ std::unique_ptr<CursorCatalogo> LectorMdb::Abrir(const Consulta &consulta, std::
     std::optional<std::size_t> columnaFiltro;
     if (consulta.filtro) {
         columnaFiltro = resultado.Columna(consulta.filtro->columna);
-        if (!columnaFiltro) {
-            motivo = QStringLiteral("no existe la columna «%1» en «%2»").arg(consulta.filtro->columna, consulta.tabla);
-            return nullptr;
-        }
+        if (!columnaFiltro)
+            return Fallo{QStringLiteral("no existe la columna «%1» en «%2»").arg(consulta.filtro->columna, consulta.tabla)};
         // As Jet's type check: a number cannot be compared with a text column.
         const TipoColumna tipo = tipos[*columnaFiltro];
-        if (EsColumnaDeTexto(tipo) || tipo == TipoColumna::Otro) {
-            motivo = QStringLiteral("la columna «%1» no es numérica").arg(consulta.filtro->columna);
-            return nullptr;
-        }
+        if (EsColumnaDeTexto(tipo) || tipo == TipoColumna::Otro)
+            return Fallo{QStringLiteral("la columna «%1» no es numérica").arg(consulta.filtro->columna)};
     }
     std::optional<std::size_t> columnaOrden;
     if (consulta.orden) {
         columnaOrden = resultado.Columna(*consulta.orden);
-        if (!columnaOrden) {
-            motivo = QStringLiteral("no existe la columna «%1» en «%2»").arg(*consulta.orden, consulta.tabla);
-            return nullptr;
-        }
+        if (!columnaOrden)
+            return Fallo{QStringLiteral("no existe la columna «%1» en «%2»").arg(*consulta.orden, consulta.tabla)};
     }
 
-    auto cursor = std::make_unique<CursorMdb>(mdb_, tamFichero_, std::move(tabla), std::move(tipos), columnaFiltro,
+    auto cursor = std::make_unique<CursorMdb>(mdb_, tamFichero_, std::move(tabla), resultado.columnas,
+                                              std::move(tipos), columnaFiltro,
                                               consulta.filtro ? consulta.filtro->valor : 0);
-    columnas = resultado.columnas;
     if (!columnaOrden)
-        return cursor;
-    for (bool fin = false; !fin;)
-        if (!cursor->Leer(std::numeric_limits<std::size_t>::max(), resultado.valores, fin, motivo))
-            return nullptr;
+        return std::unique_ptr<CursorCatalogo>(std::move(cursor));
+    LoteFilas todas;
+    while (!todas.fin)
+        if (auto leido = cursor->Anadir(std::numeric_limits<std::size_t>::max(), todas); !leido)
+            return Fallo{leido.Motivo()};
+    resultado.valores = std::move(todas.valores);
     auto orden = OrdenDeFilas(resultado, *columnaOrden);
-    return std::make_unique<CursorOrdenado>(std::move(resultado), std::move(orden));
+    return std::unique_ptr<CursorCatalogo>(
+        std::make_unique<CursorOrdenado>(std::move(resultado), std::move(todas.posiciones), std::move(orden)));
 }
 
 } // namespace
 
-std::unique_ptr<LectorCatalogo> AbrirLectorMdb(const QString &ruta, QString &motivo)
+Esperado<std::unique_ptr<LectorCatalogo>> AbrirLectorMdb(const QString &ruta)
 {
     // Checked first: libmdb would otherwise look for a missing name along $MDBPATH; and
     // given as a whole path, so that a file gone in between is not looked for there
@@ -568,30 +583,99 @@ std::unique_ptr<LectorCatalogo> AbrirLectorMdb(const QString &ruta, QString &mot
             nombre = QByteArray(actual) + '/' + nombre;
     }
     struct stat estado{};
-    if (nombre.isEmpty() || stat(nombre.constData(), &estado) != 0) {
-        motivo = QStringLiteral("no existe el fichero «%1»").arg(ruta);
-        return nullptr;
-    }
-    if (!S_ISREG(estado.st_mode)) {
-        motivo = QStringLiteral("«%1» no es un fichero").arg(ruta);
-        return nullptr;
-    }
+    if (nombre.isEmpty() || stat(nombre.constData(), &estado) != 0)
+        return Fallo{QStringLiteral("no existe el fichero «%1»").arg(ruta)};
+    if (!S_ISREG(estado.st_mode))
+        return Fallo{QStringLiteral("«%1» no es un fichero").arg(ruta)};
     MdbHandle *mdb = mdb_open(nombre.constData(), MDB_NOFLAGS); // read-only, never MDB_WRITABLE
-    if (!mdb) {
-        motivo = QStringLiteral("«%1» no es una base de datos de Access legible").arg(ruta);
-        return nullptr;
-    }
+    if (!mdb)
+        return Fallo{QStringLiteral("«%1» no es una base de datos de Access legible").arg(ruta)};
     const qint64 tamFichero = estado.st_size;
     auto lector = std::make_unique<LectorMdb>(mdb, tamFichero);
-    if (!LeerCatalogo(mdb, tamFichero)) {
-        motivo = QStringLiteral("no se puede leer el catálogo de «%1»").arg(ruta);
-        return nullptr;
-    }
+    if (!LeerCatalogo(mdb, tamFichero))
+        return Fallo{QStringLiteral("no se puede leer el catálogo de «%1»").arg(ruta)};
     // Texts are taken as UTF-8; libmdb converts to the character set named by $MDBICONV.
     const char *juego = mdb_target_charset(mdb);
-    if (juego && strcasecmp(juego, "UTF-8") != 0 && strcasecmp(juego, "UTF8") != 0) {
-        motivo = QStringLiteral("libmdb convierte los textos a %1, no a UTF-8").arg(QString::fromLatin1(juego));
-        return nullptr;
+    if (juego && strcasecmp(juego, "UTF-8") != 0 && strcasecmp(juego, "UTF8") != 0)
+        return Fallo{QStringLiteral("libmdb convierte los textos a %1, no a UTF-8").arg(QString::fromLatin1(juego))};
+    return std::unique_ptr<LectorCatalogo>(std::move(lector));
+}
+
+namespace {
+
+// One file at a time, as the reader process keeps it: a file opened ends the one before,
+// and its cursors with it.
+class FuenteEnProceso final : public FuenteCatalogo
+{
+public:
+    Esperado<std::unique_ptr<LectorCatalogo>> AbrirFichero(const QString &fichero) override
+    {
+        if (const auto anterior = abierto_.lock())
+            anterior->abierto = false;
+        auto lector = AbrirLectorMdb(fichero);
+        if (!lector)
+            return lector;
+        auto estado = std::make_shared<Estado>(Estado{std::move(*lector), true});
+        abierto_ = estado;
+        return std::unique_ptr<LectorCatalogo>(std::make_unique<Compartido>(std::move(estado)));
     }
-    return lector;
+
+private:
+    // The open file, shared with its cursors so that none outlives what it reads; once
+    // the file is closed they fail.
+    struct Estado
+    {
+        std::unique_ptr<LectorCatalogo> lector;
+        bool abierto = true;
+    };
+
+    class CursorCompartido final : public CursorCatalogo
+    {
+    public:
+        CursorCompartido(std::shared_ptr<Estado> estado, std::unique_ptr<CursorCatalogo> cursor)
+            : estado_(std::move(estado)), cursor_(std::move(cursor))
+        {
+        }
+        const std::vector<ColumnaResultado> &Columnas() const override { return cursor_->Columnas(); }
+        bool Abierto() const override { return estado_->abierto; }
+        Esperado<void> Leer(std::size_t filas, LoteFilas &lote) override
+        {
+            if (!estado_->abierto)
+                return Fallo{QStringLiteral("la conexión no está abierta")};
+            return cursor_->Leer(filas, lote);
+        }
+
+    private:
+        std::shared_ptr<Estado> estado_; // goes after the cursor that reads it
+        std::unique_ptr<CursorCatalogo> cursor_;
+    };
+
+    class Compartido final : public LectorCatalogo
+    {
+    public:
+        explicit Compartido(std::shared_ptr<Estado> estado) : estado_(std::move(estado)) {}
+        ~Compartido() override { estado_->abierto = false; }
+        bool Abierto() const override { return estado_->abierto; }
+        Esperado<std::unique_ptr<CursorCatalogo>> Abrir(const Consulta &consulta) override
+        {
+            if (!estado_->abierto)
+                return Fallo{QStringLiteral("la conexión no está abierta")};
+            auto cursor = estado_->lector->Abrir(consulta);
+            if (!cursor)
+                return cursor;
+            return std::unique_ptr<CursorCatalogo>(std::make_unique<CursorCompartido>(estado_, std::move(*cursor)));
+        }
+
+    private:
+        std::shared_ptr<Estado> estado_;
+    };
+
+    std::weak_ptr<Estado> abierto_;
+};
+
+} // namespace
+
+std::unique_ptr<FuenteCatalogo> FuenteMdb()
+{
+    return std::make_unique<FuenteEnProceso>();
 }

@@ -7,9 +7,10 @@
 // hostile file can make libmdb loop or allocate without end; these bound the damage to
 // the step that met it.
 
-// One request, answer included: opening the file, or one query. The 200000 programs of
-// one family of grande.mdb take about a second under AddressSanitizer on two busy cores:
-// ten leave room for a slow disk and a loaded machine.
+// One request, answer included: opening the file; or one query, every batch of its rows
+// included, from its opening to its last row. The 200000 programs of one family of
+// grande.mdb take about a second under AddressSanitizer on two busy cores: ten leave
+// room for a slow disk and a loaded machine.
 inline constexpr std::chrono::milliseconds LimiteTiempoLector{10'000};
 
 // The reader's address space (RLIMIT_AS). Sanitizer builds reserve terabytes of address

@@ -75,6 +75,23 @@ public:
         p_ += n;
     }
 
+    // The payload's size so far.
+    std::size_t Usados() const { return std::size_t(p_ - trama_.data()) - Cabecera; }
+
+    // Room for a fixed value written later, at Poner.
+    std::size_t Hueco(std::size_t n)
+    {
+        Sitio(n);
+        const std::size_t donde = std::size_t(p_ - trama_.data());
+        p_ += n;
+        return donde;
+    }
+    template <typename T>
+    void Poner(std::size_t donde, T valor)
+    {
+        std::memcpy(trama_.data() + donde, &valor, sizeof valor);
+    }
+
     QByteArray Terminar()
     {
         const auto usados = qsizetype(p_ - trama_.data());
@@ -289,14 +306,16 @@ QByteArray TramaCursor(char marca, std::uint32_t cursor)
     return e.Terminar();
 }
 
-// The values of some rows after their count; the columns too in a query's first answer.
-QByteArray TramaFilas(char marca, const std::vector<ColumnaResultado> *columnas,
-                      const std::vector<ValorCampo> &valores, bool fin)
+// A batch: the end flag, the columns in a query's first answer, the row count (patched
+// once known), each row's stored place and its values.
+QByteArray TramaFilas(char marca, const std::vector<ColumnaResultado> *columnas, std::size_t ancho,
+                      const LoteFilas &lote, std::size_t &desde)
 {
+    const std::size_t hasta = std::min(lote.Filas(), desde + FilasPorLoteDe(ancho));
     // About what a row of numbers and short names takes, so that the frame seldom grows.
-    Escritura e(qsizetype(valores.size()) * 12 + 256);
+    Escritura e(qsizetype(std::min<std::size_t>((hasta - desde) * (ancho * 8 + 4) + 256, BytesPorLote)));
     e.Byte(marca);
-    e.Byte(char(fin));
+    const std::size_t fin = e.Hueco(1);
     if (columnas) {
         e.Cuenta(columnas->size());
         for (const ColumnaResultado &columna : *columnas) {
@@ -304,9 +323,15 @@ QByteArray TramaFilas(char marca, const std::vector<ColumnaResultado> *columnas,
             e.Texto(columna.nombre);
         }
     }
-    e.Cuenta(valores.size());
-    for (const ValorCampo &valor : valores)
-        EscribirValor(e, valor);
+    const std::size_t cuenta = e.Hueco(sizeof(std::uint32_t));
+    std::uint32_t filas = 0;
+    for (; desde < hasta && e.Usados() < BytesPorLote; ++desde, ++filas) {
+        e.Cuenta(lote.posiciones[desde]);
+        for (std::size_t c = 0; c < ancho; ++c)
+            EscribirValor(e, lote.valores[desde * ancho + c]);
+    }
+    e.Poner(cuenta, filas);
+    e.Poner(fin, char(lote.fin && desde == lote.Filas()));
     return e.Terminar();
 }
 
@@ -402,24 +427,20 @@ QByteArray TramaFallo(const QString &motivo)
     return e.Terminar();
 }
 
-QByteArray TramaResultado(const Resultado &resultado, bool fin)
+QByteArray TramaResultado(const std::vector<ColumnaResultado> &columnas, const LoteFilas &lote, std::size_t &desde)
 {
-    return TramaFilas(MarcaResultado, &resultado.columnas, resultado.valores, fin);
+    return TramaFilas(MarcaResultado, &columnas, columnas.size(), lote, desde);
 }
 
-QByteArray TramaResultado(const std::vector<ColumnaResultado> &columnas,
-                          const std::vector<ValorCampo> &valores, bool fin)
+QByteArray TramaLote(std::size_t ancho, const LoteFilas &lote, std::size_t &desde)
 {
-    return TramaFilas(MarcaResultado, &columnas, valores, fin);
+    return TramaFilas(MarcaLote, nullptr, ancho, lote, desde);
 }
 
-QByteArray TramaLote(const std::vector<ValorCampo> &valores, bool fin)
+std::optional<Respuesta> LeerRespuesta(QByteArrayView carga, std::size_t ancho)
 {
-    return TramaFilas(MarcaLote, nullptr, valores, fin);
-}
-
-std::optional<Respuesta> LeerRespuesta(QByteArrayView carga)
-{
+    if (carga.size() > qsizetype(MaximoCarga))
+        return std::nullopt;
     Lectura l(carga);
     Respuesta respuesta;
     const char marca = l.Byte();
@@ -442,32 +463,39 @@ std::optional<Respuesta> LeerRespuesta(QByteArrayView carga)
         const auto fin = static_cast<unsigned char>(l.Byte());
         if (fin > 1)
             return std::nullopt;
-        respuesta.fin = fin == 1;
-        Resultado &r = respuesta.datos.emplace();
-        // Every column and every value takes at least one byte: a count past what is
-        // left is garbage, and never reserves memory.
-        std::uint64_t columnas = 0;
+        LoteFilas &lote = respuesta.lote;
+        lote.fin = fin == 1;
         if (conColumnas) {
-            columnas = l.Cuenta();
-            if (columnas > l.Quedan())
+            const std::uint64_t columnas = l.Cuenta();
+            if (!l.Bien() || columnas > MaximoColumnas)
                 return std::nullopt;
-            r.columnas.reserve(std::size_t(columnas));
+            respuesta.columnas.reserve(std::size_t(columnas));
             for (std::uint64_t i = 0; i < columnas && l.Bien(); ++i) {
                 const auto tipo = static_cast<unsigned char>(l.Byte());
                 if (tipo > static_cast<unsigned char>(TipoColumna::Otro))
                     return std::nullopt;
                 QString nombre = l.Texto();
-                r.columnas.push_back({std::move(nombre), static_cast<TipoColumna>(tipo)});
+                respuesta.columnas.push_back({std::move(nombre), static_cast<TipoColumna>(tipo)});
             }
+            ancho = respuesta.columnas.size();
         }
-        const std::uint64_t valores = l.Cuenta();
-        if (!l.Bien() || valores > l.Quedan()
-            || (conColumnas && (columnas == 0 ? valores != 0 : valores % columnas != 0)))
+        // No more rows than the reader was asked for, each taking at least a byte a value:
+        // a count past either is garbage, and never reserves memory.
+        const auto filas = l.Fijo<std::uint32_t>();
+        if (!l.Bien() || filas > FilasPorLoteDe(ancho) || filas * (ancho + 1) > l.Quedan()
+            || (filas == 0 && !lote.fin && !conColumnas))
             return std::nullopt;
-        r.valores.reserve(std::size_t(valores));
-        for (std::uint64_t i = 0; i < valores; ++i)
-            if (!LeerValor(l, r.valores))
+        lote.posiciones.reserve(filas);
+        lote.valores.reserve(std::size_t(filas) * ancho);
+        for (std::uint32_t f = 0; f < filas; ++f) {
+            const std::uint64_t posicion = l.Cuenta();
+            if (!l.Bien() || posicion == 0 || posicion > UINT32_MAX)
                 return std::nullopt;
+            lote.posiciones.push_back(std::uint32_t(posicion));
+            for (std::size_t c = 0; c < ancho; ++c)
+                if (!LeerValor(l, lote.valores))
+                    return std::nullopt;
+        }
         break;
     }
     default:

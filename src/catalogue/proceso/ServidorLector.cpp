@@ -1,6 +1,7 @@
 #include "ServidorLector.h"
 
 #include "LimitesLector.h"
+#include "Canal.h"
 #include "ProtocoloLector.h"
 
 #include <QByteArray>
@@ -22,11 +23,15 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 namespace {
+
+// Where the window leaves the reader its end of the channel.
+constexpr int CanalDelLector = 3;
 
 // Before libmdb touches anything: its runaway allocations must meet the limit here, not
 // the machine's memory. A sanitizer build gets its limit from the window instead (as
@@ -44,64 +49,12 @@ void AplicarLimites()
     // Our own containers report exhaustion by this exit code; libmdb's g_malloc aborts.
     std::set_new_handler([] { _exit(CodigoSinMemoriaLector); });
     // A reader stuck in a loop must not outlive a window that died (the window starts
-    // its readers from the thread that uses the connection, which outlives them).
+    // its readers from the thread that uses the connection, which outlives them). A
+    // window that died before this was asked is no longer the parent.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-}
-
-bool LeerTodo(int fd, char *destino, std::size_t n)
-{
-    while (n > 0) {
-        const ssize_t leidos = read(fd, destino, n);
-        if (leidos < 0 && errno == EINTR)
-            continue;
-        if (leidos <= 0)
-            return false;
-        destino += leidos;
-        n -= std::size_t(leidos);
-    }
-    return true;
-}
-
-bool EscribirTodo(int fd, const QByteArray &trama)
-{
-    const char *p = trama.constData();
-    std::size_t n = std::size_t(trama.size());
-    while (n > 0) {
-        const ssize_t escritos = write(fd, p, n);
-        if (escritos < 0 && errno == EINTR)
-            continue;
-        if (escritos <= 0)
-            return false;
-        p += escritos;
-        n -= std::size_t(escritos);
-    }
-    return true;
-}
-
-// Whether a request comes within the time: the reader is not idle yet.
-bool LlegaPeticion(std::chrono::milliseconds plazo)
-{
-    pollfd entrada{STDIN_FILENO, POLLIN, 0};
-    int listo = 0;
-    do
-        listo = poll(&entrada, 1, int(plazo.count()));
-    while (listo < 0 && errno == EINTR);
-    return listo != 0;
-}
-
-// The next request's payload; nothing once stdin ends.
-std::optional<QByteArray> RecibirPeticion()
-{
-    char cabecera[ProtocoloLector::Cabecera];
-    if (!LeerTodo(STDIN_FILENO, cabecera, sizeof cabecera))
-        return std::nullopt;
-    const std::uint32_t largo = ProtocoloLector::LargoCarga(cabecera);
-    if (largo > ProtocoloLector::MaximoCarga)
-        return std::nullopt;
-    QByteArray carga(qsizetype(largo), Qt::Uninitialized);
-    if (!LeerTodo(STDIN_FILENO, carga.data(), largo))
-        return std::nullopt;
-    return carga;
+    const QByteArray padre = qgetenv("PRECIOS_PADRE");
+    if (!padre.isEmpty() && padre != QByteArray::number(qint64(getppid())))
+        _exit(1);
 }
 
 // What tells one state of a file from another: a file replaced, rewritten, cut or
@@ -155,16 +108,14 @@ struct LectorGuardado
     EstadoFichero estado{};
 };
 
-std::unique_ptr<LectorCatalogo> AbrirFichero(const AbrirFicheroLector &abrir, const QString &fichero,
-                                             LectorGuardado &guardado, QString &motivo)
+Esperado<std::unique_ptr<LectorCatalogo>> AbrirFichero(const AbrirFicheroLector &abrir, const QString &fichero,
+                                                       LectorGuardado &guardado)
 {
     const auto estado = Estado(fichero);
-    if (guardado.lector && estado && guardado.fichero == fichero && *estado == guardado.estado) {
-        guardado.lector->Reanudar();
+    if (guardado.lector && estado && guardado.fichero == fichero && *estado == guardado.estado)
         return std::move(guardado.lector);
-    }
     guardado.lector.reset();
-    auto lector = abrir(fichero, motivo);
+    auto lector = abrir(fichero);
     // Kept later only when the file was the same before the opening as after it.
     if (lector && estado && Estado(fichero) == estado && CambiadoAntesDeAhora(*estado)) {
         guardado.fichero = fichero;
@@ -175,40 +126,72 @@ std::unique_ptr<LectorCatalogo> AbrirFichero(const AbrirFicheroLector &abrir, co
     return lector;
 }
 
-// The queries open on the file, each with its table for the faulty reader's hook.
+// The queries open on the file: each with its rows read and not yet sent, and its table
+// for the faulty reader's hook.
 struct ConsultaAbierta
 {
     std::unique_ptr<CursorCatalogo> cursor;
+    LoteFilas lote;
+    std::size_t desde = 0; // the next row of lote to send
     QString tabla;
 };
+using Abiertas = std::unordered_map<std::uint32_t, ConsultaAbierta>;
 
-// The first rows of a query, or why it fails; a query with rows still to come stays open.
-QByteArray Consultar(LectorCatalogo *lector, const ProtocoloLector::Peticion &peticion,
-                     std::unordered_map<std::uint32_t, ConsultaAbierta> &abiertas)
+// An answer no end accepts fails its query instead: a row too large for any batch.
+QByteArray Acotada(QByteArray trama, const QString &tabla)
 {
-    abiertas.erase(peticion.cursor);
-    QString motivo = QStringLiteral("la conexión no está abierta");
-    std::vector<ColumnaResultado> columnas;
-    auto cursor = lector ? lector->Abrir(peticion.consulta, columnas, motivo) : nullptr;
-    std::vector<ValorCampo> valores;
-    bool fin = false;
-    if (!cursor || !cursor->Leer(ProtocoloLector::FilasPorLote, valores, fin, motivo))
-        return ProtocoloLector::TramaFallo(motivo);
-    if (!fin)
-        abiertas[peticion.cursor] = {std::move(cursor), peticion.consulta.tabla};
-    return ProtocoloLector::TramaResultado(columnas, valores, fin);
+    if (trama.size() - qsizetype(ProtocoloLector::Cabecera) <= qsizetype(ProtocoloLector::MaximoCarga))
+        return trama;
+    return ProtocoloLector::TramaFallo(QStringLiteral("una fila de «%1» no cabe en una respuesta").arg(tabla));
 }
 
-QByteArray Siguiente(std::unordered_map<std::uint32_t, ConsultaAbierta>::iterator abierta,
-                     std::unordered_map<std::uint32_t, ConsultaAbierta> &abiertas)
+// The rows to send next: those read and not sent, or the next batch from the file.
+bool Leer(ConsultaAbierta &abierta, QString &motivo)
 {
+    if (abierta.desde < abierta.lote.Filas() || abierta.lote.fin)
+        return true;
+    const std::size_t ancho = abierta.cursor->Columnas().size();
+    abierta.desde = 0;
+    auto leido = abierta.cursor->Leer(ProtocoloLector::FilasPorLoteDe(ancho), abierta.lote);
+    if (!leido)
+        motivo = leido.Motivo();
+    return bool(leido);
+}
+
+// The first rows of a query, or why it fails; a query with rows still to come stays open.
+QByteArray Consultar(LectorCatalogo *lector, const ProtocoloLector::Peticion &peticion, Abiertas &abiertas)
+{
+    abiertas.erase(peticion.cursor);
+    if (!lector)
+        return ProtocoloLector::TramaFallo(QStringLiteral("la conexión no está abierta"));
+    auto cursor = lector->Abrir(peticion.consulta);
+    if (!cursor)
+        return ProtocoloLector::TramaFallo(cursor.Motivo());
+    ConsultaAbierta abierta{std::move(*cursor), {}, 0, peticion.consulta.tabla};
     QString motivo;
-    std::vector<ValorCampo> valores;
-    bool fin = false;
-    const bool leido = abierta->second.cursor->Leer(ProtocoloLector::FilasPorLote, valores, fin, motivo);
-    if (!leido || fin)
+    if (!Leer(abierta, motivo))
+        return ProtocoloLector::TramaFallo(motivo);
+    QByteArray trama = Acotada(ProtocoloLector::TramaResultado(abierta.cursor->Columnas(), abierta.lote, abierta.desde),
+                               abierta.tabla);
+    if (!(abierta.lote.fin && abierta.desde == abierta.lote.Filas()))
+        abiertas[peticion.cursor] = std::move(abierta);
+    return trama;
+}
+
+QByteArray Siguiente(Abiertas::iterator abierta, Abiertas &abiertas)
+{
+    ConsultaAbierta &consulta = abierta->second;
+    QString motivo;
+    if (!Leer(consulta, motivo)) {
         abiertas.erase(abierta);
-    return leido ? ProtocoloLector::TramaLote(valores, fin) : ProtocoloLector::TramaFallo(motivo);
+        return ProtocoloLector::TramaFallo(motivo);
+    }
+    QByteArray trama = Acotada(ProtocoloLector::TramaLote(consulta.cursor->Columnas().size(), consulta.lote,
+                                                          consulta.desde),
+                               consulta.tabla);
+    if (consulta.lote.fin && consulta.desde == consulta.lote.Filas())
+        abiertas.erase(abierta);
+    return trama;
 }
 
 } // namespace
@@ -216,15 +199,18 @@ QByteArray Siguiente(std::unordered_map<std::uint32_t, ConsultaAbierta>::iterato
 int ServirCatalogo(int argc, char *[], const AbrirFicheroLector &abrir, const AntesDePaso &antes)
 {
     AplicarLimites();
-    if (argc != 1)
+    struct stat canal{};
+    if (argc != 1 || fstat(CanalDelLector, &canal) != 0 || !S_ISSOCK(canal.st_mode))
         return 2;
-    // Whole answers go out in one write; a larger pipe lets them go in fewer turns.
-    fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);
+    Canal ventana{Descriptor(CanalDelLector)};
+    // Whole answers go out in one send; a larger buffer lets them go in fewer turns.
+    const int buffer = 1 << 20;
+    setsockopt(CanalDelLector, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
 
     // The open file and its open queries: the queries go before the file they read.
     std::unique_ptr<LectorCatalogo> lector;
     LectorGuardado guardado;
-    std::unordered_map<std::uint32_t, ConsultaAbierta> abiertas;
+    Abiertas abiertas;
     const auto cerrar = [&] {
         abiertas.clear();
         if (lector && !guardado.fichero.isEmpty())
@@ -237,14 +223,14 @@ int ServirCatalogo(int argc, char *[], const AbrirFicheroLector &abrir, const An
         // Once the file is closed nothing of the heap is needed until the next Open; it is
         // handed back when no request follows at once, so that a load opening the file
         // again right after (the window does, for the programs) does not wait for it.
-        if (recortar && !LlegaPeticion(std::chrono::milliseconds(50))) {
+        if (recortar && !ventana.Llega(std::chrono::milliseconds(50))) {
             malloc_trim(0);
             recortar = false;
         }
-        const auto carga = RecibirPeticion();
-        if (!carga)
-            break;
-        const auto peticion = ProtocoloLector::LeerPeticion(*carga);
+        QByteArray carga;
+        if (const auto falla = ventana.Recibir(carga, ProtocoloLector::MaximoCarga, std::nullopt))
+            return falla == Canal::Falla::Fin ? 0 : 1;
+        const auto peticion = ProtocoloLector::LeerPeticion(carga);
         if (!peticion)
             return 1; // not the window speaking
         {
@@ -254,9 +240,10 @@ int ServirCatalogo(int argc, char *[], const AbrirFicheroLector &abrir, const An
                 cerrar();
                 if (antes)
                     antes(QStringLiteral("abrir"));
-                QString motivo;
-                lector = AbrirFichero(abrir, peticion->fichero, guardado, motivo);
-                respuesta = lector ? ProtocoloLector::TramaAbierto() : ProtocoloLector::TramaFallo(motivo);
+                auto abierto = AbrirFichero(abrir, peticion->fichero, guardado);
+                if (abierto)
+                    lector = std::move(*abierto);
+                respuesta = abierto ? ProtocoloLector::TramaAbierto() : ProtocoloLector::TramaFallo(abierto.Motivo());
                 break;
             }
             case Clase::Cerrar:
@@ -282,7 +269,7 @@ int ServirCatalogo(int argc, char *[], const AbrirFicheroLector &abrir, const An
                 break;
             }
             }
-            if (!respuesta.isEmpty() && !EscribirTodo(STDOUT_FILENO, respuesta))
+            if (!respuesta.isEmpty() && ventana.Enviar(respuesta, std::nullopt))
                 return 1;
         }
         // Between the queries of a connection the heap is kept: handing it back after

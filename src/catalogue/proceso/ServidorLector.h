@@ -1,8 +1,8 @@
 #pragma once
 
 // The reader process's side: opens catalogue files read-only with libmdb, one at a time,
-// as the window asks, and answers the window's queries over stdin/stdout until its
-// stdin closes.
+// as the window asks, and answers the window's queries over its channel (descriptor 3)
+// until the window closes it.
 
 #include "LectorCatalogo.h"
 
@@ -16,8 +16,8 @@
 // reader passes nothing. The test suite's faulty reader misbehaves here.
 using AntesDePaso = std::function<void(const QString &paso)>;
 
-// Opens a catalogue file for the reader; nothing, and `motivo`, when it cannot.
-using AbrirFicheroLector = std::function<std::unique_ptr<LectorCatalogo>(const QString &fichero, QString &motivo)>;
+// Opens a catalogue file for the reader.
+using AbrirFicheroLector = std::function<Esperado<std::unique_ptr<LectorCatalogo>>(const QString &fichero)>;
 
 // The whole reader: argv holds only the program. Returns the exit code.
 int ServirCatalogo(int argc, char *argv[], const AbrirFicheroLector &abrir, const AntesDePaso &antes = {});

@@ -1,6 +1,6 @@
 #include "CadenaConexion.h"
 
-std::optional<CadenaConexion> AnalizarCadenaConexion(const QString &texto, QString &motivo)
+Esperado<CadenaConexion> AnalizarCadenaConexion(const QString &texto)
 {
     CadenaConexion cadena;
     bool hayProveedor = false;
@@ -14,8 +14,7 @@ std::optional<CadenaConexion> AnalizarCadenaConexion(const QString &texto, QStri
         const qsizetype igual = parte.indexOf(u'=');
         if (igual < 0) {
             if (!parte.trimmed().isEmpty()) {
-                motivo = QStringLiteral("la cadena de conexión tiene una parte sin '=': «%1»").arg(parte.trimmed());
-                return std::nullopt;
+                return Fallo{QStringLiteral("la cadena de conexión tiene una parte sin '=': «%1»").arg(parte.trimmed())};
             }
             pos = fin + 1;
             continue;
@@ -33,13 +32,11 @@ std::optional<CadenaConexion> AnalizarCadenaConexion(const QString &texto, QStri
         pos = fin + 1;
     }
     if (!hayProveedor || cadena.proveedor.compare(u"Microsoft.Jet.OLEDB.4.0", Qt::CaseInsensitive) != 0) {
-        motivo = hayProveedor ? QStringLiteral("proveedor no admitido: «%1»").arg(cadena.proveedor)
-                              : QStringLiteral("la cadena de conexión no nombra el proveedor");
-        return std::nullopt;
+        return Fallo{hayProveedor ? QStringLiteral("proveedor no admitido: «%1»").arg(cadena.proveedor)
+                              : QStringLiteral("la cadena de conexión no nombra el proveedor")};
     }
     if (cadena.origenDatos.isEmpty()) {
-        motivo = QStringLiteral("la cadena de conexión no tiene origen de datos");
-        return std::nullopt;
+        return Fallo{QStringLiteral("la cadena de conexión no tiene origen de datos")};
     }
     return cadena;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Esperado.h"
+
 #include <QString>
 
 #include <optional>
@@ -14,6 +16,6 @@ struct CadenaConexion
 
 // "Provider = microsoft.jet.OLEDB.4.0;Data Source=<path>": keys in any case, blanks
 // around keys and values ignored, the data source running to the end of the text (a
-// path may hold ';' and '='). Nothing for a malformed text, a provider other than
-// Jet 4.0 or a missing data source; `motivo` then says which.
-std::optional<CadenaConexion> AnalizarCadenaConexion(const QString &texto, QString &motivo);
+// path may hold ';' and '='). Fails for a malformed text, a provider other than
+// Jet 4.0 or a missing data source.
+Esperado<CadenaConexion> AnalizarCadenaConexion(const QString &texto);

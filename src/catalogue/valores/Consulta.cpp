@@ -109,9 +109,10 @@ private:
 
 } // namespace
 
-std::optional<Consulta> AnalizarConsulta(const QString &texto, QString &motivo)
+namespace {
+
+std::optional<Consulta> Analizar(const QString &texto)
 {
-    motivo = QStringLiteral("consulta no admitida: «%1»").arg(texto);
     auto piezas = Trocear(texto);
     if (!piezas)
         return std::nullopt;
@@ -144,6 +145,14 @@ std::optional<Consulta> AnalizarConsulta(const QString &texto, QString &motivo)
     }
     if (!lector.Fin())
         return std::nullopt;
-    motivo.clear();
     return consulta;
+}
+
+} // namespace
+
+Esperado<Consulta> AnalizarConsulta(const QString &texto)
+{
+    if (auto consulta = Analizar(texto))
+        return std::move(*consulta);
+    return Fallo{QStringLiteral("consulta no admitida: «%1»").arg(texto)};
 }

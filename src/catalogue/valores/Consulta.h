@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Esperado.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -14,12 +16,14 @@ struct Consulta
     {
         QString columna;
         std::int64_t valor = 0;
+        friend bool operator==(const Filtro &, const Filtro &) = default;
     };
 
     QString tabla;
     std::optional<Filtro> filtro;
     std::optional<QString> orden;
+    friend bool operator==(const Consulta &, const Consulta &) = default;
 };
 
-// Nothing for any other text; `motivo` then says why.
-std::optional<Consulta> AnalizarConsulta(const QString &texto, QString &motivo);
+// Fails for any other text.
+Esperado<Consulta> AnalizarConsulta(const QString &texto);

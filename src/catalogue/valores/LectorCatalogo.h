@@ -1,57 +1,110 @@
 #pragma once
 
+// The reader interface: how every layer above reaches a catalogue file, whether it is
+// read in this process (libmdb, in the reader process and the tests) or in the reader
+// process (the window and the checker).
+
 #include "Consulta.h"
+#include "Entradas.h"
+#include "Esperado.h"
 #include "Resultado.h"
 
 #include <QString>
 
 #include <cstddef>
-#include <limits>
+#include <cstdint>
 #include <memory>
-#include <optional>
 #include <vector>
 
+// Some rows of a query, in the query's order.
+struct LoteFilas
+{
+    std::vector<ValorCampo> valores;       // row after row, as many a row as the query has columns
+    std::vector<std::uint32_t> posiciones; // each row's place in its table as stored, from 1
+    bool fin = false;                      // no rows follow these
+
+    std::size_t Filas() const { return posiciones.size(); }
+    void Vaciar()
+    {
+        valores.clear();
+        posiciones.clear();
+        fin = false;
+    }
+};
+
+// The rows a row set asks for at a time: a full list and one row more, so that the
+// loader learns that a list is full from a query's first rows.
+inline constexpr std::size_t FilasPorLectura = std::size_t(MaximoEntradas) + 1;
+
 // One query's rows, read forward on demand: the file is read only as far as the rows
-// asked for. The cursor refers to its reader and must not outlive it.
+// asked for.
 class CursorCatalogo
 {
 public:
     virtual ~CursorCatalogo() = default;
 
-    // Appends up to `filas` more rows (row after row) to `valores`; `fin` becomes true
-    // once the last row has been given. False when the file cannot be read further;
-    // `motivo` then says why and the cursor gives nothing more.
-    virtual bool Leer(std::size_t filas, std::vector<ValorCampo> &valores, bool &fin, QString &motivo) = 0;
+    virtual const std::vector<ColumnaResultado> &Columnas() const = 0;
+
+    // False once its file was closed, or the reader that had it was lost.
+    virtual bool Abierto() const = 0;
+
+    // The next rows, at most `filas` of them, in place of what `lote` held. Once it
+    // fails, the cursor gives nothing more.
+    virtual Esperado<void> Leer(std::size_t filas, LoteFilas &lote) = 0;
 };
 
-// The one door to the file: a parsed query in, its columns and a cursor over its rows
-// out. A connection owns one reader while it is open.
+// One open catalogue file.
 class LectorCatalogo
 {
 public:
     virtual ~LectorCatalogo() = default;
 
-    // Nothing when the table or a named column is missing, the filter column holds text,
-    // or the file cannot be read; `motivo` then says why.
-    virtual std::unique_ptr<CursorCatalogo> Abrir(const Consulta &consulta,
-                                                  std::vector<ColumnaResultado> &columnas,
-                                                  QString &motivo) = 0;
+    // False once the reader that had the file was lost.
+    virtual bool Abierto() const = 0;
 
-    // Called before a reader kept from a closed connection serves the next one: nothing
-    // read for the earlier connection is taken as still in hand.
-    virtual void Reanudar() {}
-
-    // The complete answer at once: every row of the query.
-    std::optional<Resultado> Ejecutar(const Consulta &consulta, QString &motivo)
-    {
-        Resultado resultado;
-        const auto cursor = Abrir(consulta, resultado.columnas, motivo);
-        if (!cursor)
-            return std::nullopt;
-        bool fin = false;
-        while (!fin)
-            if (!cursor->Leer(std::numeric_limits<std::size_t>::max(), resultado.valores, fin, motivo))
-                return std::nullopt;
-        return resultado;
-    }
+    // Fails when the table or a named column is missing, the filter column holds text,
+    // or the file cannot be read.
+    virtual Esperado<std::unique_ptr<CursorCatalogo>> Abrir(const Consulta &consulta) = 0;
 };
+
+// Where a connection's files are opened: a reader process, or libmdb in this process.
+class FuenteCatalogo
+{
+public:
+    virtual ~FuenteCatalogo() = default;
+
+    // The file read-only. One file is open at a time: opening another, or letting the
+    // reader go, ends the one before and every cursor on it (their reads then fail).
+    virtual Esperado<std::unique_ptr<LectorCatalogo>> AbrirFichero(const QString &fichero) = 0;
+
+    // The queries about to be opened, in that order, on the file open now or the next
+    // one: a reader in another process runs each while the rows of the one before are
+    // taken in. A query opened out of that order lets the rest go; rows are the same
+    // either way.
+    virtual void Anticipar(std::vector<Consulta> consultas) { (void)consultas; }
+};
+
+// The complete answer at once: every row of the query, as the tests and the fuzzer
+// compare it.
+struct RespuestaCompleta
+{
+    Resultado filas;
+    std::vector<std::uint32_t> posiciones;
+};
+inline Esperado<RespuestaCompleta> Ejecutar(LectorCatalogo &lector, const Consulta &consulta)
+{
+    auto cursor = lector.Abrir(consulta);
+    if (!cursor)
+        return Fallo{cursor.Motivo()};
+    RespuestaCompleta respuesta;
+    respuesta.filas.columnas = (*cursor)->Columnas();
+    LoteFilas lote;
+    while (!lote.fin) {
+        if (auto leido = (*cursor)->Leer(SIZE_MAX, lote); !leido)
+            return Fallo{leido.Motivo()};
+        respuesta.filas.valores.insert(respuesta.filas.valores.end(), std::make_move_iterator(lote.valores.begin()),
+                                       std::make_move_iterator(lote.valores.end()));
+        respuesta.posiciones.insert(respuesta.posiciones.end(), lote.posiciones.begin(), lote.posiciones.end());
+    }
+    return respuesta;
+}

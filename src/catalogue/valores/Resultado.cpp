@@ -64,12 +64,17 @@ std::weak_ordering Comparar(const ValorCampo &a, const ValorCampo &b)
 
 } // namespace
 
-std::optional<std::size_t> Resultado::Columna(const QString &nombre) const
+std::optional<std::size_t> BuscarColumna(const std::vector<ColumnaResultado> &columnas, const QString &nombre)
 {
     for (std::size_t i = 0; i < columnas.size(); ++i)
         if (columnas[i].nombre.compare(nombre, Qt::CaseInsensitive) == 0)
             return i;
     return std::nullopt;
+}
+
+std::optional<std::size_t> Resultado::Columna(const QString &nombre) const
+{
+    return BuscarColumna(columnas, nombre);
 }
 
 bool EsColumnaDeTexto(TipoColumna tipo)

@@ -21,6 +21,9 @@ struct ColumnaResultado
     TipoColumna tipo = TipoColumna::Otro;
 };
 
+// The column of that name, matched without regard to case as Jet does.
+std::optional<std::size_t> BuscarColumna(const std::vector<ColumnaResultado> &columnas, const QString &nombre);
+
 struct Resultado
 {
     std::vector<ColumnaResultado> columnas;

@@ -363,8 +363,9 @@ private slots:
                  std::optional<QString>(QStringLiteral("Contabilidad")));
     }
 
-    // The row set holds its whole answer: closing the connection does not take it away.
-    void conjuntoSobreviveALaConexion()
+    // Closing the connection ends its row sets: their rows are gone and every read fails,
+    // and the row set opens again on the connection reopened.
+    void conjuntoTerminaConLaConexion()
     {
         QTemporaryDir programa;
         Conexion conexion;
@@ -372,7 +373,14 @@ private slots:
         QVERIFY(conexion.Open());
         Recordset rs;
         QVERIFY(rs.Open(QStringLiteral("SELECT * FROM anyos"), conexion, adOpenForwardOnly, adLockReadOnly));
+        QCOMPARE(rs.Eof(), std::optional<bool>(false));
         QVERIFY(conexion.Close());
+        QVERIFY(!rs.Eof().has_value());
+        QVERIFY(!rs.Fields(QStringLiteral("anyo")));
+        QVERIFY(!rs.MoveNext());
+        QVERIFY(rs.Close());
+        QVERIFY(conexion.Open());
+        QVERIFY(rs.Open(QStringLiteral("SELECT * FROM anyos"), conexion, adOpenForwardOnly, adLockReadOnly));
         QVERIFY(rs.MoveNext());
         QCOMPARE(rs.Fields(QStringLiteral("anyo"))->Numero(QLocale(QLocale::Spanish, QLocale::Spain)),
                  std::optional<double>(2025));

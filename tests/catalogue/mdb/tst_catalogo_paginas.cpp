@@ -118,22 +118,21 @@ private slots:
         const auto tablas = TablasSegunLibmdb(ruta);
         QVERIFY(std::count_if(tablas.begin(), tablas.end(), [](const TablaLibmdb &t) { return t.deUsuario; }) >= 3);
         QVERIFY(std::count_if(tablas.begin(), tablas.end(), [](const TablaLibmdb &t) { return !t.deUsuario; }) >= 3);
-        QString motivo;
-        const auto lector = AbrirLectorMdb(ruta, motivo);
-        QVERIFY2(lector, qPrintable(motivo));
+        const auto lector = AbrirLectorMdb(ruta);
+        QVERIFY2(lector, qPrintable(lector ? QString() : lector.Motivo()));
         for (const TablaLibmdb &tabla : tablas) {
-            const auto consulta = AnalizarConsulta(QStringLiteral("SELECT * FROM ") + tabla.nombre, motivo);
-            QVERIFY2(consulta, qPrintable(motivo));
-            const auto resultado = lector->Ejecutar(*consulta, motivo);
+            const auto consulta = AnalizarConsulta(QStringLiteral("SELECT * FROM ") + tabla.nombre);
+            QVERIFY(consulta);
+            const auto resultado = Ejecutar(**lector, *consulta);
             if (!tabla.deUsuario) {
                 QVERIFY2(!resultado, qPrintable(tabla.nombre));
-                QCOMPARE(motivo, QStringLiteral("no existe la tabla «%1»").arg(tabla.nombre));
+                QCOMPARE(resultado.Motivo(), QStringLiteral("no existe la tabla «%1»").arg(tabla.nombre));
                 continue;
             }
-            QVERIFY2(resultado, qPrintable(motivo));
-            QVERIFY2(qint64(resultado->Filas()) == tabla.filas,
+            QVERIFY2(resultado, qPrintable(resultado ? QString() : resultado.Motivo()));
+            QVERIFY2(qint64(resultado->filas.Filas()) == tabla.filas,
                      qPrintable(QStringLiteral("%1: %2 filas, libmdb %3")
-                                    .arg(tabla.nombre).arg(resultado->Filas()).arg(tabla.filas)));
+                                    .arg(tabla.nombre).arg(resultado->filas.Filas()).arg(tabla.filas)));
         }
     }
 };

@@ -23,9 +23,11 @@
 
 namespace {
 
+// Straight onto the reader's channel, past the codec.
 void Escribir(const void *datos, std::size_t n)
 {
-    if (write(STDOUT_FILENO, datos, n) != ssize_t(n))
+    constexpr int Canal = 3;
+    if (write(Canal, datos, n) != ssize_t(n))
         _exit(1);
 }
 

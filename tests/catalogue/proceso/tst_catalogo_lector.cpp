@@ -50,6 +50,23 @@ class TstCatalogoLector : public QObject
 
     static QByteArray Carga(const QByteArray &trama) { return trama.mid(qsizetype(ProtocoloLector::Cabecera)); }
 
+    // Rows stored one after another from the first, as a query without a filter gives them.
+    static std::vector<std::uint32_t> Posiciones(const Resultado &resultado)
+    {
+        std::vector<std::uint32_t> posiciones(resultado.Filas());
+        for (std::size_t i = 0; i < posiciones.size(); ++i)
+            posiciones[i] = std::uint32_t(i + 1);
+        return posiciones;
+    }
+
+    // A query's first and last answer, holding every row of `resultado`.
+    static QByteArray Trama(const Resultado &resultado)
+    {
+        LoteFilas lote{resultado.valores, Posiciones(resultado), true};
+        std::size_t desde = 0;
+        return ProtocoloLector::TramaResultado(resultado.columnas, lote, desde);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -88,13 +105,13 @@ private slots:
         QFETCH(QString, catalogo);
         QFETCH(QString, consulta);
         const QString ruta = CatalogoPrueba(catalogo);
-        QString motivo;
-        const auto directo = AbrirLectorMdb(ruta, motivo);
-        QVERIFY2(directo, qPrintable(motivo));
-        const auto analizada = AnalizarConsulta(consulta, motivo);
+        const auto directo = AbrirLectorMdb(ruta);
+        QVERIFY(directo);
+        const auto analizada = AnalizarConsulta(consulta);
         QVERIFY(analizada);
-        const auto esperado = directo->Ejecutar(*analizada, motivo);
-        QVERIFY2(esperado, qPrintable(motivo));
+        const auto respuesta = Ejecutar(**directo, *analizada);
+        QVERIFY2(respuesta, qPrintable(respuesta ? QString() : respuesta.Motivo()));
+        const Resultado *esperado = &respuesta->filas;
         QVERIFY(esperado->Filas() > 0);
 
         Conexion conexion;
@@ -149,17 +166,19 @@ private slots:
             resultado.valores.push_back(valor);
             resultado.valores.push_back(ValorCampo(V(std::int32_t(7))));
         }
-        const auto respuesta = ProtocoloLector::LeerRespuesta(Carga(ProtocoloLector::TramaResultado(resultado)));
-        QVERIFY(respuesta && respuesta->datos);
-        const Resultado &leido = *respuesta->datos;
-        QCOMPARE(leido.columnas.size(), resultado.columnas.size());
-        for (std::size_t c = 0; c < leido.columnas.size(); ++c) {
-            QCOMPARE(leido.columnas[c].nombre, resultado.columnas[c].nombre);
-            QCOMPARE(leido.columnas[c].tipo, resultado.columnas[c].tipo);
+        const auto respuesta = ProtocoloLector::LeerRespuesta(Carga(Trama(resultado)));
+        QVERIFY(respuesta && respuesta->clase == ProtocoloLector::Respuesta::Clase::Resultado);
+        QCOMPARE(respuesta->columnas.size(), resultado.columnas.size());
+        for (std::size_t c = 0; c < respuesta->columnas.size(); ++c) {
+            QCOMPARE(respuesta->columnas[c].nombre, resultado.columnas[c].nombre);
+            QCOMPARE(respuesta->columnas[c].tipo, resultado.columnas[c].tipo);
         }
+        const LoteFilas &leido = respuesta->lote;
         QCOMPARE(leido.valores.size(), resultado.valores.size());
         for (std::size_t i = 0; i < leido.valores.size(); ++i)
             QVERIFY2(Identicos(leido.valores[i], resultado.valores[i]), qPrintable(QString::number(i)));
+        QCOMPARE(leido.posiciones, Posiciones(resultado));
+        QVERIFY(leido.fin);
 
         const QString motivo = QStringLiteral("no existe la tabla «Años €»");
         const auto fallo = ProtocoloLector::LeerRespuesta(Carga(ProtocoloLector::TramaFallo(motivo)));
@@ -183,7 +202,7 @@ private slots:
         resultado.columnas = {{QStringLiteral("nombre"), TipoColumna::Text}, {QStringLiteral("precio"), TipoColumna::Decimal}};
         resultado.valores = {ValorCampo(ValorCampo::Valor(QStringLiteral("Contabilidad €"))),
                              ValorCampo(ValorCampo::Valor(ValorCampo::Decimal{0, 12345, false, 2}))};
-        const QByteArray carga = Carga(ProtocoloLector::TramaResultado(resultado));
+        const QByteArray carga = Carga(Trama(resultado));
         QVERIFY(ProtocoloLector::LeerRespuesta(carga));
         for (qsizetype largo = 0; largo < carga.size(); ++largo)
             QVERIFY2(!ProtocoloLector::LeerRespuesta(carga.left(largo)), qPrintable(QString::number(largo)));
@@ -223,7 +242,7 @@ private slots:
         qputenv("PRECIOS_AVERIA", (paso + u':' + averia).toUtf8());
 
         const QString programas = QStringLiteral("SELECT * FROM programas");
-        Conexion conexion(Averiado());
+        Conexion conexion(LectorEn(Averiado()));
         conexion.EstablecerConnectionString(CadenaJet(catalogo_));
         if (paso == u"abrir") {
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^No se puede abrir la conexión: ") + motivo));
@@ -268,7 +287,7 @@ private slots:
     {
         QFETCH(QString, programa);
         QFETCH(QString, motivo);
-        Conexion conexion(programa);
+        Conexion conexion(LectorEn(programa));
         conexion.EstablecerConnectionString(CadenaJet(catalogo_));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^No se puede abrir la conexión: ") + motivo));
         QVERIFY(!conexion.Open());
@@ -305,10 +324,10 @@ private slots:
     // and by no later one; a connection on another program starts its own.
     void lectorPreparado()
     {
-        Conexion::PrepararLector(RutaLector());
+        PrepararLector(RutaLector());
         QCOMPARE(Hijos(), 1);
         {
-            Conexion otroPrograma(Averiado());
+            Conexion otroPrograma(LectorEn(Averiado()));
             otroPrograma.EstablecerConnectionString(CadenaJet(catalogo_));
             QVERIFY(otroPrograma.Open());
             QCOMPARE(Hijos(), 2);
@@ -325,9 +344,9 @@ private slots:
         QCOMPARE(Hijos(), 2);
     }
 
-    // Queries of more rows than one answer holds, read a few rows at a time by turns, one
-    // of them on past its connection's Close: each gives every row of the query, in order,
-    // also when the reader got them all ahead and its later answers wait in the pipe.
+    // Queries of more rows than one answer holds, read a few rows at a time by turns: each
+    // gives every row of the query, in order, also when the reader got them all ahead and
+    // its later answers wait in the channel. The connection's Close then ends them.
     void consultasEnLotes_data()
     {
         QTest::addColumn<bool>("anticipadas");
@@ -342,17 +361,16 @@ private slots:
         const QStringList consultas = {QStringLiteral("SELECT * FROM programas WHERE familia=1"),
                                        QStringLiteral("SELECT * FROM puestos"),
                                        QStringLiteral("SELECT * FROM anyos ORDER BY anyo")};
-        QString motivo;
-        const auto directo = AbrirLectorMdb(ruta, motivo);
-        QVERIFY2(directo, qPrintable(motivo));
+        const auto directo = AbrirLectorMdb(ruta);
+        QVERIFY(directo);
         std::vector<Resultado> esperados;
         for (const QString &consulta : consultas) {
-            const auto analizada = AnalizarConsulta(consulta, motivo);
+            const auto analizada = AnalizarConsulta(consulta);
             QVERIFY(analizada);
-            auto esperado = directo->Ejecutar(*analizada, motivo);
-            QVERIFY2(esperado, qPrintable(motivo));
-            QVERIFY(esperado->Filas() > ProtocoloLector::FilasPorLote);
-            esperados.push_back(std::move(*esperado));
+            auto esperado = Ejecutar(**directo, *analizada);
+            QVERIFY(esperado);
+            QVERIFY(esperado->filas.Filas() > ProtocoloLector::FilasPorLote);
+            esperados.push_back(std::move(esperado->filas));
         }
 
         Conexion conexion;
@@ -380,13 +398,14 @@ private slots:
                 }
                 quedan = quedan || filas[i] < esperado.Filas();
             }
-            if (filas[0] > 2 * ProtocoloLector::FilasPorLote / 3 && conexion.EstaAbierta())
-                QVERIFY(conexion.Close());
         }
         for (Recordset &r : rs) {
             QCOMPARE(r.Eof(), true);
             QVERIFY(!r.MoveNext());
         }
+        QVERIFY(conexion.Close());
+        for (Recordset &r : rs)
+            QVERIFY(!r.Eof().has_value());
     }
 
     // Queries sent ahead and then opened otherwise: in another order, not at all before
@@ -414,7 +433,7 @@ private slots:
         const QStringList numero{QStringLiteral("puestos")};
         if (caso == u"averia")
             qputenv("PRECIOS_AVERIA", "anyos:violacion");
-        Conexion conexion(caso == u"averia" ? Averiado() : RutaLector());
+        Conexion conexion(LectorEn(caso == u"averia" ? Averiado() : RutaLector()));
         conexion.EstablecerConnectionString(CadenaJet(catalogo_));
         if (caso == u"apertura" || caso == u"fallida") {
             conexion.Anticipar({familias, anyos, puestos});
@@ -472,7 +491,7 @@ private slots:
     {
         qputenv("PRECIOS_AVERIA", "siguiente programas:violacion");
         const QString consulta = QStringLiteral("SELECT * FROM programas WHERE familia=1");
-        Conexion conexion(Averiado());
+        Conexion conexion(LectorEn(Averiado()));
         conexion.EstablecerConnectionString(CadenaJet(CatalogoPrueba(QStringLiteral("grande"))));
         QVERIFY(conexion.Open());
         Recordset rs;

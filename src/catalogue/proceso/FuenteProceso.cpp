@@ -1,0 +1,417 @@
+#include "FuenteProceso.h"
+
+#include "LimitesLector.h"
+#include "ProcesoLector.h"
+#include "ProtocoloLector.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <utility>
+
+namespace {
+
+using Reloj = Canal::Reloj;
+using ProtocoloLector::Respuesta;
+
+Fallo SinLector()
+{
+    return Fallo{QStringLiteral("la conexión no está abierta")};
+}
+
+} // namespace
+
+// The reader process and what the window has asked of it. Answers come in the order of
+// the requests, and every request but the queries sent ahead is answered before the next
+// one goes; so the answers still in the channel are always those of the queries sent
+// ahead, in order.
+class SesionLector
+{
+public:
+    explicit SesionLector(QString programa) : programa_(std::move(programa)) {}
+
+    Esperado<std::uint64_t> Abrir(const QString &fichero);
+    void Cerrar(std::uint64_t fichero);
+    bool Abierto(std::uint64_t fichero) const { return proceso_ && fichero != 0 && fichero == fichero_; }
+    void Anticipar(std::vector<Consulta> consultas);
+
+    struct Primeras
+    {
+        std::uint32_t cursor = 0;
+        std::vector<ColumnaResultado> columnas;
+        LoteFilas lote;
+    };
+    Esperado<Primeras> Consultar(std::uint64_t fichero, const Consulta &consulta, Reloj::time_point plazo);
+    Esperado<void> Siguiente(std::uint64_t fichero, std::uint32_t cursor, std::size_t ancho, LoteFilas &lote,
+                             Reloj::time_point plazo);
+    void Soltar(std::uint64_t fichero, std::uint32_t cursor);
+
+    // The reader started ahead for that program, if it is still waiting.
+    static std::unique_ptr<ProcesoLector> TomarPreparado(const QString &programa);
+
+private:
+    struct Anticipada
+    {
+        Consulta consulta;
+        std::uint32_t cursor = 0;
+    };
+
+    Esperado<Respuesta> Recibir(Reloj::time_point plazo, std::size_t ancho);
+    Esperado<Respuesta> Intercambiar(const QByteArray &peticion, Reloj::time_point plazo, std::size_t ancho);
+    // Takes in the answers of the queries sent ahead, letting them go.
+    Esperado<void> Descartar();
+    // Sends a request that has no answer.
+    void Avisar(const QByteArray &peticion);
+    // The reader failed that way: it is ended, and its file with it.
+    Fallo Perder(Canal::Falla falla);
+
+    QString programa_;
+    std::unique_ptr<ProcesoLector> proceso_; // none yet, or lost
+    std::uint64_t fichero_ = 0;              // the file open now, by number; 0 for none
+    std::uint64_t ultimoFichero_ = 0;
+    std::uint32_t ultimoCursor_ = 0;
+    std::deque<Anticipada> enCamino_;  // sent, their answers still to take in
+    std::vector<Consulta> porEnviar_;  // to go with the next opening
+};
+
+namespace {
+
+// One waits at a time: a program prepares one reader.
+struct LectorPreparado
+{
+    QString programa;
+    std::unique_ptr<ProcesoLector> proceso;
+};
+
+LectorPreparado &Preparados()
+{
+    static LectorPreparado preparado;
+    return preparado;
+}
+
+} // namespace
+
+Fallo SesionLector::Perder(Canal::Falla falla)
+{
+    const QString motivo = proceso_->Abandonar(falla);
+    proceso_.reset();
+    fichero_ = 0;
+    enCamino_.clear();
+    return Fallo{motivo};
+}
+
+Esperado<Respuesta> SesionLector::Recibir(Reloj::time_point plazo, std::size_t ancho)
+{
+    QByteArray carga;
+    if (const auto falla = proceso_->Canal().Recibir(carga, ProtocoloLector::MaximoCarga, plazo))
+        return Perder(*falla);
+    auto respuesta = ProtocoloLector::LeerRespuesta(carga, ancho);
+    if (!respuesta)
+        return Perder(Canal::Falla::Ilegible);
+    return std::move(*respuesta);
+}
+
+Esperado<Respuesta> SesionLector::Intercambiar(const QByteArray &peticion, Reloj::time_point plazo, std::size_t ancho)
+{
+    if (const auto falla = proceso_->Canal().Enviar(peticion, plazo))
+        return Perder(*falla);
+    return Recibir(plazo, ancho);
+}
+
+void SesionLector::Avisar(const QByteArray &peticion)
+{
+    if (!proceso_)
+        return;
+    if (const auto falla = proceso_->Canal().Enviar(peticion, Reloj::now() + LimiteTiempoLector))
+        Perder(*falla);
+}
+
+Esperado<void> SesionLector::Descartar()
+{
+    while (!enCamino_.empty() && proceso_) {
+        const Anticipada anticipada = enCamino_.front();
+        // Its time counts from here: the reader had it while earlier answers were read.
+        auto respuesta = Recibir(Reloj::now() + LimiteTiempoLector, 0);
+        if (!respuesta)
+            return Fallo{respuesta.Motivo()};
+        enCamino_.pop_front();
+        // A query with rows still to come stays open in the reader until let go.
+        if (respuesta->clase == Respuesta::Clase::Resultado && !respuesta->lote.fin)
+            Avisar(ProtocoloLector::TramaSoltar(anticipada.cursor));
+    }
+    return {};
+}
+
+std::unique_ptr<ProcesoLector> SesionLector::TomarPreparado(const QString &programa)
+{
+    LectorPreparado &preparado = Preparados();
+    if (preparado.programa != programa)
+        return nullptr;
+    return std::move(preparado.proceso);
+}
+
+Esperado<std::uint64_t> SesionLector::Abrir(const QString &fichero)
+{
+    std::vector<Consulta> despues = std::exchange(porEnviar_, {});
+    if (proceso_ && !Descartar())
+        proceso_.reset();
+    fichero_ = 0;
+    if (!proceso_) {
+        // The reader stays from one opening to the next; only a lost one is replaced.
+        if (auto preparado = TomarPreparado(programa_)) {
+            proceso_ = std::move(preparado);
+        } else {
+            auto iniciado = ProcesoLector::Iniciar(programa_);
+            if (!iniciado)
+                return Fallo{iniciado.Motivo()};
+            proceso_ = std::move(*iniciado);
+        }
+    }
+    // One write: the reader finds the queries waiting once it has opened the file.
+    QByteArray peticion = ProtocoloLector::TramaAbrir(fichero);
+    for (Consulta &consulta : despues) {
+        const std::uint32_t cursor = ++ultimoCursor_;
+        peticion += ProtocoloLector::TramaConsulta(consulta, cursor);
+        enCamino_.push_back({std::move(consulta), cursor});
+    }
+    if (const auto falla = proceso_->Canal().Enviar(peticion, Reloj::now() + LimiteTiempoLector))
+        return Perder(*falla);
+    auto respuesta = Recibir(Reloj::now() + LimiteTiempoLector, 0);
+    if (!respuesta)
+        return Fallo{respuesta.Motivo()};
+    switch (respuesta->clase) {
+    case Respuesta::Clase::Abierto:
+        fichero_ = ++ultimoFichero_;
+        return fichero_;
+    case Respuesta::Clase::Fallo:
+        // The queries are answered as failed; their answers are let go.
+        if (!Descartar())
+            proceso_.reset();
+        return Fallo{respuesta->motivo};
+    default:
+        return Perder(Canal::Falla::Ilegible);
+    }
+}
+
+void SesionLector::Cerrar(std::uint64_t fichero)
+{
+    if (!Abierto(fichero))
+        return;
+    fichero_ = 0;
+    if (Descartar())
+        Avisar(ProtocoloLector::TramaCerrar());
+}
+
+void SesionLector::Anticipar(std::vector<Consulta> consultas)
+{
+    if (!proceso_ || fichero_ == 0) {
+        porEnviar_ = std::move(consultas);
+        return;
+    }
+    QByteArray peticion;
+    std::deque<Anticipada> enviadas;
+    for (Consulta &consulta : consultas) {
+        const std::uint32_t cursor = ++ultimoCursor_;
+        peticion += ProtocoloLector::TramaConsulta(consulta, cursor);
+        enviadas.push_back({std::move(consulta), cursor});
+    }
+    if (const auto falla = proceso_->Canal().Enviar(peticion, Reloj::now() + LimiteTiempoLector)) {
+        Perder(*falla);
+        return;
+    }
+    enCamino_.insert(enCamino_.end(), enviadas.begin(), enviadas.end());
+}
+
+Esperado<SesionLector::Primeras> SesionLector::Consultar(std::uint64_t fichero, const Consulta &consulta,
+                                                        Reloj::time_point plazo)
+{
+    if (!Abierto(fichero))
+        return SinLector();
+    std::optional<Respuesta> respuesta;
+    std::uint32_t cursor = 0;
+    if (!enCamino_.empty() && enCamino_.front().consulta == consulta) {
+        cursor = enCamino_.front().cursor;
+        auto recibida = Recibir(plazo, 0);
+        if (!recibida)
+            return Fallo{recibida.Motivo()};
+        enCamino_.pop_front();
+        respuesta = std::move(*recibida);
+    } else {
+        if (auto descartadas = Descartar(); !descartadas)
+            return Fallo{descartadas.Motivo()};
+        cursor = ++ultimoCursor_;
+        auto recibida = Intercambiar(ProtocoloLector::TramaConsulta(consulta, cursor), plazo, 0);
+        if (!recibida)
+            return Fallo{recibida.Motivo()};
+        respuesta = std::move(*recibida);
+    }
+    switch (respuesta->clase) {
+    case Respuesta::Clase::Resultado:
+        return Primeras{cursor, std::move(respuesta->columnas), std::move(respuesta->lote)};
+    case Respuesta::Clase::Fallo:
+        return Fallo{respuesta->motivo};
+    default:
+        return Perder(Canal::Falla::Ilegible);
+    }
+}
+
+Esperado<void> SesionLector::Siguiente(std::uint64_t fichero, std::uint32_t cursor, std::size_t ancho,
+                                      LoteFilas &lote, Reloj::time_point plazo)
+{
+    if (!Abierto(fichero))
+        return SinLector();
+    if (auto descartadas = Descartar(); !descartadas)
+        return Fallo{descartadas.Motivo()};
+    auto respuesta = Intercambiar(ProtocoloLector::TramaSiguiente(cursor), plazo, ancho);
+    if (!respuesta)
+        return Fallo{respuesta.Motivo()};
+    switch (respuesta->clase) {
+    case Respuesta::Clase::Lote:
+        lote = std::move(respuesta->lote);
+        return {};
+    case Respuesta::Clase::Fallo:
+        return Fallo{respuesta->motivo};
+    default:
+        return Perder(Canal::Falla::Ilegible);
+    }
+}
+
+void SesionLector::Soltar(std::uint64_t fichero, std::uint32_t cursor)
+{
+    if (Abierto(fichero) && Descartar())
+        Avisar(ProtocoloLector::TramaSoltar(cursor));
+}
+
+namespace {
+
+// A query's rows as the reader sends them, batch by batch. Its time runs from its
+// opening to its last row.
+class CursorRemoto final : public CursorCatalogo
+{
+public:
+    CursorRemoto(std::shared_ptr<SesionLector> sesion, std::uint64_t fichero, SesionLector::Primeras primeras,
+                 Reloj::time_point plazo)
+        : sesion_(std::move(sesion)), fichero_(fichero), cursor_(primeras.cursor),
+          columnas_(std::move(primeras.columnas)), pendiente_(std::move(primeras.lote)), plazo_(plazo)
+    {
+        fin_ = pendiente_.fin;
+    }
+    ~CursorRemoto() override
+    {
+        if (!fin_ && !fallido_)
+            sesion_->Soltar(fichero_, cursor_);
+    }
+
+    const std::vector<ColumnaResultado> &Columnas() const override { return columnas_; }
+    bool Abierto() const override { return sesion_->Abierto(fichero_); }
+
+    Esperado<void> Leer(std::size_t filas, LoteFilas &lote) override
+    {
+        lote.Vaciar();
+        if (fallido_)
+            return Fallo{motivo_};
+        if (desde_ >= pendiente_.Filas()) {
+            if (fin_) {
+                lote.fin = true;
+                return {};
+            }
+            if (auto recibido = sesion_->Siguiente(fichero_, cursor_, columnas_.size(), pendiente_, plazo_);
+                !recibido) {
+                fallido_ = true;
+                motivo_ = recibido.Motivo();
+                return Fallo{motivo_};
+            }
+            desde_ = 0;
+            fin_ = pendiente_.fin;
+        }
+        Tomar(filas, lote);
+        return {};
+    }
+
+private:
+    // Up to `filas` of the rows received into `lote`: the whole batch when it fits.
+    void Tomar(std::size_t filas, LoteFilas &lote)
+    {
+        const std::size_t ancho = columnas_.size();
+        const std::size_t n = std::min(filas, pendiente_.Filas() - desde_);
+        if (desde_ == 0 && n == pendiente_.Filas()) {
+            std::swap(lote, pendiente_);
+            pendiente_.Vaciar();
+        } else {
+            const auto valores = pendiente_.valores.begin() + std::ptrdiff_t(desde_ * ancho);
+            lote.valores.assign(std::make_move_iterator(valores),
+                                std::make_move_iterator(valores + std::ptrdiff_t(n * ancho)));
+            const auto posiciones = pendiente_.posiciones.begin() + std::ptrdiff_t(desde_);
+            lote.posiciones.assign(posiciones, posiciones + std::ptrdiff_t(n));
+            desde_ += n;
+        }
+        lote.fin = fin_ && desde_ >= pendiente_.Filas();
+    }
+
+    std::shared_ptr<SesionLector> sesion_;
+    std::uint64_t fichero_;
+    std::uint32_t cursor_;
+    std::vector<ColumnaResultado> columnas_;
+    LoteFilas pendiente_; // received, not yet given
+    std::size_t desde_ = 0;
+    bool fin_ = false;    // the reader has sent the last batch
+    bool fallido_ = false;
+    QString motivo_;
+    Reloj::time_point plazo_;
+};
+
+// The open file: closed in the reader when it goes.
+class LectorRemoto final : public LectorCatalogo
+{
+public:
+    LectorRemoto(std::shared_ptr<SesionLector> sesion, std::uint64_t fichero)
+        : sesion_(std::move(sesion)), fichero_(fichero)
+    {
+    }
+    ~LectorRemoto() override { sesion_->Cerrar(fichero_); }
+
+    bool Abierto() const override { return sesion_->Abierto(fichero_); }
+
+    Esperado<std::unique_ptr<CursorCatalogo>> Abrir(const Consulta &consulta) override
+    {
+        const auto plazo = Reloj::now() + LimiteTiempoLector;
+        auto primeras = sesion_->Consultar(fichero_, consulta, plazo);
+        if (!primeras)
+            return Fallo{primeras.Motivo()};
+        return std::unique_ptr<CursorCatalogo>(
+            std::make_unique<CursorRemoto>(sesion_, fichero_, std::move(*primeras), plazo));
+    }
+
+private:
+    std::shared_ptr<SesionLector> sesion_;
+    std::uint64_t fichero_;
+};
+
+} // namespace
+
+FuenteProceso::FuenteProceso(QString programa) : sesion_(std::make_shared<SesionLector>(std::move(programa))) {}
+
+FuenteProceso::~FuenteProceso() = default;
+
+void FuenteProceso::Preparar(const QString &programa)
+{
+    // One that cannot start is started again, and its failure reported, by the opening.
+    auto iniciado = ProcesoLector::Iniciar(programa);
+    LectorPreparado &preparado = Preparados();
+    preparado.programa = programa;
+    preparado.proceso = iniciado ? std::move(*iniciado) : nullptr;
+}
+
+Esperado<std::unique_ptr<LectorCatalogo>> FuenteProceso::AbrirFichero(const QString &fichero)
+{
+    auto abierto = sesion_->Abrir(fichero);
+    if (!abierto)
+        return Fallo{abierto.Motivo()};
+    return std::unique_ptr<LectorCatalogo>(std::make_unique<LectorRemoto>(sesion_, *abierto));
+}
+
+void FuenteProceso::Anticipar(std::vector<Consulta> consultas)
+{
+    sesion_->Anticipar(std::move(consultas));
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "LectorCatalogo.h"
+
+#include <QString>
+
+#include <memory>
+
+class SesionLector;
+
+// The catalogue read in a process of its own (precios-lector, the program at
+// `programa`), one per source, kept from one file opening to the next, so that whatever
+// libmdb does with a damaged file (crash, endless loop, endless allocation) costs only
+// that process. The window trusts nothing the reader sends: every answer is checked
+// against what was asked and what a batch can hold, a query with every batch of its
+// rows has LimiteTiempoLector, and the process LimiteMemoriaLector. A reader that fails
+// is ended with whatever it started; its open file and cursors fail, and the next
+// opening starts a fresh one.
+class FuenteProceso final : public FuenteCatalogo
+{
+public:
+    explicit FuenteProceso(QString programa);
+    ~FuenteProceso() override;
+
+    // Starts a reader of that program now, for the first source of that program to take
+    // instead of starting its own: the program calls it first thing, so that the reader
+    // loads while the window is being built. One waits at a time; one that no source
+    // takes ends with the program.
+    static void Preparar(const QString &programa);
+
+    Esperado<std::unique_ptr<LectorCatalogo>> AbrirFichero(const QString &fichero) override;
+    void Anticipar(std::vector<Consulta> consultas) override;
+
+private:
+    std::shared_ptr<SesionLector> sesion_; // shared with the open file and its cursors
+};

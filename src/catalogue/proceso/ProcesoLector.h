@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Canal.h"
+#include "Descriptor.h"
+#include "Esperado.h"
+
+#include <QString>
+
+#include <memory>
+
+#include <sys/types.h>
+
+// The reader's process: started with the other end of its channel as descriptor 3, in a
+// process group of its own, so that ending it ends whatever it started too. It is always
+// ended and reaped: when it goes, the reader gets the end of its channel, a moment to
+// finish on its own, then the group is killed.
+class ProcesoLector
+{
+public:
+    static Esperado<std::unique_ptr<ProcesoLector>> Iniciar(const QString &programa);
+    ~ProcesoLector();
+    ProcesoLector(const ProcesoLector &) = delete;
+    ProcesoLector &operator=(const ProcesoLector &) = delete;
+
+    ::Canal &Canal() { return canal_; }
+
+    // Ends the process, which failed that way; the reason to report.
+    QString Abandonar(::Canal::Falla falla);
+
+private:
+    ProcesoLector(pid_t pid, Descriptor pidfd, Descriptor canal);
+
+    // Waits until the process has ended, leaving it unreaped so that its group still
+    // stands; false when it is still running at the deadline.
+    bool EsperarFin(::Canal::Reloj::time_point plazo, QString *fin = nullptr);
+    // Kills the whole group and reaps the process.
+    void Terminar();
+
+    pid_t pid_;
+    Descriptor pidfd_; // for waiting on its end; none when the kernel has none to give
+    ::Canal canal_;
+};
