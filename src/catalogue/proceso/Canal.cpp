@@ -8,22 +8,27 @@
 #include <poll.h>
 #include <sys/socket.h>
 
-bool Canal::Esperar(short eventos, Plazo plazo) const
+std::optional<Canal::Falla> Canal::Esperar(short eventos, Plazo plazo) const
 {
     int espera = -1;
     if (plazo) {
         const auto queda = std::chrono::ceil<std::chrono::milliseconds>(*plazo - Reloj::now()).count();
         if (queda <= 0)
-            return false;
+            return Falla::Tiempo;
         espera = int(std::min<long long>(queda, 1'000'000));
     }
-    pollfd fd{extremo_.Numero(), eventos, 0};
-    poll(&fd, 1, espera);
-    return true;
+    pollfd fds[2] = {{extremo_.Numero(), eventos, 0}, {finDelPar_, POLLIN, 0}};
+    poll(fds, finDelPar_ >= 0 ? 2 : 1, espera);
+    if (finDelPar_ >= 0 && (fds[1].revents & POLLIN) && !(fds[0].revents & (eventos | POLLHUP)))
+        return Falla::Fin;
+    return std::nullopt;
 }
 
 std::optional<Canal::Falla> Canal::Enviar(QByteArrayView trama, Plazo plazo)
 {
+    // A peer that answers at once never makes us wait: the deadline is checked here too.
+    if (Vencido(plazo))
+        return Falla::Tiempo;
     const char *p = trama.data();
     std::size_t n = std::size_t(trama.size());
     while (n > 0) {
@@ -33,8 +38,8 @@ std::optional<Canal::Falla> Canal::Enviar(QByteArrayView trama, Plazo plazo)
             n -= std::size_t(enviados);
         } else if (enviados < 0 && errno == EINTR) {
         } else if (enviados < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!Esperar(POLLOUT, plazo))
-                return Falla::Tiempo;
+            if (const auto falla = Esperar(POLLOUT, plazo))
+                return falla;
         } else {
             return Falla::Fin; // EPIPE: nobody reads any more
         }
@@ -51,8 +56,8 @@ std::optional<Canal::Falla> Canal::RecibirBytes(char *destino, std::size_t n, Pl
             n -= std::size_t(leidos);
         } else if (leidos < 0 && errno == EINTR) {
         } else if (leidos < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!Esperar(POLLIN, plazo))
-                return Falla::Tiempo;
+            if (const auto falla = Esperar(POLLIN, plazo))
+                return falla;
         } else {
             return Falla::Fin; // the other end has closed, or is closing
         }
@@ -62,6 +67,8 @@ std::optional<Canal::Falla> Canal::RecibirBytes(char *destino, std::size_t n, Pl
 
 std::optional<Canal::Falla> Canal::Recibir(QByteArray &carga, std::uint32_t maximo, Plazo plazo)
 {
+    if (Vencido(plazo))
+        return Falla::Tiempo;
     char cabecera[ProtocoloLector::Cabecera];
     if (const auto falla = RecibirBytes(cabecera, sizeof cabecera, plazo))
         return falla;

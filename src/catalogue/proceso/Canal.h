@@ -24,7 +24,10 @@ public:
         Ilegible // a frame longer than any of ours
     };
 
-    explicit Canal(Descriptor extremo) : extremo_(std::move(extremo)) {}
+    // `finDelPar`, when given, becomes readable once the peer has ended (the reader's
+    // pidfd): a peer that died is not waited for, even when something it started holds
+    // its end of the socket open.
+    explicit Canal(Descriptor extremo, int finDelPar = -1) : extremo_(std::move(extremo)), finDelPar_(finDelPar) {}
 
     std::optional<Falla> Enviar(QByteArrayView trama, Plazo plazo);
     // The next frame's payload, no longer than `maximo`.
@@ -36,8 +39,11 @@ public:
 
 private:
     std::optional<Falla> RecibirBytes(char *destino, std::size_t n, Plazo plazo);
-    // Waits until the socket is ready for `eventos`; false once the deadline has passed.
-    bool Esperar(short eventos, Plazo plazo) const;
+    // Waits until the socket is ready for `eventos`; a failure once the deadline has
+    // passed or the peer has ended.
+    std::optional<Falla> Esperar(short eventos, Plazo plazo) const;
+    bool Vencido(Plazo plazo) const { return plazo && Reloj::now() >= *plazo; }
 
     Descriptor extremo_;
+    int finDelPar_;
 };

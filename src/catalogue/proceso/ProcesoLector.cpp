@@ -114,7 +114,7 @@ QString DescribirFin(const siginfo_t &info)
 } // namespace
 
 ProcesoLector::ProcesoLector(pid_t pid, Descriptor pidfd, Descriptor canal)
-    : pid_(pid), pidfd_(std::move(pidfd)), canal_(std::move(canal))
+    : pid_(pid), pidfd_(std::move(pidfd)), canal_(std::move(canal), pidfd_.Numero())
 {
 }
 

@@ -9,15 +9,29 @@
 //   salir      exit with code 3, without answering
 //   basura     answer a well-framed payload that means nothing
 //   cortar     answer half a frame, then exit normally
+//   lotes      answer the query with rows of a column no list reads, one a batch, and
+//              every request for more with one more such row, without end
+//   enorme     answer the query with a frame claiming millions of nulls (20 MB of them)
+//   ancho      answer the query with a first batch, then a batch of more rows than asked
+//   hijo       start a child that outlives nothing: it waits for ever, its number written
+//              to the file named by PRECIOS_AVERIA_HIJO; then go on as the real reader
+// Several faults go separated by commas: "abrir:hijo,programas:violacion".
 
 #include "LectorMdb.h"
+#include "Canal.h"
+#include "ProtocoloLector.h"
 #include "ServidorLector.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -59,6 +73,48 @@ void Escribir(const void *datos, std::size_t n)
         for (;;)
             pause();
     }
+    if (averia == "lotes" || averia == "ancho") {
+        Canal ventana{Descriptor(3)};
+        const std::vector<ColumnaResultado> columnas{{QStringLiteral("otra"), TipoColumna::Long}};
+        LoteFilas lote{{ValorCampo(ValorCampo::Valor(std::int32_t(1)))}, {1}, false};
+        std::size_t desde = 0;
+        ventana.Enviar(ProtocoloLector::TramaResultado(columnas, lote, desde), std::nullopt);
+        if (averia == "ancho") {
+            // One row past what a batch holds.
+            const std::size_t filas = ProtocoloLector::FilasPorLoteDe(1) + 1;
+            lote.valores.assign(filas, ValorCampo(ValorCampo::Valor(std::int32_t(2))));
+            lote.posiciones.assign(filas, 2);
+        }
+        for (std::uint32_t fila = 2;; ++fila) {
+            QByteArray peticion;
+            if (ventana.Recibir(peticion, ProtocoloLector::MaximoCarga, std::nullopt))
+                _exit(0);
+            const auto leida = ProtocoloLector::LeerPeticion(peticion);
+            if (!leida || leida->clase != ProtocoloLector::Peticion::Clase::Siguiente)
+                continue;
+            if (averia == "lotes")
+                lote.posiciones = {fila};
+            QByteArray trama = ProtocoloLector::TramaLote(1, lote, desde = 0);
+            if (averia == "ancho") { // the codec itself would cut the batch: the count is forged
+                const auto filas = std::uint32_t(lote.Filas());
+                std::memcpy(trama.data() + ProtocoloLector::Cabecera + 2, &filas, sizeof filas);
+            }
+            ventana.Enviar(trama, std::nullopt);
+        }
+    }
+    if (averia == "enorme") {
+        // 'R', not the end, one Long column "x", a row count past any batch, then nulls.
+        QByteArray trama(4, '\0');
+        trama += QByteArrayLiteral("R\x00\x01\x04\x02x");
+        const std::uint32_t filas = 10'000'000;
+        trama.append(reinterpret_cast<const char *>(&filas), sizeof filas);
+        trama += QByteArray(20 << 20, '\x01'); // a row's place, or a null: one byte each
+        const auto largo = std::uint32_t(trama.size() - 4);
+        std::memcpy(trama.data(), &largo, sizeof largo);
+        Escribir(trama.constData(), std::size_t(trama.size()));
+        for (;;)
+            pause();
+    }
     if (averia == "cortar") {
         const char trama[] = {char(0xe8), 3, 0, 0, 'R', 1, 4};
         Escribir(trama, sizeof trama);
@@ -67,16 +123,37 @@ void Escribir(const void *datos, std::size_t n)
     _exit(99); // an unknown fault: a test mistake, still a failure
 }
 
+// A child left behind on purpose; the reader goes on.
+void DejarHijo()
+{
+    const pid_t hijo = fork();
+    if (hijo == 0) {
+        for (;;)
+            pause();
+    }
+    QFile fichero(QString::fromLocal8Bit(qgetenv("PRECIOS_AVERIA_HIJO")));
+    if (hijo < 0 || !fichero.open(QIODevice::WriteOnly) || fichero.write(QByteArray::number(hijo)) <= 0)
+        _exit(98);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    const QByteArray averia = qgetenv("PRECIOS_AVERIA");
-    const qsizetype dos = averia.indexOf(':');
-    const QString paso = QString::fromUtf8(averia.left(dos));
-    const QByteArray clase = averia.mid(dos + 1);
+    // Each fault as its step and what to do there.
+    std::vector<std::pair<QString, QByteArray>> averias;
+    for (const QByteArray &averia : qgetenv("PRECIOS_AVERIA").split(',')) {
+        const qsizetype dos = averia.indexOf(':');
+        if (dos > 0)
+            averias.emplace_back(QString::fromUtf8(averia.left(dos)), averia.mid(dos + 1));
+    }
     return ServirCatalogo(argc, argv, AbrirLectorMdb, [&](const QString &ahora) {
-        if (dos > 0 && ahora.compare(paso, Qt::CaseInsensitive) == 0)
-            Averiar(clase);
+        for (const auto &[paso, clase] : averias)
+            if (ahora.compare(paso, Qt::CaseInsensitive) == 0) {
+                if (clase == "hijo")
+                    DejarHijo();
+                else
+                    Averiar(clase);
+            }
     });
 }

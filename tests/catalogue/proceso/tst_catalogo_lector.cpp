@@ -32,6 +32,16 @@ class TstCatalogoLector : public QObject
 
     static QString Averiado() { return CarpetaPrograma() + QStringLiteral("/lector_averiado"); }
 
+    // Gone, or a zombie waiting for the process it was handed to.
+    static bool Terminado(pid_t pid)
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray linea = stat.readAll();
+        return linea.mid(linea.lastIndexOf(')') + 2, 1) == "Z";
+    }
+
     // Same alternative and same bits: a NaN equals itself, -0 differs from 0.
     static bool Identicos(const ValorCampo &a, const ValorCampo &b)
     {
@@ -269,6 +279,71 @@ private slots:
         QVERIFY(real.Open());
         QCOMPARE(Filas(real, programas, {QStringLiteral("programa")})->size(), 7);
         QVERIFY(real.Close());
+    }
+
+    // A reader that a file has subverted: whatever it sends, the query fails within its
+    // time, the window's memory stays that of one batch, and no process is left.
+    void contencion_data()
+    {
+        QTest::addColumn<QString>("averia");
+        QTest::addColumn<QString>("aviso"); // a pattern
+        const QString consulta = QRegularExpression::escape(QStringLiteral("SELECT * FROM programas"));
+        QTest::newRow("lotes de una fila sin fin")
+            << "lotes" << QStringLiteral("^No se puede leer %1 - el lector no respondió en 10 s$").arg(consulta);
+        QTest::newRow("20 MB de nulos")
+            << "enorme" << QStringLiteral("^No se puede abrir %1 - el lector respondió algo ilegible$").arg(consulta);
+        QTest::newRow("un lote mayor que el pedido")
+            << "ancho" << QStringLiteral("^No se puede leer %1 - el lector respondió algo ilegible$").arg(consulta);
+    }
+
+    void contencion()
+    {
+        QFETCH(QString, averia);
+        QFETCH(QString, aviso);
+        qputenv("PRECIOS_AVERIA", ("programas:" + averia).toUtf8());
+        Conexion conexion(LectorEn(Averiado()));
+        conexion.EstablecerConnectionString(CadenaJet(catalogo_));
+        QVERIFY(conexion.Open());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(aviso));
+        QVERIFY(!Filas(conexion, QStringLiteral("SELECT * FROM programas"), {}));
+        QVERIFY(!conexion.EstaAbierta());
+        QVERIFY(SinHijos());
+    }
+
+    // What the reader starts goes with it: its whole process group is ended, whether
+    // the reader ends as asked or is ended for a fault.
+    void hijosDelLector_data()
+    {
+        QTest::addColumn<QByteArray>("averia");
+        QTest::newRow("el lector termina") << QByteArray("abrir:hijo");
+        QTest::newRow("el lector cae") << QByteArray("abrir:hijo,programas:violacion");
+        QTest::newRow("el lector se cuelga") << QByteArray("abrir:hijo,programas:lotes");
+    }
+
+    void hijosDelLector()
+    {
+        QFETCH(QByteArray, averia);
+        const QString fichero = carpeta_.filePath(QStringLiteral("hijo"));
+        QFile::remove(fichero);
+        qputenv("PRECIOS_AVERIA", averia);
+        qputenv("PRECIOS_AVERIA_HIJO", QFile::encodeName(fichero));
+        {
+            Conexion conexion(LectorEn(Averiado()));
+            conexion.EstablecerConnectionString(CadenaJet(catalogo_));
+            QVERIFY(conexion.Open());
+            if (averia.contains("programas:"))
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^No se puede (abrir|leer) ")));
+            QCOMPARE(Filas(conexion, QStringLiteral("SELECT * FROM programas"), {}).has_value(),
+                     !averia.contains("programas:"));
+        }
+        qunsetenv("PRECIOS_AVERIA_HIJO");
+        QFile numero(fichero);
+        QVERIFY(numero.open(QIODevice::ReadOnly));
+        const pid_t hijo = pid_t(numero.readAll().toLongLong());
+        QVERIFY(hijo > 0);
+        // Killed with the group; its new parent reaps it in its own time.
+        QTRY_VERIFY(Terminado(hijo));
+        QVERIFY(SinHijos());
     }
 
     // A reader's program that is missing, or that is not a reader at all.
