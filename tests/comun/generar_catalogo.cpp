@@ -166,7 +166,7 @@ public:
 
     void Sustituir(std::uint32_t numero, const QByteArray &pagina)
     {
-        Pagina(numero);
+        Pagina(numero); // fails outside the file
         bytes_.replace(qsizetype(numero) * TamPagina, TamPagina, pagina);
     }
 
@@ -426,10 +426,10 @@ QByteArray PaginaDeMapas(std::uint32_t entradas, const std::vector<std::uint32_t
     unsigned char *p = Bytes(pagina);
     const std::uint32_t largoUso = 1 + 4 * entradas;
     const std::uint32_t largoLibre = 1 + 4 + 64; // kind, first page, bitmap: Jet's size
+    if (DatosDesplazamientos + 4 + largoLibre + largoUso > TamPagina)
+        Fallar(QStringLiteral("el mapa de uso no cabe en una página"));
     const std::uint32_t inicioUso = TamPagina - largoUso;
     const std::uint32_t inicioLibre = inicioUso - largoLibre;
-    if (inicioLibre < DatosDesplazamientos + 4)
-        Fallar(QStringLiteral("el mapa de uso no cabe en una página"));
     p[0] = PaginaDatos;
     p[1] = 0x01;
     Poner16(p + DatosLibres, std::uint16_t(inicioLibre - (DatosDesplazamientos + 4)));
