@@ -23,20 +23,30 @@ class TstGenerarCatalogo : public QObject
     static bool Recorrer(const QString &ruta, const QString &texto, QStringList &columnas,
                          const std::function<void(const std::vector<ValorCampo> &)> &bloque, QString &motivo)
     {
-        const auto consulta = AnalizarConsulta(texto, motivo);
-        const auto lector = consulta ? AbrirLectorMdb(ruta, motivo) : nullptr;
-        std::vector<ColumnaResultado> leidas;
-        const auto cursor = lector ? lector->Abrir(*consulta, leidas, motivo) : nullptr;
-        if (!cursor)
+        const auto consulta = AnalizarConsulta(texto);
+        if (!consulta) {
+            motivo = consulta.Motivo();
             return false;
+        }
+        const auto lector = AbrirLectorMdb(ruta);
+        if (!lector) {
+            motivo = lector.Motivo();
+            return false;
+        }
+        auto cursor = (*lector)->Abrir(*consulta);
+        if (!cursor) {
+            motivo = cursor.Motivo();
+            return false;
+        }
         columnas.clear();
-        for (const ColumnaResultado &columna : leidas)
+        for (const ColumnaResultado &columna : (*cursor)->Columnas())
             columnas << columna.nombre;
-        std::vector<ValorCampo> valores;
-        for (bool fin = false; !fin; valores.clear()) {
-            if (!cursor->Leer(65536, valores, fin, motivo))
+        for (LoteFilas lote; !lote.fin;) {
+            if (auto leido = (*cursor)->Leer(65536, lote); !leido) {
+                motivo = leido.Motivo();
                 return false;
-            bloque(valores);
+            }
+            bloque(lote.valores);
         }
         return true;
     }

@@ -1,8 +1,10 @@
+#include "CatalogoGenerado.h"
 #include "Hijos.h"
 #include "Ventana.h"
 #include "RutaCatalogo.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,6 +51,38 @@ private slots:
     {
         qunsetenv("PRECIOS_AVERIA");
         QVERIFY(SinHijos());
+    }
+
+    // A catalogue of 261 MB whose seat rows the loader leaves out, every one of its four
+    // million: the window opens with its other lists filled and no seats, and the rows
+    // left out are recorded one by one only up to the limit, the rest as a count.
+    void todasLasFilasOmitidas()
+    {
+        QTemporaryDir carpeta;
+        QVERIFY(!CatalogoSinPuestos(carpeta, 17).isEmpty());
+        static int omitidas = 0;
+        static int otras = 0;
+        omitidas = otras = 0;
+        const QtMessageHandler anterior = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &contexto,
+                                                                    const QString &texto) {
+            if (QByteArrayView(contexto.category) != "precios.catalogo")
+                return;
+            if (texto.contains(QStringLiteral("puestos")))
+                (texto.startsWith(QStringLiteral("Fila omitida: tabla puestos")) ? omitidas : otras)++;
+        });
+        Ventana v = Abrir(carpeta.path());
+        qInstallMessageHandler(anterior);
+        QVERIFY(v);
+        QCOMPARE(Entradas(v->cmbFamilias).size(), 3);
+        QCOMPARE(v->cmbAnyos->count(), 32767);
+        QCOMPARE(v->cmbPuestos->count(), 0);
+        QCOMPARE(v->cmbProgramas->count(), 32767);
+        QVERIFY(v->txtPrecio->text().isEmpty());
+        // Under the sanitizers the reading may run past the query's time and fail instead:
+        // either way no more than the limit is recorded, and one line counts the rest or
+        // says why the query stopped.
+        QVERIFY2(omitidas <= 1000, qPrintable(QString::number(omitidas)));
+        QVERIFY2(otras == 1, qPrintable(QString::number(otras)));
     }
 
     // A reader that crashes on every programs query: the other lists are filled, the
