@@ -147,15 +147,16 @@ bool SeLeenSusBytes(TipoColumna tipo)
 
 // In a sound row every value read lies inside the row, and the values together take no
 // more than the row: a damaged offset table could otherwise point many columns at the
-// same bytes, or past the row, and a small file would yield a huge result.
-bool CamposEnSuFila(const std::vector<MdbField> &campos, const std::vector<TipoColumna> &tipos,
-                    int inicio, std::size_t largo)
+// same bytes, or past the row, and a small file would yield a huge result. The columns
+// `acotadas` are checked.
+bool CamposEnSuFila(const std::vector<MdbField> &campos, const std::vector<bool> &acotadas, int inicio,
+                    std::size_t largo)
 {
     const std::int64_t fin = std::int64_t(inicio) + std::int64_t(largo);
     std::int64_t total = 0;
     for (std::size_t i = 0; i < campos.size(); ++i) {
         const MdbField &f = campos[i];
-        if (f.is_null || !SeLeenSusBytes(tipos[i]))
+        if (f.is_null || !acotadas[i])
             continue;
         if (f.start < inicio || f.siz < 0 || std::int64_t(f.start) + f.siz > fin)
             return false;
@@ -172,18 +173,29 @@ std::size_t MaximoValores(qint64 tamFichero)
     return std::max<std::size_t>(std::size_t(1) << 20, std::size_t(tamFichero / 2));
 }
 
-// The rows of a query in page order, as libmdb's own fetch walks them, but with no
-// columns bound: the fields' bytes are read here. The filter is tested on its raw field
+// How a walk treats what it meets besides the rows of a query.
+struct ModoRecorrido
+{
+    std::vector<bool> leidas;     // the columns decoded; the others give null
+    std::vector<bool> acotadas;   // the columns checked to lie in their row
+    bool saltarIlegibles = false; // a row libmdb cannot crack is passed over
+    std::optional<std::size_t> filtro; // only the rows where this column equals valorFiltro
+    std::int64_t valorFiltro = 0;
+};
+
+// The one checked walk of a table's rows, the file's own catalogue included: in page
+// order, as libmdb's own fetch walks them, but with no columns bound: the fields' bytes
+// are read here, each checked to lie in its row. The filter is tested on its raw field
 // before any other column of the row is decoded, and the walk goes no further than the
 // rows asked for.
 class CursorMdb final : public CursorCatalogo
 {
 public:
     CursorMdb(MdbHandle *mdb, qint64 tamFichero, Tabla tabla, std::vector<ColumnaResultado> columnas,
-              std::vector<TipoColumna> tipos, std::optional<std::size_t> columnaFiltro, std::int64_t valorFiltro)
+              std::vector<TipoColumna> tipos, ModoRecorrido modo)
         : mdb_(mdb), tamFichero_(tamFichero), tabla_(std::move(tabla)), columnas_(std::move(columnas)),
-          tipos_(std::move(tipos)),
-          columnaFiltro_(columnaFiltro), valorFiltro_(valorFiltro), memos_{tamFichero, tamFichero},
+          tipos_(std::move(tipos)), modo_(std::move(modo)),
+          memos_{tamFichero, tamFichero},
           mapa_(mdb, *tabla_, tamFichero)
     {
     }
@@ -208,8 +220,7 @@ private:
     Tabla tabla_;
     std::vector<ColumnaResultado> columnas_;
     std::vector<TipoColumna> tipos_;
-    std::optional<std::size_t> columnaFiltro_;
-    std::int64_t valorFiltro_;
+    ModoRecorrido modo_;
     MemosConsulta memos_;
     RecorridoMapa mapa_;
     std::vector<MdbField> campos_; // reused from row to row
@@ -286,7 +297,7 @@ Esperado<void> CursorMdb::Anadir(std::size_t filas, LoteFilas &lote)
     // Only a value whose bytes were checked to lie in its row is given them.
     auto crudo = [&](std::size_t i) {
         const MdbField &f = campos_[i];
-        const bool leido = !f.is_null && SeLeenSusBytes(tipos_[i]);
+        const bool leido = !f.is_null && SeLeenSusBytes(tipos_[i]) && modo_.leidas[i];
         return CampoCrudo{leido ? mdb_->pg_buf + f.start : nullptr, f.start, f.siz, f.is_null != 0};
     };
     const std::size_t maximoValores = MaximoValores(tamFichero_);
@@ -320,22 +331,29 @@ Esperado<void> CursorMdb::Anadir(std::size_t filas, LoteFilas &lote)
         if (inicio & BanderaBorrada)
             continue;
         inicio &= MascaraDesplazamiento;
-        if (mdb_crack_row(tabla_.get(), inicio, largo, campos_.data()) < 0
-            || !CamposEnSuFila(campos_, tipos_, inicio, largo))
+        if (mdb_crack_row(tabla_.get(), inicio, largo, campos_.data()) < 0) {
+            if (modo_.saltarIlegibles)
+                continue;
+            return Fallar(danada());
+        }
+        if (!CamposEnSuFila(campos_, modo_.acotadas, inicio, largo))
             return Fallar(danada());
         ++almacenadas_;
         if (dados_ + ancho > maximoValores)
             return Fallar(QStringLiteral("la tabla «%1» da más valores de los que puede tener el fichero")
                               .arg(Nombre()));
-        if (columnaFiltro_) {
-            const auto igual = IgualAEntero(*columna(*columnaFiltro_), tipos_[*columnaFiltro_],
-                                            crudo(*columnaFiltro_), valorFiltro_);
+        if (const auto filtro = modo_.filtro) {
+            const auto igual = IgualAEntero(*columna(*filtro), tipos_[*filtro], crudo(*filtro), modo_.valorFiltro);
             if (!igual)
                 return Fallar(danada());
             if (!*igual)
                 continue;
         }
         for (std::size_t i = 0; i < ancho; ++i) {
+            if (!modo_.leidas[i]) {
+                valores.emplace_back();
+                continue;
+            }
             auto valor = LeerCampo(mdb_, *columna(i), tipos_[i], crudo(i), tampon_, memos_);
             if (!valor) {
                 valores.resize(valores.size() - i);
@@ -388,31 +406,64 @@ private:
     std::size_t siguiente_ = 0;      // the next of orden_ to give
 };
 
+// The columns of a table as libmdb read them, checked: nothing when the definition is
+// unreadable or does not hold together.
+std::optional<std::vector<ColumnaResultado>> ColumnasDe(MdbHandle *mdb, MdbTableDef &tabla, qint64 tamFichero)
+{
+    if (!PaginasEnElFichero(mdb, tabla, tamFichero) || !mdb_read_columns(&tabla) || tabla.num_cols > MDB_MAX_COLS
+        || !tabla.columns || tabla.columns->len != tabla.num_cols)
+        return std::nullopt;
+    std::vector<ColumnaResultado> columnas;
+    for (guint i = 0; i < tabla.num_cols; ++i) {
+        const auto *columna = static_cast<const MdbColumn *>(g_ptr_array_index(tabla.columns, i));
+        columnas.push_back({QString::fromUtf8(columna->name), TipoDeColumna(columna->col_type)});
+    }
+    return columnas;
+}
+
+std::vector<TipoColumna> TiposDe(const std::vector<ColumnaResultado> &columnas)
+{
+    std::vector<TipoColumna> tipos;
+    for (const ColumnaResultado &columna : columnas)
+        tipos.push_back(columna.tipo);
+    return tipos;
+}
+
 // The file's tables, as mdb_read_catalog finds them, into libmdb's catalogue. The
 // catalogue is itself a table (MSysObjects, on page 2). libmdb's own reading of it also
 // parses every object's properties, trusting their lengths and page chains; nothing here
-// uses properties, so only the four columns that place a table are read, each checked
-// to lie in its row. As libmdb does, a row that cannot be cracked is skipped, and a null
-// counts as 0 or as an empty name.
+// uses properties, so only the four columns that place a table are read, through the
+// same checked walk as any query. As libmdb does, a row that cannot be cracked is
+// skipped, and a null counts as 0 or as an empty name.
 bool LeerCatalogo(MdbHandle *mdb, qint64 tamFichero)
 {
     MdbCatalogEntry sistema{};
     sistema.mdb = mdb;
     sistema.object_type = MDB_TABLE;
     sistema.table_pg = 2;
-    const Tabla tabla(mdb_read_table(&sistema));
-    if (!tabla || !PaginasEnElFichero(mdb, *tabla, tamFichero) || !mdb_read_columns(tabla.get())
-        || tabla->num_cols > MDB_MAX_COLS || !tabla->columns || tabla->columns->len != tabla->num_cols)
+    Tabla tabla(mdb_read_table(&sistema));
+    const auto columnas = tabla ? ColumnasDe(mdb, *tabla, tamFichero) : std::nullopt;
+    if (!columnas)
         return false;
-    auto columna = [&](guint i) { return static_cast<const MdbColumn *>(g_ptr_array_index(tabla->columns, i)); };
-    std::optional<guint> id, nombre, tipo, banderas;
-    for (guint i = 0; i < tabla->num_cols; ++i)
-        for (auto [buscada, indice] : {std::pair{"Id", &id}, std::pair{"Name", &nombre},
-                                       std::pair{"Type", &tipo}, std::pair{"Flags", &banderas}})
-            if (!*indice && strcasecmp(columna(i)->name, buscada) == 0)
-                *indice = i;
+    const auto id = BuscarColumna(*columnas, QStringLiteral("Id"));
+    const auto nombre = BuscarColumna(*columnas, QStringLiteral("Name"));
+    const auto tipo = BuscarColumna(*columnas, QStringLiteral("Type"));
+    const auto banderas = BuscarColumna(*columnas, QStringLiteral("Flags"));
     if (!id || !nombre || !tipo)
         return false;
+    // The four are checked to lie in their row whatever their stored type says: a
+    // damaged definition must not let a damaged row through.
+    ModoRecorrido modo;
+    modo.leidas.assign(columnas->size(), false);
+    for (const auto &c : {id, nombre, tipo, banderas})
+        if (c)
+            modo.leidas[*c] = true;
+    modo.acotadas = modo.leidas;
+    modo.saltarIlegibles = true;
+    CursorMdb cursor(mdb, tamFichero, std::move(tabla), *columnas, TiposDe(*columnas), std::move(modo));
+    LoteFilas filas;
+    if (!cursor.Leer(std::numeric_limits<std::size_t>::max(), filas))
+        return false; // a field outside its row, or bytes unfit for its type
 
     struct Objeto
     {
@@ -420,47 +471,18 @@ bool LeerCatalogo(MdbHandle *mdb, qint64 tamFichero)
         QString nombre;
     };
     std::vector<Objeto> objetos;
-    std::vector<MdbField> campos(tabla->num_cols);
-    MemosConsulta memos{tamFichero, tamFichero};
-    std::string tampon;
     static const QLocale sinUso = QLocale::c(); // whole numbers and names only
-    mdb_rewind_table(tabla.get());
-    while (mdb_read_next_dpg(tabla.get())) {
-        const int filas = mdb_get_int16(mdb->pg_buf, mdb->fmt->row_count_offset);
-        for (int fila = 0; fila < filas; ++fila) {
-            int inicio = 0;
-            size_t largo = 0;
-            if (mdb_find_row(mdb, fila, &inicio, &largo) == -1 || largo == 0 || (inicio & BanderaBorrada))
-                continue;
-            inicio &= MascaraDesplazamiento;
-            if (mdb_crack_row(tabla.get(), inicio, largo, campos.data()) < 0)
-                continue;
-            bool sana = true;
-            auto valor = [&](std::optional<guint> c) {
-                if (!c || campos[*c].is_null)
-                    return ValorCampo();
-                const MdbField &f = campos[*c];
-                if (f.start < inicio || f.siz < 0
-                    || std::int64_t(f.start) + f.siz > std::int64_t(inicio) + std::int64_t(largo)) {
-                    sana = false;
-                    return ValorCampo();
-                }
-                const CampoCrudo crudo{mdb->pg_buf + f.start, f.start, f.siz, false};
-                auto leido = LeerCampo(mdb, *columna(*c), TipoDeColumna(columna(*c)->col_type), crudo, tampon, memos);
-                sana = sana && leido;
-                return leido.value_or(ValorCampo());
-            };
-            // The columns are whole numbers of 32 bits; a damaged file may give anything.
-            auto entero = [&](std::optional<guint> c) {
-                const auto numero = valor(c).Numero(sinUso);
-                return numero && std::fabs(*numero) < 0x1p62 ? std::int64_t(*numero) : 0;
-            };
-            Objeto objeto{entero(id), entero(tipo), entero(banderas), valor(nombre).Texto(sinUso).value_or(QString())};
-            if (!sana)
-                return false; // a field outside its row, or bytes unfit for its type
-            if (objeto.tipo == MDB_TABLE)
-                objetos.push_back(std::move(objeto));
-        }
+    const std::size_t ancho = columnas->size();
+    for (std::size_t fila = 0; fila < filas.Filas(); ++fila) {
+        auto valor = [&](std::optional<std::size_t> c) { return c ? filas.valores[fila * ancho + *c] : ValorCampo(); };
+        // The columns are whole numbers of 32 bits; a damaged file may give anything.
+        auto entero = [&](std::optional<std::size_t> c) {
+            const auto numero = valor(c).Numero(sinUso);
+            return numero && std::fabs(*numero) < 0x1p62 ? std::int64_t(*numero) : 0;
+        };
+        Objeto objeto{entero(id), entero(tipo), entero(banderas), valor(nombre).Texto(sinUso).value_or(QString())};
+        if (objeto.tipo == MDB_TABLE)
+            objetos.push_back(std::move(objeto));
     }
 
     mdb_free_catalog(mdb);
@@ -524,17 +546,12 @@ Esperado<std::unique_ptr<CursorCatalogo>> LectorMdb::Abrir(const Consulta &consu
     if (!entrada)
         return Fallo{QStringLiteral("no existe la tabla «%1»").arg(consulta.tabla)};
     Tabla tabla(mdb_read_table(entrada));
-    if (!tabla || !PaginasEnElFichero(mdb_, *tabla, tamFichero_) || !mdb_read_columns(tabla.get()) || tabla->num_cols > MDB_MAX_COLS
-        || !tabla->columns || tabla->columns->len != tabla->num_cols)
+    const auto columnas = tabla ? ColumnasDe(mdb_, *tabla, tamFichero_) : std::nullopt;
+    if (!columnas)
         return Fallo{QStringLiteral("no se puede leer la definición de la tabla «%1»").arg(consulta.tabla)};
-
     Resultado resultado;
-    std::vector<TipoColumna> tipos;
-    for (guint i = 0; i < tabla->num_cols; ++i) {
-        const auto *columna = static_cast<const MdbColumn *>(g_ptr_array_index(tabla->columns, i));
-        tipos.push_back(TipoDeColumna(columna->col_type));
-        resultado.columnas.push_back({QString::fromUtf8(columna->name), tipos.back()});
-    }
+    resultado.columnas = *columnas;
+    std::vector<TipoColumna> tipos = TiposDe(*columnas);
 
     std::optional<std::size_t> columnaFiltro;
     if (consulta.filtro) {
@@ -553,9 +570,14 @@ Esperado<std::unique_ptr<CursorCatalogo>> LectorMdb::Abrir(const Consulta &consu
             return Fallo{QStringLiteral("no existe la columna «%1» en «%2»").arg(*consulta.orden, consulta.tabla)};
     }
 
+    ModoRecorrido modo;
+    modo.leidas.assign(tipos.size(), true);
+    for (const TipoColumna tipo : tipos)
+        modo.acotadas.push_back(SeLeenSusBytes(tipo));
+    modo.filtro = columnaFiltro;
+    modo.valorFiltro = consulta.filtro ? consulta.filtro->valor : 0;
     auto cursor = std::make_unique<CursorMdb>(mdb_, tamFichero_, std::move(tabla), resultado.columnas,
-                                              std::move(tipos), columnaFiltro,
-                                              consulta.filtro ? consulta.filtro->valor : 0);
+                                              std::move(tipos), std::move(modo));
     if (!columnaOrden)
         return std::unique_ptr<CursorCatalogo>(std::move(cursor));
     LoteFilas todas;
