@@ -24,45 +24,48 @@ std::optional<Canal::Falla> Canal::Esperar(short eventos, Plazo plazo) const
     return std::nullopt;
 }
 
+// Moves `n` bytes with `paso` (a send or a receive of what is left, without blocking),
+// waiting for `eventos` in between; the one loop of both directions.
+template <typename Paso>
+std::optional<Canal::Falla> Canal::Transferir(std::size_t n, short eventos, Plazo plazo, Paso paso)
+{
+    while (n > 0) {
+        const ssize_t hechos = paso(n);
+        if (hechos > 0) {
+            n -= std::size_t(hechos);
+        } else if (hechos < 0 && errno == EINTR) {
+        } else if (hechos < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (const auto falla = Esperar(eventos, plazo))
+                return falla;
+        } else {
+            return Falla::Fin; // EPIPE, or an orderly end: the other end has closed
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<Canal::Falla> Canal::Enviar(QByteArrayView trama, Plazo plazo)
 {
     // A peer that answers at once never makes us wait: the deadline is checked here too.
     if (Vencido(plazo))
         return Falla::Tiempo;
     const char *p = trama.data();
-    std::size_t n = std::size_t(trama.size());
-    while (n > 0) {
-        const ssize_t enviados = send(extremo_.Numero(), p, n, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (enviados > 0) {
+    return Transferir(std::size_t(trama.size()), POLLOUT, plazo, [&](std::size_t queda) {
+        const ssize_t enviados = send(extremo_.Numero(), p, queda, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (enviados > 0)
             p += enviados;
-            n -= std::size_t(enviados);
-        } else if (enviados < 0 && errno == EINTR) {
-        } else if (enviados < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (const auto falla = Esperar(POLLOUT, plazo))
-                return falla;
-        } else {
-            return Falla::Fin; // EPIPE: nobody reads any more
-        }
-    }
-    return std::nullopt;
+        return enviados;
+    });
 }
 
 std::optional<Canal::Falla> Canal::RecibirBytes(char *destino, std::size_t n, Plazo plazo)
 {
-    while (n > 0) {
-        const ssize_t leidos = recv(extremo_.Numero(), destino, n, MSG_DONTWAIT);
-        if (leidos > 0) {
+    return Transferir(n, POLLIN, plazo, [&](std::size_t queda) {
+        const ssize_t leidos = recv(extremo_.Numero(), destino, queda, MSG_DONTWAIT);
+        if (leidos > 0)
             destino += leidos;
-            n -= std::size_t(leidos);
-        } else if (leidos < 0 && errno == EINTR) {
-        } else if (leidos < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (const auto falla = Esperar(POLLIN, plazo))
-                return falla;
-        } else {
-            return Falla::Fin; // the other end has closed, or is closing
-        }
-    }
-    return std::nullopt;
+        return leidos;
+    });
 }
 
 std::optional<Canal::Falla> Canal::Recibir(QByteArray &carga, std::uint32_t maximo, Plazo plazo)

@@ -39,6 +39,8 @@ public:
 
 private:
     std::optional<Falla> RecibirBytes(char *destino, std::size_t n, Plazo plazo);
+    template <typename Paso>
+    std::optional<Falla> Transferir(std::size_t n, short eventos, Plazo plazo, Paso paso);
     // Waits until the socket is ready for `eventos`; a failure once the deadline has
     // passed or the peer has ended.
     std::optional<Falla> Esperar(short eventos, Plazo plazo) const;
