@@ -75,26 +75,26 @@ std::size_t Convertir(const Resultado &resultado)
 
 std::optional<Resultado> Ejecutar(LectorCatalogo &lector, const QString &texto)
 {
-    QString motivo;
-    const auto consulta = AnalizarConsulta(texto, motivo);
+    const auto consulta = AnalizarConsulta(texto);
     if (!consulta)
         std::abort(); // the program's own queries always parse
-    auto resultado = lector.Ejecutar(*consulta, motivo);
-    if (resultado) {
-        // What a row set relies on: whole rows only.
-        if (!resultado->columnas.empty() && resultado->valores.size() % resultado->columnas.size() != 0)
-            std::abort();
-        Convertir(*resultado);
-    }
-    return resultado;
+    auto respuesta = ::Ejecutar(lector, *consulta);
+    if (!respuesta)
+        return std::nullopt;
+    // What a row set relies on: whole rows only.
+    const Resultado &resultado = respuesta->filas;
+    if (!resultado.columnas.empty() && resultado.valores.size() % resultado.columnas.size() != 0)
+        std::abort();
+    Convertir(resultado);
+    return std::move(respuesta->filas);
 }
 
 void Leer(const QString &ruta)
 {
-    QString motivo;
-    const auto lector = AbrirLectorMdb(ruta, motivo);
-    if (!lector)
+    const auto abierto = AbrirLectorMdb(ruta);
+    if (!abierto)
         return;
+    LectorCatalogo *lector = abierto->get();
     const auto familias = Ejecutar(*lector, QStringLiteral("SELECT * FROM familias ORDER BY indice"));
     Ejecutar(*lector, QStringLiteral("SELECT * FROM anyos ORDER BY anyo"));
     Ejecutar(*lector, QStringLiteral("SELECT * FROM puestos"));

@@ -1,4 +1,5 @@
 #include "FuenteProceso.h"
+#include "FuenteSobreCanal.h"
 
 #include "LimitesLector.h"
 #include "ProcesoLector.h"
@@ -30,6 +31,8 @@ class SesionLector
 {
 public:
     explicit SesionLector(QString programa) : programa_(std::move(programa)) {}
+    // A reader there already, with no program to start another when it is lost.
+    explicit SesionLector(std::unique_ptr<ProcesoLector> proceso) : proceso_(std::move(proceso)) {}
 
     Esperado<std::uint64_t> Abrir(const QString &fichero);
     void Cerrar(std::uint64_t fichero);
@@ -66,7 +69,7 @@ private:
     // The reader failed that way: it is ended, and its file with it.
     Fallo Perder(Canal::Falla falla);
 
-    QString programa_;
+    QString programa_;                       // empty: a reader over a given channel
     std::unique_ptr<ProcesoLector> proceso_; // none yet, or lost
     std::uint64_t fichero_ = 0;              // the file open now, by number; 0 for none
     std::uint64_t ultimoFichero_ = 0;
@@ -158,6 +161,8 @@ Esperado<std::uint64_t> SesionLector::Abrir(const QString &fichero)
         proceso_.reset();
     fichero_ = 0;
     if (!proceso_) {
+        if (programa_.isEmpty())
+            return Fallo{QStringLiteral("el lector se perdió")};
         // The reader stays from one opening to the next; only a lost one is replaced.
         if (auto preparado = TomarPreparado(programa_)) {
             proceso_ = std::move(preparado);
@@ -392,7 +397,15 @@ private:
 
 FuenteProceso::FuenteProceso(QString programa) : sesion_(std::make_shared<SesionLector>(std::move(programa))) {}
 
+FuenteProceso::FuenteProceso(std::shared_ptr<SesionLector> sesion) : sesion_(std::move(sesion)) {}
+
 FuenteProceso::~FuenteProceso() = default;
+
+std::unique_ptr<FuenteCatalogo> FuenteSobreCanal(Descriptor extremo)
+{
+    auto sesion = std::make_shared<SesionLector>(ProcesoLector::SobreCanal(std::move(extremo)));
+    return std::unique_ptr<FuenteCatalogo>(new FuenteProceso(std::move(sesion)));
+}
 
 void FuenteProceso::Preparar(const QString &programa)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Descriptor.h"
 #include "LectorCatalogo.h"
 
 #include <QString>
@@ -32,5 +33,8 @@ public:
     void Anticipar(std::vector<Consulta> consultas) override;
 
 private:
+    friend std::unique_ptr<FuenteCatalogo> FuenteSobreCanal(Descriptor extremo);
+    explicit FuenteProceso(std::shared_ptr<SesionLector> sesion);
+
     std::shared_ptr<SesionLector> sesion_; // shared with the open file and its cursors
 };

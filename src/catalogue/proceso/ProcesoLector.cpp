@@ -161,6 +161,12 @@ Esperado<std::unique_ptr<ProcesoLector>> ProcesoLector::Iniciar(const QString &p
     return std::unique_ptr<ProcesoLector>(new ProcesoLector(pid, std::move(pidfd), std::move(propio)));
 }
 
+std::unique_ptr<ProcesoLector> ProcesoLector::SobreCanal(Descriptor extremo)
+{
+    fcntl(extremo.Numero(), F_SETFL, O_NONBLOCK);
+    return std::unique_ptr<ProcesoLector>(new ProcesoLector(-1, Descriptor(), std::move(extremo)));
+}
+
 ProcesoLector::~ProcesoLector()
 {
     if (pid_ <= 0)
@@ -223,7 +229,9 @@ QString ProcesoLector::Abandonar(Canal::Falla falla)
         motivo = QStringLiteral("el lector respondió algo ilegible");
         break;
     case Canal::Falla::Fin:
-        if (!EsperarFin(Canal::Reloj::now() + LimiteCierreLector, &motivo))
+        if (pid_ <= 0)
+            motivo = QStringLiteral("el lector cerró su canal"); // no process of ours to wait for
+        else if (!EsperarFin(Canal::Reloj::now() + LimiteCierreLector, &motivo))
             motivo = QStringLiteral("el lector cerró su canal sin terminar");
         break;
     }

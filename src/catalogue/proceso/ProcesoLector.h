@@ -18,6 +18,9 @@ class ProcesoLector
 {
 public:
     static Esperado<std::unique_ptr<ProcesoLector>> Iniciar(const QString &programa);
+    // A reader already at the other end of `extremo`, not started by us: its ending only
+    // closes the channel (the fuzzer and the tests speak for the reader that way).
+    static std::unique_ptr<ProcesoLector> SobreCanal(Descriptor extremo);
     ~ProcesoLector();
     ProcesoLector(const ProcesoLector &) = delete;
     ProcesoLector &operator=(const ProcesoLector &) = delete;
@@ -36,7 +39,7 @@ private:
     // Kills the whole group and reaps the process.
     void Terminar();
 
-    pid_t pid_;
+    pid_t pid_; // -1 for none: ended, or not ours
     Descriptor pidfd_; // for waiting on its end; none when the kernel has none to give
     ::Canal canal_;
 };
