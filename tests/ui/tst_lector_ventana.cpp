@@ -78,11 +78,11 @@ private slots:
         QCOMPARE(v->cmbPuestos->count(), 0);
         QCOMPARE(v->cmbProgramas->count(), 32767);
         QVERIFY(v->txtPrecio->text().isEmpty());
-        // Under the sanitizers the reading may run past the query's time and fail instead:
-        // either way no more than the limit is recorded, and one line counts the rest or
+        // Under the sanitizers the reading may run past the query's time and fail: either
+        // way no more than the limit is recorded, one line counts the rest, and another
         // says why the query stopped.
         QVERIFY2(omitidas <= 1000, qPrintable(QString::number(omitidas)));
-        QVERIFY2(otras == 1, qPrintable(QString::number(otras)));
+        QVERIFY2(otras == 1 || otras == 2, qPrintable(QString::number(otras)));
     }
 
     // A reader that crashes on every programs query: the other lists are filled, the

@@ -70,6 +70,7 @@ ListaLeida LeerLista(Recordset &rs, Conexion &conexion, const QString &consulta,
     if (!lista.abierta)
         return lista; // the row set has said why
     int numeroFila = 0;
+    qsizetype caracteres = 0; // of the entries so far
     while (rs.Eof() == false) {
         // A row past a full list would never be shown: the rest of the query is not read.
         if (lista.textos.size() >= MaximoEntradas) {
@@ -78,7 +79,12 @@ ListaLeida LeerLista(Recordset &rs, Conexion &conexion, const QString &consulta,
         }
         ++numeroFila;
         Fila fila = formar(rs);
+        if (fila.columnaFallida.isEmpty() && caracteres + fila.texto.size() > MaximoCaracteresLista) {
+            lista.llena = true;
+            break;
+        }
         if (fila.columnaFallida.isEmpty()) {
+            caracteres += fila.texto.size();
             lista.textos.append(fila.texto);
             if (conValores)
                 lista.valores.push_back(*fila.valor);

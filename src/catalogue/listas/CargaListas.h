@@ -34,7 +34,8 @@ struct ListaLeida
     std::vector<double> valores; // empty for the families, parallel to textos otherwise
     std::vector<Omision> omitidas;         // the first MaximoOmisionesDetalladas rows left out
     std::size_t omitidasSinDetalle = 0;     // and how many more, only counted
-    bool llena = false; // the query has more rows than a list holds; those are not read
+    bool llena = false; // the query has more rows than a list holds (MaximoEntradas, or
+                        // MaximoCaracteresLista of text); those are not read
 };
 
 // The connection text for a catalogue file.

@@ -36,7 +36,7 @@ inline constexpr std::size_t Cabecera = 4;
 inline constexpr std::size_t FilasPorLote = FilasPorLectura;
 // Values per batch: a wide table's batches hold fewer rows, so that no batch takes more
 // room in the window than a few megabytes whatever its values.
-inline constexpr std::size_t ValoresPorLote = std::size_t(1) << 18;
+inline constexpr std::size_t ValoresPorLote = std::size_t(1) << 17;
 // The reader ends a batch once its payload reaches this size; a row larger than that
 // alone does not fit an answer, and fails its query.
 inline constexpr std::size_t BytesPorLote = std::size_t(4) << 20;
