@@ -31,6 +31,9 @@ int main(int argc, char *argv[])
     if (hijo < 0)
         return 127;
     if (hijo == 0) {
+        // The reader checks that it was started by the process named here.
+        const std::string padre = std::to_string(long(getppid()));
+        setenv("PRECIOS_PADRE", padre.c_str(), 1);
         argv[0] = lector.data();
         execv(lector.c_str(), argv);
         _exit(127);
