@@ -157,10 +157,10 @@ ListaLeida LeerPuestos(Recordset &rs, Conexion &conexion, const QLocale &regiona
                      TextoYNumero(QStringLiteral("puestos"), QStringLiteral("coeficiente"), regional));
 }
 
-ListaLeida LeerProgramas(Recordset &rs, Conexion &conexion, int familia, const QLocale &regional)
+ListaLeida LeerProgramas(Recordset &rs, Conexion &conexion, const QString &consulta, const QLocale &regional)
 {
     // The entry joins price and name; a null on either side counts as an empty text there.
-    return LeerLista(rs, conexion, ConsultaProgramas(familia), QStringLiteral("programas"), true,
+    return LeerLista(rs, conexion, consulta, QStringLiteral("programas"), true,
                      [&](const Recordset &rs) {
                          Fila fila;
                          const auto precio = Leer(rs, QStringLiteral("precio"), fila);
@@ -216,10 +216,11 @@ ListasCatalogo LeerListas(Conexion &conexion, const QLocale &regional)
 
 ListaLeida LeerProgramasDeFamilia(Conexion &conexion, int familia, const QLocale &regional)
 {
-    conexion.Anticipar({ConsultaProgramas(familia)});
+    const QString consulta = ConsultaProgramas(familia);
+    conexion.Anticipar({consulta});
     conexion.Open();
     Recordset rs;
-    ListaLeida programas = LeerProgramas(rs, conexion, familia, regional);
+    ListaLeida programas = LeerProgramas(rs, conexion, consulta, regional);
     conexion.Close();
     return programas;
 }
