@@ -30,14 +30,14 @@ private:
 
 } // namespace
 
-Apertura AbrirVentana(const QString &carpeta, const QString &rutaLector)
+Apertura AbrirVentana(const QString &carpeta, bool cargar)
 {
     Apertura apertura;
     const auto inicio = std::chrono::steady_clock::now();
-    apertura.ventana = rutaLector.isEmpty() ? std::make_unique<frmPrincipal>(carpeta)
-                                            : std::make_unique<frmPrincipal>(carpeta, nullptr, LectorEn(rutaLector));
+    apertura.ventana = std::make_unique<frmPrincipal>(carpeta);
     Pintado pintado(apertura.ventana->txtPrecio);
-    apertura.ventana->Form_Load();
+    if (cargar)
+        apertura.ventana->Form_Load();
     apertura.ventana->show();
     const QDeadlineTimer limite(std::chrono::seconds(30));
     while (!pintado.hecho && !limite.hasExpired())

@@ -15,8 +15,9 @@ struct Apertura
     double segundos = 0;
     bool pintada = false; // false: no paint within the time allowed
 };
-// `rutaLector`: the reader program the window starts; empty for its own default.
-Apertura AbrirVentana(const QString &carpeta, const QString &rutaLector = QString());
+// `cargar` false: the bare window, the same controls with no Form_Load, so no reader and
+// no catalogue.
+Apertura AbrirVentana(const QString &carpeta, bool cargar = true);
 
 // A family change as a user choice makes it: the family list's own selection setter
 // (position from 0), then the repaint it asks for. Seconds taken.

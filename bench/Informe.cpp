@@ -2,23 +2,16 @@
 
 Informe::Informe(QStringList cabecera) : cabecera_(std::move(cabecera)) {}
 
-void Informe::Fila(const QStringList &celdas)
+void Informe::Fila(QStringList celdas, const QString &objetivo, std::optional<bool> cumple)
 {
-    QStringList fila = celdas;
-    while (fila.size() < cabecera_.size())
-        fila << QString();
-    filas_.push_back(fila);
-}
-
-void Informe::Objetivo(const QString &nombre, int columna, const QString &valor,
-                       const QString &objetivo, bool cumple)
-{
-    QStringList fila(cabecera_.size());
-    fila[0] = nombre;
-    fila[columna] = valor;
-    fila[cabecera_.size() - 2] = objetivo;
-    fila[cabecera_.size() - 1] = cumple ? QStringLiteral("**yes**") : QStringLiteral("**no**");
-    filas_.push_back(fila);
+    while (celdas.size() < cabecera_.size() - 2)
+        celdas << QString();
+    celdas << objetivo << (!cumple ? QString() : *cumple ? QStringLiteral("**yes**") : QStringLiteral("**no**"));
+    if (cumple) {
+        ++objetivos_;
+        cumplidos_ += *cumple ? 1 : 0;
+    }
+    filas_.push_back(celdas);
 }
 
 QString Informe::Markdown() const

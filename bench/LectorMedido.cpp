@@ -27,13 +27,13 @@ int main(int argc, char *argv[])
     lector = lector.substr(0, lector.rfind('/') + 1) + "precios-lector";
 
     const pid_t ventana = getppid();
+    // The reader only serves the process that started it, named to it by the window.
+    const std::string esteProceso = std::to_string(long(getpid()));
     const pid_t hijo = fork();
     if (hijo < 0)
         return 127;
     if (hijo == 0) {
-        // The reader checks that it was started by the process named here.
-        const std::string padre = std::to_string(long(getppid()));
-        setenv("PRECIOS_PADRE", padre.c_str(), 1);
+        setenv("PRECIOS_PADRE", esteProceso.c_str(), 1);
         argv[0] = lector.data();
         execv(lector.c_str(), argv);
         _exit(127);

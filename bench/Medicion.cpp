@@ -36,3 +36,19 @@ QString TextoTiempo(double segundos)
         return TextoNumero(segundos * 1e3, 0) + QStringLiteral(" ms");
     return TextoNumero(segundos * 1e3, 2) + QStringLiteral(" ms");
 }
+
+double Pendiente(const std::vector<double> &x, const std::vector<double> &y)
+{
+    const double n = double(x.size());
+    double sx = 0, sy = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        sx += x[i];
+        sy += y[i];
+    }
+    double sxy = 0, sxx = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        sxy += (x[i] - sx / n) * (y[i] - sy / n);
+        sxx += (x[i] - sx / n) * (x[i] - sx / n);
+    }
+    return sxx > 0 ? sxy / sxx : 0;
+}

@@ -1,85 +1,18 @@
 #include "Memoria.h"
 
-#include "CasosVentana.h"
-#include "RutaCatalogo.h"
+#include "Procesos.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
-#include <optional>
+#include <cstdlib>
 #include <string>
 
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char **environ;
-
-namespace {
-
-// The peaks precios-bench-lector left for this process's readers; nothing when the
-// reading happens in this process.
-std::optional<long> PicoDeLectores()
-{
-    const QByteArray tmp = qgetenv("TMPDIR");
-    QFile fichero((tmp.isEmpty() ? QStringLiteral("/tmp") : QFile::decodeName(tmp))
-                  + QStringLiteral("/precios-bench-lector.") + QString::number(getpid()));
-    if (!fichero.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    long pico = 0;
-    for (const QByteArray &linea : fichero.readAll().split('\n')) {
-        long kb = 0;
-        if (std::from_chars(linea.constData(), linea.constData() + linea.size(), kb).ec == std::errc{})
-            pico = std::max(pico, kb);
-    }
-    fichero.remove();
-    return pico;
-}
-
-} // namespace
-
-QString LectorDelHijo()
-{
-    const QString bin = CarpetaPrograma();
-    return QFileInfo::exists(bin + QStringLiteral("/precios-lector")) ? bin + QStringLiteral("/precios-bench-lector")
-                                                                       : QString();
-}
-
-int EjecutarHijoMemoria(const QString &carpeta, std::chrono::steady_clock::time_point inicio)
-{
-    const bool conLector = !LectorDelHijo().isEmpty();
-    Apertura apertura = AbrirVentana(carpeta, LectorDelHijo());
-    const std::chrono::duration<double> frio = std::chrono::steady_clock::now() - inicio;
-    const bool correcto = apertura.pintada;
-    apertura.ventana.reset();
-    QCoreApplication::processEvents();
-
-    rusage propio{};
-    rusage hijos{};
-    getrusage(RUSAGE_SELF, &propio);
-    getrusage(RUSAGE_CHILDREN, &hijos);
-    char linea[96];
-    char *fin = linea;
-    const auto escribir = [&](auto valor) {
-        fin = std::to_chars(fin, linea + sizeof linea - 2, valor).ptr;
-        *fin++ = ' ';
-    };
-    escribir(long(propio.ru_maxrss));
-    // Through the stand-in, the reader's own peak; otherwise whatever this process waited
-    // for (nothing, while the window reads the file itself).
-    escribir(conLector ? PicoDeLectores().value_or(0) : long(hijos.ru_maxrss));
-    escribir(frio.count());
-    *fin++ = '\n';
-    std::fwrite(linea, 1, std::size_t(fin - linea), stdout);
-    std::fflush(stdout);
-    return correcto ? 0 : 1;
-}
 
 namespace {
 
@@ -111,43 +44,38 @@ std::string Cifras(long valor)
     return std::string(cifras, std::to_chars(cifras, cifras + sizeof cifras, valor).ptr);
 }
 
-// Launcher side: runs `programa --memoria <folder>` and answers
-// "<exit ok> <window kB> <reader kB> <cold seconds>".
-std::string LanzarHijo(const char *programa, const std::string &carpeta)
+// The peaks precios-bench-lector left for the readers of that window, one line each.
+long PicoDeLectores(long ventana)
 {
-    int tubo[2];
-    if (pipe(tubo) != 0)
-        return "0 0 0 0";
-    posix_spawn_file_actions_t acciones;
-    posix_spawn_file_actions_init(&acciones);
-    posix_spawn_file_actions_adddup2(&acciones, tubo[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&acciones, tubo[0]);
-    posix_spawn_file_actions_addclose(&acciones, tubo[1]);
-    char *argumentos[] = {const_cast<char *>(programa), const_cast<char *>("--memoria"),
-                          const_cast<char *>(carpeta.c_str()), nullptr};
-    pid_t hijo = 0;
-    const int error = posix_spawn(&hijo, programa, &acciones, nullptr, argumentos, environ);
-    posix_spawn_file_actions_destroy(&acciones);
-    close(tubo[1]);
-    if (error != 0) {
-        close(tubo[0]);
-        return "0 0 0 0";
+    const char *tmp = std::getenv("TMPDIR");
+    QFile fichero(QFile::decodeName(tmp && *tmp ? tmp : "/tmp") + QStringLiteral("/precios-bench-lector.")
+                  + QString::number(ventana));
+    if (!fichero.open(QIODevice::ReadOnly))
+        return 0;
+    long pico = 0;
+    for (const QByteArray &linea : fichero.readAll().split('\n')) {
+        long kb = 0;
+        if (std::from_chars(linea.constData(), linea.constData() + linea.size(), kb).ec == std::errc{})
+            pico = std::max(pico, kb);
     }
-    std::string salida = LeerLinea(tubo[0]);
-    char resto[256];
-    while (read(tubo[0], resto, sizeof resto) > 0) {
-    }
-    close(tubo[0]);
+    fichero.remove();
+    return pico;
+}
 
-    int estado = 0;
-    rusage uso{};
-    if (wait4(hijo, &estado, 0, &uso) != hijo)
-        return "0 0 0 0";
-    const bool bien = WIFEXITED(estado) && WEXITSTATUS(estado) == 0;
-
+// Launcher side: one window on the folder; answers "<ok> <window kB> <reader kB>".
+std::string LanzarHijo(const std::string &programas, const std::string &carpeta)
+{
+    const Ejecucion ventana = Ejecutar({programas + "/precios-bench-ventana", "--lector",
+                                        programas + "/precios-bench-lector", carpeta},
+                                       true);
+    // It prints "<ns> 1" once a price shows.
+    const auto espacio = ventana.salida.find(' ');
+    const bool bien = ventana.lanzado && ventana.estado == 0 && espacio != std::string::npos
+                      && ventana.salida.compare(espacio, 2, " 1") == 0;
     // A process the window started but never waited for is ours now, once it ends.
     long huerfanos = 0;
     for (int intentos = 0; intentos < 100; ++intentos) {
+        int estado = 0;
         rusage otro{};
         const pid_t pid = wait4(-1, &estado, WNOHANG, &otro);
         if (pid < 0)
@@ -158,19 +86,19 @@ std::string LanzarHijo(const char *programa, const std::string &carpeta)
         }
         huerfanos = std::max<long>(huerfanos, otro.ru_maxrss);
     }
-    // The child wrote "<own kB> <waited-for kB> <cold seconds>"; its own peak is taken
-    // from wait4 instead, which covers its whole life.
-    return std::string(bien ? "1 " : "0 ") + Cifras(uso.ru_maxrss) + ' ' + Cifras(huerfanos) + ' ' + salida;
+    const long lector = std::max(huerfanos, PicoDeLectores(ventana.pid));
+    return std::string(bien ? "1 " : "0 ") + Cifras(ventana.picoKb) + ' ' + Cifras(lector);
 }
 
 } // namespace
 
-void IniciarLanzador()
+void IniciarLanzador(const char *carpetaProgramas)
 {
     int haciaLanzador[2];
     int desdeLanzador[2];
     if (pipe(haciaLanzador) != 0 || pipe(desdeLanzador) != 0)
         return;
+    const std::string programas(carpetaProgramas);
     const pid_t pid = fork();
     if (pid < 0)
         return;
@@ -178,14 +106,11 @@ void IniciarLanzador()
         close(haciaLanzador[1]);
         close(desdeLanzador[0]);
         prctl(PR_SET_CHILD_SUBREAPER, 1);
-        char programa[4096];
-        const ssize_t largo = readlink("/proc/self/exe", programa, sizeof programa - 1);
-        programa[largo > 0 ? largo : 0] = '\0';
         for (;;) {
             const std::string carpeta = LeerLinea(haciaLanzador[0]);
             if (carpeta.empty())
                 _exit(0); // the bench has finished
-            Escribir(desdeLanzador[1], LanzarHijo(programa, carpeta) + '\n');
+            Escribir(desdeLanzador[1], LanzarHijo(programas, carpeta) + '\n');
         }
     }
     close(haciaLanzador[0]);
@@ -201,7 +126,6 @@ PicoMemoria MedirEnHijo(const QString &carpeta)
         return pico;
     Escribir(peticiones, QFile::encodeName(carpeta).toStdString() + '\n');
     const std::string respuesta = LeerLinea(respuestas);
-
     const char *p = respuesta.data();
     const char *final = p + respuesta.size();
     auto leer = [&](auto &valor) {
@@ -212,12 +136,6 @@ PicoMemoria MedirEnHijo(const QString &carpeta)
         return r.ec == std::errc{};
     };
     int bien = 0;
-    long huerfanos = 0;
-    long propio = 0;
-    long esperados = 0;
-    const bool leido = leer(bien) && leer(pico.ventanaKb) && leer(huerfanos) && leer(propio)
-                       && leer(esperados) && leer(pico.arranqueFrio);
-    pico.correcto = leido && bien == 1;
-    pico.lectorKb = std::max(huerfanos, esperados);
+    pico.correcto = leer(bien) && leer(pico.ventanaKb) && leer(pico.lectorKb) && bien == 1;
     return pico;
 }

@@ -1,20 +1,24 @@
-// The catalogue benchmark: times the window's start-up load and family changes on the
-// large and the demo catalogue against libmdb's own floor and mdb-export, measures peak
-// memory in fresh processes, and prints one Markdown table with the targets the team
-// holds. Run through bench/run.
+// The catalogue benchmark: times the window's start-up, its family changes and the
+// checker against two floors of exactly the rows each one reads (libmdb's own walk, and
+// the project's checked walk with nothing made of the rows), on grande.mdb and on copies
+// of it cut to a part of its pages, for the cost per row; the program as whole processes,
+// from exec to the first price painted; the demo catalogue against no catalogue against
+// the bare window; peak memory of window and reader. Prints one Markdown table with the
+// targets the team holds. Run through bench/run.
 //
-//   precios-bench [--repeticiones N] [--grande FOLDER] [--ejemplo FOLDER]
-//   precios-bench --memoria FOLDER      (the child process of the memory measure)
+//   precios-bench [--repeticiones N]
 //   precios-bench [--repeticiones N] --perfil arranque|familia FOLDER   (for a profiler)
 
-#include "Ancla.h"
 #include "CasosVentana.h"
 #include "Informe.h"
+#include "LectorMdb.h"
 #include "Medicion.h"
 #include "Memoria.h"
+#include "Procesos.h"
+#include "SueloComprobado.h"
 #include "SueloLibmdb.h"
+#include "Tamanos.h"
 
-#include "Conexion.h"
 #include "RutaCatalogo.h"
 
 #include <QApplication>
@@ -24,11 +28,13 @@
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unistd.h>
 
 namespace {
 
@@ -43,89 +49,276 @@ void Mensaje(QtMsgType tipo, const QMessageLogContext &contexto, const QString &
     manejadorAnterior(tipo, contexto, texto);
 }
 
-struct Caso
-{
-    QString nombre;
-    QString carpeta;
-    bool conCatalogo = true;
-
-    Muestras suelo, sueloProgramas, ancla, arranque;
-    Muestras de1a3, de3a1, de2a2, de2a1, de2a3; // family changes, families from 1
-    Muestras memVentana, memLector, arranqueFrio;
-    Muestras razonPareada; // demo start-up over the no-catalogue one just before or after
-    long long filasSuelo = 0;
-    int entradas[3] = {0, 0, 0}; // programs listed for families 1 to 3
-    std::unique_ptr<frmPrincipal> abierta; // the window the family changes run on
-};
-
-const QStringList TresTablas = {QStringLiteral("anyos"), QStringLiteral("puestos"),
-                                QStringLiteral("programas")};
-
 bool Fracaso(const QString &texto)
 {
     std::fprintf(stderr, "precios-bench: %s\n", qPrintable(texto));
     return false;
 }
 
-// One repetition of every measure of a case; `anotar` false for the warm-up.
-bool Repetir(Caso &caso, bool anotar)
+std::string Nativo(const QString &texto)
 {
+    return QFile::encodeName(texto).toStdString();
+}
+
+// One case timed against its two floors, which run right before and right after it in
+// every round; each round also gives the case's ratio to each floor.
+enum Suelo { Libmdb = 0, Comprobado = 1 };
+struct Medida
+{
+    Muestras tiempo;
+    Muestras suelo[2];
+    Muestras razon[2];
+    void Anotar(double t, double libmdb, double comprobado)
+    {
+        tiempo.valores.push_back(t);
+        suelo[Libmdb].valores.push_back(libmdb);
+        suelo[Comprobado].valores.push_back(comprobado);
+        razon[Libmdb].valores.push_back(t / libmdb);
+        razon[Comprobado].valores.push_back(t / comprobado);
+    }
+};
+
+// The family changes timed, families from 1; each starts from the family before it.
+struct Cambio
+{
+    const char *nombre;
+    int desde, hasta;
+};
+constexpr Cambio Cambios[] = {{"1 → 3", 1, 3}, {"3 → 1", 3, 1}, {"2 → 2", 2, 2}, {"2 → 1", 2, 1}};
+constexpr int NumCambios = int(std::size(Cambios));
+
+// One size of grande.mdb and its measures.
+struct Tamano
+{
+    Catalogo catalogo;
+    Medida arranque;              // in this process
+    Medida cambios[NumCambios];   // in this process, on the window `abierta`
+    Medida comprobador;           // precios-catalogo, a process, against floors as processes
+    std::unique_ptr<frmPrincipal> abierta;
+};
+
+// Everything measured on grande.mdb alone, and on the small catalogues.
+struct Resto
+{
+    Medida proceso;             // the program from exec to the first price, against floor processes
+    Muestras exportar;          // mdb-export of the four tables
+    Muestras razonTexto, razonJson, razonComparar; // the checker's runs over mdb-export's
+    Muestras json, comparar;
+    bool hayJson = false, hayComparar = false;
+    // Start-ups in this process and as processes: the demo catalogue, no catalogue, the bare window.
+    Muestras demo, ninguno, desnuda, procesoDemo, procesoNinguno, procesoDesnuda;
+    Muestras demoSobreNinguno, ningunoSobreDesnuda; // ratios of pairs
+    Muestras procesoDemoSobreNinguno, procesoNingunoSobreDesnuda;
+    Muestras memVentana[2], memLector[2]; // grande, demo
+};
+
+struct Programas
+{
+    std::string carpeta; // where the bench's programs are
+    std::string Ruta(const char *nombre) const { return carpeta + '/' + nombre; }
+};
+Programas programas;
+
+// The floors as processes of their own, for the cases that are processes.
+double SueloProceso(Suelo suelo, const QString &fichero, const std::vector<Lectura> &lecturas, bool &bien)
+{
+    std::vector<std::string> argumentos = {programas.Ruta("precios-bench-suelo"),
+                                           suelo == Libmdb ? "libmdb" : "comprobado", Nativo(fichero)};
+    for (const Lectura &l : lecturas)
+        argumentos.push_back(suelo == Libmdb ? l.tabla.toStdString() + '=' + std::to_string(l.leidas)
+                                             : l.consulta.toStdString());
+    const Ejecucion e = Ejecutar(argumentos);
+    bien = bien && e.lanzado && e.estado == 0;
+    return e.segundos;
+}
+
+// The checker's statuses once it read the file: 0 complete, 1 read with problems.
+double Comprobador(const std::vector<std::string> &opciones, bool &bien)
+{
+    std::vector<std::string> argumentos = {programas.Ruta("precios-catalogo")};
+    argumentos.insert(argumentos.end(), opciones.begin(), opciones.end());
+    const Ejecucion e = Ejecutar(argumentos);
+    bien = bien && e.lanzado && (e.estado == 0 || e.estado == 1);
+    return e.segundos;
+}
+
+// The program's own start from exec: seconds to the first price painted.
+double ProcesoVentana(const QString &carpeta, bool cargar, bool conPrecio, bool &bien)
+{
+    std::vector<std::string> argumentos = {programas.Ruta("precios-bench-ventana")};
+    if (!cargar)
+        argumentos.push_back("--sin-carga");
+    argumentos.push_back(Nativo(carpeta));
+    const Ejecucion e = Ejecutar(argumentos, true);
+    long long ns = 0;
+    int precio = -1;
+    const char *p = e.salida.data();
+    const char *fin = p + e.salida.size();
+    const auto r = std::from_chars(p, fin, ns);
+    if (r.ec == std::errc{} && r.ptr + 1 < fin)
+        std::from_chars(r.ptr + 1, fin, precio);
+    bien = bien && e.lanzado && e.estado == 0 && precio == (conPrecio ? 1 : 0);
+    return double(ns) / 1e9 - e.inicio;
+}
+
+bool Listas(const frmPrincipal &v, const Catalogo &c)
+{
+    return v.cmbFamilias->Cantidad() == c.arranque[0].listadas && v.cmbAnyos->Cantidad() == c.arranque[1].listadas
+           && v.cmbPuestos->Cantidad() == c.arranque[2].listadas && v.cmbProgramas->Cantidad() == c.arranque[3].listadas
+           && !v.txtPrecio->text().isEmpty();
+}
+
+// One round of every measure of one size; `anotar` false for the warm-up.
+bool RondaTamano(Tamano &t, bool anotar)
+{
+    Catalogo &c = t.catalogo;
+    bool bien = true;
+
+    // The start-up, in this process.
+    const std::vector<Tramo> tramosArranque = Tramos(c.arranque);
+    const QStringList consultasArranque = Consultas(c.arranque);
+    const double s0 = Cronometrar([&] {
+        const FicheroLibmdb f(c.fichero);
+        bien = bien && RecorrerConLibmdb(f, tramosArranque) >= 0;
+    });
+    Apertura apertura = AbrirVentana(c.carpeta);
+    const double s1 = Cronometrar([&] {
+        auto lector = AbrirLectorMdb(c.fichero);
+        bien = bien && lector && LeerComoLaCarga(**lector, consultasArranque);
+    });
+    if (!bien || !apertura.pintada || !Listas(*apertura.ventana, c))
+        return Fracaso(QStringLiteral("la carga de %1 no da sus listas").arg(c.fichero));
+    if (anotar)
+        t.arranque.Anotar(apertura.segundos, s0, s1);
+    if (!t.abierta)
+        t.abierta = std::move(apertura.ventana);
+    apertura.ventana.reset();
+
+    // The family changes, on one window; each floor on the file kept open.
+    frmPrincipal &v = *t.abierta;
+    for (int k = 0; k < NumCambios; ++k) {
+        const Cambio &cambio = Cambios[k];
+        if (v.cmbFamilias->Seleccion() != cambio.desde - 1)
+            CambiarFamilia(v, cambio.desde - 1);
+        const Lectura &l = c.programas[std::size_t(cambio.hasta - 1)];
+        const double f0 = Cronometrar([&] { bien = bien && RecorrerConLibmdb(*c.libmdb, {{l.tabla, l.leidas}}) >= 0; });
+        const double tiempo = CambiarFamilia(v, cambio.hasta - 1);
+        const double f1 = Cronometrar([&] { bien = bien && LeerComoLaCarga(*c.comprobado, l.consulta); });
+        if (!bien || v.cmbProgramas->Cantidad() != l.listadas)
+            return Fracaso(QStringLiteral("el cambio de familia %1 en %2 no da sus %3 programas")
+                               .arg(QString::fromUtf8(cambio.nombre), c.fichero).arg(l.listadas));
+        if (anotar)
+            t.cambios[k].Anotar(tiempo, f0, f1);
+    }
+    if (v.cmbFamilias->Seleccion() != 0)
+        CambiarFamilia(v, 0);
+
+    // The checker, a process, against the floors as processes.
+    const std::vector<Lectura> lecturas = c.Comprobador();
+    const double p0 = SueloProceso(Libmdb, c.fichero, lecturas, bien);
+    const double tiempo = Comprobador({Nativo(c.fichero)}, bien);
+    const double p1 = SueloProceso(Comprobado, c.fichero, lecturas, bien);
+    if (!bien)
+        return Fracaso(QStringLiteral("precios-catalogo o un suelo falla con %1").arg(c.fichero));
+    if (anotar)
+        t.comprobador.Anotar(tiempo, p0, p1);
+    return true;
+}
+
+// What only grande.mdb is measured on, and the memory of grande.mdb and of the demo catalogue.
+bool RondaResto(Resto &r, const Catalogo &grande, const QString &demo, bool anotar)
+{
+    bool bien = true;
     auto anota = [&](Muestras &m, double valor) {
         if (anotar)
             m.valores.push_back(valor);
     };
-    const QString fichero = RutaCatalogo(caso.carpeta);
-    if (caso.conCatalogo) {
-        long long filas = 0;
-        anota(caso.suelo, Cronometrar([&] { filas = RecorrerTablas(fichero, TresTablas); }));
-        if (filas < 0)
-            return Fracaso(QStringLiteral("libmdb no lee %1").arg(fichero));
-        caso.filasSuelo = filas;
-        anota(caso.sueloProgramas, Cronometrar([&] {
-                  filas = RecorrerTablas(fichero, {QStringLiteral("programas")});
-              }));
-        bool bien = true;
-        anota(caso.ancla, Cronometrar([&] { bien = ExportarConMdbExport(fichero, TresTablas); }));
-        if (!bien)
-            return Fracaso(QStringLiteral("mdb-export falla en %1").arg(fichero));
+
+    const std::vector<Lectura> lecturas = grande.arranque;
+    const double p0 = SueloProceso(Libmdb, grande.fichero, lecturas, bien);
+    const double proceso = ProcesoVentana(grande.carpeta, true, true, bien);
+    const double p1 = SueloProceso(Comprobado, grande.fichero, lecturas, bien);
+    if (anotar)
+        r.proceso.Anotar(proceso, p0, p1);
+
+    // mdb-export of the four tables, and the checker's ways of reading the same file.
+    double exportar = 0;
+    for (const char *tabla : {"familias", "anyos", "puestos", "programas"}) {
+        const Ejecucion e = Ejecutar({"mdb-export", Nativo(grande.fichero), tabla});
+        bien = bien && e.lanzado && e.estado == 0;
+        exportar += e.segundos;
     }
-
-    Apertura apertura = AbrirVentana(caso.carpeta);
-    if (!apertura.pintada)
-        return Fracaso(QStringLiteral("la ventana no se pinta con %1").arg(caso.carpeta));
-    if (caso.conCatalogo == apertura.ventana->txtPrecio->text().isEmpty())
-        return Fracaso(QStringLiteral("precio inesperado con %1: «%2»")
-                         .arg(caso.carpeta, apertura.ventana->txtPrecio->text()));
-    anota(caso.arranque, apertura.segundos);
-    if (caso.conCatalogo && !caso.abierta)
-        caso.abierta = std::move(apertura.ventana);
-    apertura.ventana.reset();
-
-    if (caso.abierta) {
-        frmPrincipal &v = *caso.abierta;
-        // Starts and ends on family 1; the changes from family 2 each empty a list of
-        // its few entries, so they differ only in the rows that match.
-        anota(caso.de1a3, CambiarFamilia(v, 2));
-        caso.entradas[2] = v.cmbProgramas->Cantidad();
-        anota(caso.de3a1, CambiarFamilia(v, 0));
-        caso.entradas[0] = v.cmbProgramas->Cantidad();
-        CambiarFamilia(v, 1);
-        anota(caso.de2a2, CambiarFamilia(v, 1));
-        caso.entradas[1] = v.cmbProgramas->Cantidad();
-        anota(caso.de2a1, CambiarFamilia(v, 0));
-        CambiarFamilia(v, 1);
-        anota(caso.de2a3, CambiarFamilia(v, 2));
-        CambiarFamilia(v, 0);
-        if (v.txtPrecio->text().isEmpty())
-            return Fracaso(QStringLiteral("sin precio tras cambiar de familia en %1").arg(caso.carpeta));
+    anota(r.exportar, exportar);
+    anota(r.razonTexto, Comprobador({Nativo(grande.fichero)}, bien) / exportar);
+    if (r.hayJson) {
+        const double json = Comprobador({"--formato=json", Nativo(grande.fichero)}, bien);
+        anota(r.json, json);
+        anota(r.razonJson, json / exportar);
     }
+    if (r.hayComparar) {
+        const double comparar = Comprobador({"--comparar", Nativo(grande.fichero), Nativo(grande.fichero)}, bien);
+        anota(r.comparar, comparar);
+        anota(r.razonComparar, comparar / exportar);
+    }
+    if (!bien)
+        return Fracaso(QStringLiteral("el programa, mdb-export o precios-catalogo falla con %1").arg(grande.fichero));
 
-    const PicoMemoria pico = MedirEnHijo(caso.carpeta);
-    if (!pico.correcto)
-        return Fracaso(QStringLiteral("el proceso de medida de memoria falla con %1").arg(caso.carpeta));
-    anota(caso.memVentana, double(pico.ventanaKb));
-    anota(caso.memLector, double(pico.lectorKb));
-    anota(caso.arranqueFrio, pico.arranqueFrio);
+    const QString carpetas[2] = {grande.carpeta, demo};
+    for (int i = 0; i < 2; ++i) {
+        const PicoMemoria pico = MedirEnHijo(carpetas[i]);
+        if (!pico.correcto)
+            return Fracaso(QStringLiteral("la medida de memoria falla con %1").arg(carpetas[i]));
+        anota(r.memVentana[i], double(pico.ventanaKb));
+        anota(r.memLector[i], double(pico.lectorKb));
+    }
+    return true;
+}
+
+// Start-ups of a few milliseconds move by tens of percent with the machine: the small
+// ratios come from pairs, one start-up right after the other in alternating order.
+constexpr int ParesPorRonda = 9;
+
+// One start-up of a pair: in this process, or the program as a process from exec.
+struct Arranque
+{
+    const QString &carpeta;
+    bool cargar, conPrecio;
+};
+
+double Arrancar(const Arranque &a, bool enProceso, bool &bien)
+{
+    if (!enProceso)
+        return ProcesoVentana(a.carpeta, a.cargar, a.conPrecio, bien);
+    const Apertura apertura = AbrirVentana(a.carpeta, a.cargar);
+    bien = bien && apertura.pintada && apertura.ventana->txtPrecio->text().isEmpty() != a.conPrecio;
+    return apertura.segundos;
+}
+
+// Pairs of demo and no catalogue, then of no catalogue and the bare window, in this
+// process (`enProceso`) or as processes; each start-up counted in its first pair.
+bool Pares(Resto &r, const QString &demo, const QString &ninguno, bool enProceso)
+{
+    const Arranque arranques[3] = {{demo, true, true}, {ninguno, true, false}, {ninguno, false, false}};
+    Muestras *tiempos[3] = {enProceso ? &r.demo : &r.procesoDemo, enProceso ? &r.ninguno : &r.procesoNinguno,
+                            enProceso ? &r.desnuda : &r.procesoDesnuda};
+    Muestras *razones[2] = {enProceso ? &r.demoSobreNinguno : &r.procesoDemoSobreNinguno,
+                            enProceso ? &r.ningunoSobreDesnuda : &r.procesoNingunoSobreDesnuda};
+    bool bien = true;
+    for (int p = 0; p < 2; ++p) {
+        for (int par = 0; par < ParesPorRonda; ++par) {
+            double segundos[2] = {0, 0};
+            for (int i = 0; i < 2; ++i) {
+                const int cual = (par % 2 == 0) ? i : 1 - i;
+                segundos[cual] = Arrancar(arranques[p + cual], enProceso, bien);
+            }
+            if (!bien)
+                return Fracaso(QStringLiteral("la ventana no se pinta como debe con el ejemplo o sin catálogo"));
+            if (p == 0)
+                tiempos[0]->valores.push_back(segundos[0]);
+            tiempos[p + 1]->valores.push_back(segundos[1]);
+            razones[p]->valores.push_back(segundos[0] / segundos[1]);
+        }
+    }
     return true;
 }
 
@@ -139,6 +332,16 @@ QString Veces(double razon)
     return TextoNumero(razon, razon < 0.1 ? 3 : 2) + QStringLiteral(" ×");
 }
 
+QString Micros(double segundos)
+{
+    return TextoNumero(segundos * 1e6, 3) + QStringLiteral(" µs");
+}
+
+QString TextoFilas(long long leidas, long long listadas)
+{
+    return QString::number(leidas) + QStringLiteral(" / ") + QString::number(listadas);
+}
+
 std::optional<int> Entero(const char *texto)
 {
     int valor = 0;
@@ -149,95 +352,143 @@ std::optional<int> Entero(const char *texto)
     return valor;
 }
 
-void Imprimir(const std::vector<Caso *> &casos, int repeticiones)
+void Imprimir(const std::vector<std::unique_ptr<Tamano>> &tamanos, const Resto &r, int repeticiones)
 {
-    Caso &g = *casos[0];
-    Caso &e = *casos[1];
-    Caso &n = *casos[2];
-    Informe informe({QStringLiteral("median of %1 runs").arg(repeticiones), QStringLiteral("grande.mdb"),
-                     QStringLiteral("ejemplo.mdb (demo)"), QStringLiteral("no catalogue"),
-                     QStringLiteral("target"), QStringLiteral("holds")});
+    const Tamano &g = *tamanos.back();
+    Informe informe({QStringLiteral("median of %1 rounds").arg(repeticiones), QStringLiteral("rows read / listed"),
+                     QStringLiteral("value"), QStringLiteral("libmdb floor"), QStringLiteral("× libmdb"),
+                     QStringLiteral("checked walk"), QStringLiteral("× checked"), QStringLiteral("target"),
+                     QStringLiteral("holds")});
     const QString nada = QStringLiteral("—");
-    auto tiempos = [&](const QString &nombre, auto campo, bool sinCatalogo) {
-        informe.Fila({nombre, TextoTiempo((g.*campo).Mediana()), TextoTiempo((e.*campo).Mediana()),
-                      sinCatalogo ? TextoTiempo((n.*campo).Mediana()) : nada});
+    auto medida = [&](const QString &nombre, const QString &filas, const Medida &m, double objetivo) {
+        const double razon = m.razon[Libmdb].Mediana();
+        informe.Fila({nombre, filas, TextoTiempo(m.tiempo.Mediana()), TextoTiempo(m.suelo[Libmdb].Mediana()),
+                      Veces(razon), TextoTiempo(m.suelo[Comprobado].Mediana()), Veces(m.razon[Comprobado].Mediana())},
+                     objetivo > 0 ? QStringLiteral("≤ %1 × libmdb").arg(TextoNumero(objetivo, 1)) : QString(),
+                     objetivo > 0 ? std::optional<bool>(razon <= objetivo) : std::nullopt);
     };
-    tiempos(QStringLiteral("1. floor: libmdb walks anyos, puestos, programas (open included, nothing bound)"),
-            &Caso::suelo, false);
-    informe.Fila({QStringLiteral("   rows walked"), QString::number(g.filasSuelo), QString::number(e.filasSuelo), nada});
-    tiempos(QStringLiteral("1. floor: libmdb walks programas alone"), &Caso::sueloProgramas, false);
-    tiempos(QStringLiteral("2. anchor: mdb-export of the three tables to /dev/null"), &Caso::ancla, false);
-    tiempos(QStringLiteral("3./5. start-up: build, Form_Load, show, first price painted (demo and no catalogue: %1 runs each)")
-                .arg(e.arranque.valores.size()),
-            &Caso::arranque, true);
-    tiempos(QStringLiteral("   cold start-up in a fresh process (from main, informative)"), &Caso::arranqueFrio, true);
-    tiempos(QStringLiteral("4. family change 1 → 3"), &Caso::de1a3, false);
-    tiempos(QStringLiteral("4. family change 3 → 1"), &Caso::de3a1, false);
-    informe.Fila({QStringLiteral("   programs listed for families 1 / 2 / 3"),
-                  QStringLiteral("%1 / %2 / %3").arg(g.entradas[0]).arg(g.entradas[1]).arg(g.entradas[2]),
-                  QStringLiteral("%1 / %2 / %3").arg(e.entradas[0]).arg(e.entradas[1]).arg(e.entradas[2]), nada});
-    tiempos(QStringLiteral("linearity: 2 → 2 (grande: 10 matching rows of 240010)"), &Caso::de2a2, false);
-    tiempos(QStringLiteral("linearity: 2 → 1 (grande: 40000 matching)"), &Caso::de2a1, false);
-    tiempos(QStringLiteral("linearity: 2 → 3 (grande: 200000 matching)"), &Caso::de2a3, false);
-    auto porFila = [](double t, double t0, double filas) {
-        return TextoNumero((t - t0) / filas * 1e6, 3) + QStringLiteral(" µs");
-    };
-    informe.Fila({QStringLiteral("   per matching row listed (2 → 1 less 2 → 2, over 39990)"),
-                  porFila(g.de2a1.Mediana(), g.de2a2.Mediana(), 39990), nada, nada});
-    informe.Fila({QStringLiteral("   per matching row past the list (2 → 3 less 2 → 1, over 160000)"),
-                  porFila(g.de2a3.Mediana(), g.de2a1.Mediana(), 160000), nada, nada});
-    informe.Fila({QStringLiteral("6. peak memory (ru_maxrss), window process"), Megas(g.memVentana.Mediana()),
-                  Megas(e.memVentana.Mediana()), Megas(n.memVentana.Mediana())});
-    const bool hayLector = g.memLector.Mediana() > 0 || e.memLector.Mediana() > 0;
-    informe.Fila({QStringLiteral("6. peak memory (ru_maxrss), reader process"),
-                  hayLector ? Megas(g.memLector.Mediana()) : QStringLiteral("— (read in the window process)"),
-                  hayLector ? Megas(e.memLector.Mediana()) : nada,
-                  hayLector ? Megas(n.memLector.Mediana()) : nada});
-
-    const double arranque = g.arranque.Mediana();
-    const double r1 = arranque / g.suelo.Mediana();
-    informe.Objetivo(QStringLiteral("start-up on grande / floor of the three tables"), 1, Veces(r1),
-                     QStringLiteral("≤ 3 ×"), r1 <= 3);
-    const double r2 = arranque / g.ancla.Mediana();
-    informe.Objetivo(QStringLiteral("start-up on grande / mdb-export"), 1, Veces(r2), QStringLiteral("≤ 0.1 ×"),
-                     r2 <= 0.1);
-    const double cambio = std::max(g.de1a3.Mediana(), g.de3a1.Mediana());
-    const double r3 = cambio / g.sueloProgramas.Mediana();
-    informe.Objetivo(QStringLiteral("slower family change (1 → 3, 3 → 1) on grande / floor of programas"), 1,
-                     Veces(r3), QStringLiteral("≤ 3 ×"), r3 <= 3);
-    const double r4 = e.razonPareada.Mediana();
-    informe.Objetivo(QStringLiteral("start-up on the demo catalogue / with no catalogue (median of %1 pairs)")
-                         .arg(e.razonPareada.valores.size()),
-                     2, Veces(r4), QStringLiteral("≤ 1.1 ×"), r4 <= 1.1);
-    // Window and reader peaks added: an upper bound of what both hold at once.
-    const double extra = (g.memVentana.Mediana() + g.memLector.Mediana())
-                         - (n.memVentana.Mediana() + n.memLector.Mediana());
-    informe.Objetivo(QStringLiteral("peak memory on grande less with no catalogue (window + reader)"), 1,
-                     Megas(extra), QStringLiteral("≤ 40 MB"), extra * 1024 <= 40e6);
-    std::fputs(qPrintable(informe.Markdown()), stdout);
-}
-
-// Start-ups of a few milliseconds move by tens of percent with the machine: the demo
-// and the no-catalogue start-ups are also taken in pairs, one right after the other in
-// alternating order, and each pair gives one ratio.
-constexpr int ParesPorVuelta = 9;
-
-bool Pares(Caso &demo, Caso &sinCatalogo)
-{
-    for (int par = 0; par < ParesPorVuelta; ++par) {
-        double segundos[2] = {0, 0};
-        for (int i = 0; i < 2; ++i) {
-            const bool esDemo = (i == 0) == (par % 2 == 0);
-            Caso &caso = esDemo ? demo : sinCatalogo;
-            const Apertura apertura = AbrirVentana(caso.carpeta);
-            if (!apertura.pintada)
-                return Fracaso(QStringLiteral("la ventana no se pinta con %1").arg(caso.carpeta));
-            caso.arranque.valores.push_back(apertura.segundos);
-            segundos[esDemo ? 0 : 1] = apertura.segundos;
-        }
-        demo.razonPareada.valores.push_back(segundos[0] / segundos[1]);
+    const Catalogo &c = g.catalogo;
+    medida(QStringLiteral("start-up on grande.mdb, in process (build, Form_Load, show, first price painted)"),
+           TextoFilas(c.LeidasArranque(), c.ListadasArranque()), g.arranque, 1.5);
+    medida(QStringLiteral("start-up on grande.mdb as processes (exec to first price painted; floors: exec to exit)"),
+           TextoFilas(c.LeidasArranque(), c.ListadasArranque()), r.proceso, 0);
+    for (int k = 0; k < NumCambios; ++k) {
+        const Lectura &l = c.programas[std::size_t(Cambios[k].hasta - 1)];
+        medida(QStringLiteral("family change %1 on grande.mdb (floors on the open file)")
+                   .arg(QString::fromUtf8(Cambios[k].nombre)),
+               TextoFilas(l.leidas, l.listadas), g.cambios[k], Cambios[k].desde == Cambios[k].hasta ? 0 : 1.5);
     }
-    return true;
+    const std::vector<Lectura> lecturas = c.Comprobador();
+    medida(QStringLiteral("`precios-catalogo grande.mdb >/dev/null` (floors as processes)"),
+           TextoFilas(Sumar(lecturas, &Lectura::leidas), Sumar(lecturas, &Lectura::listadas)), g.comprobador, 2);
+
+    // Against mdb-export.
+    informe.Fila({QStringLiteral("`mdb-export` of the four tables of grande.mdb to /dev/null, one process each"), nada,
+                  TextoTiempo(r.exportar.Mediana())});
+    auto exportar = [&](const QString &nombre, bool hay, const Muestras &razon, double objetivo) {
+        const QString meta = QStringLiteral("≤ %1 ×").arg(TextoNumero(objetivo, 2));
+        if (!hay) {
+            informe.Fila({nombre, nada, QStringLiteral("— (no such option yet)")}, meta);
+            return;
+        }
+        informe.Fila({nombre, nada, Veces(razon.Mediana())}, meta, razon.Mediana() <= objetivo);
+    };
+    exportar(QStringLiteral("`precios-catalogo grande.mdb` / mdb-export (pairs of one round)"), true, r.razonTexto, 0.15);
+    exportar(QStringLiteral("`precios-catalogo --formato=json grande.mdb` / mdb-export"), r.hayJson, r.razonJson, 0.2);
+    exportar(QStringLiteral("`precios-catalogo --comparar grande.mdb grande.mdb` / mdb-export"), r.hayComparar,
+             r.razonComparar, 0.3);
+
+    // The demo catalogue, no catalogue, the bare window.
+    informe.Fila({QStringLiteral("start-up in process: demo / no catalogue / bare window (%1 each)")
+                      .arg(r.demo.valores.size()),
+                  nada,
+                  TextoTiempo(r.demo.Mediana()) + QStringLiteral(" / ") + TextoTiempo(r.ninguno.Mediana())
+                      + QStringLiteral(" / ") + TextoTiempo(r.desnuda.Mediana())});
+    informe.Fila({QStringLiteral("start-up as a process (exec to first paint): demo / no catalogue / bare window"), nada,
+                  TextoTiempo(r.procesoDemo.Mediana()) + QStringLiteral(" / ") + TextoTiempo(r.procesoNinguno.Mediana())
+                      + QStringLiteral(" / ") + TextoTiempo(r.procesoDesnuda.Mediana())});
+    auto pares = [&](const QString &nombre, const Muestras &razon, const Muestras &enProceso) {
+        informe.Fila({nombre.arg(razon.valores.size()), nada, Veces(razon.Mediana())}, QStringLiteral("≤ 1.05 ×"),
+                     razon.Mediana() <= 1.05);
+        informe.Fila({QStringLiteral("   the same as processes, exec to first paint (informative)"), nada,
+                      Veces(enProceso.Mediana())});
+    };
+    pares(QStringLiteral("start-up with the demo catalogue / with no catalogue, in process (median of %1 pairs)"),
+          r.demoSobreNinguno, r.procesoDemoSobreNinguno);
+    pares(QStringLiteral("start-up with no catalogue / bare window, same controls, no reader, in process (median of %1 pairs)"),
+          r.ningunoSobreDesnuda, r.procesoNingunoSobreDesnuda);
+
+    // Memory.
+    double suma[2];
+    const char *nombres[2] = {"grande.mdb", "the demo catalogue"};
+    for (int i = 0; i < 2; ++i) {
+        suma[i] = r.memVentana[i].Mediana() + r.memLector[i].Mediana();
+        informe.Fila({QStringLiteral("peak memory (ru_maxrss), window + reader, %1").arg(QString::fromUtf8(nombres[i])),
+                      nada,
+                      Megas(suma[i]) + QStringLiteral(" (") + Megas(r.memVentana[i].Mediana()) + QStringLiteral(" + ")
+                          + Megas(r.memLector[i].Mediana()) + QStringLiteral(")")});
+    }
+    informe.Fila({QStringLiteral("peak memory on grande.mdb / on the demo catalogue (window + reader)"), nada,
+                  Veces(suma[0] / suma[1])},
+                 QStringLiteral("≤ 1.4 ×"), suma[0] <= 1.4 * suma[1]);
+
+    // Cost per row over the sizes.
+    QStringList partes;
+    for (const auto &t : tamanos)
+        partes << QString::number(t->catalogo.porciento) + QStringLiteral(" %");
+    informe.Fila({QStringLiteral("**cost per row**: least-squares slopes over grande.mdb cut to %1 of each table's pages")
+                      .arg(partes.join(QStringLiteral(", ")))});
+    // x: the rows per size the slope is taken over (read or listed); the floors' always over
+    // the rows read.
+    using Filas = std::function<long long(const Catalogo &)>;
+    using DeTamano = std::function<const Medida &(const Tamano &)>;
+    auto pendiente = [&](const QString &nombre, const Filas &filas, const Filas &leidas, const DeTamano &medida,
+                         bool objetivo) {
+        std::vector<double> x, xs, y, s0, s1;
+        QStringList puntos;
+        for (const auto &t : tamanos) {
+            const Medida &m = medida(*t);
+            x.push_back(double(filas(t->catalogo)));
+            xs.push_back(double(leidas(t->catalogo)));
+            y.push_back(m.tiempo.Mediana());
+            s0.push_back(m.suelo[Libmdb].Mediana());
+            s1.push_back(m.suelo[Comprobado].Mediana());
+            puntos << QString::number(filas(t->catalogo)) + QStringLiteral(": ") + TextoTiempo(y.back());
+        }
+        const double p = Pendiente(x, y);
+        const double p0 = Pendiente(xs, s0);
+        const double p1 = Pendiente(xs, s1);
+        informe.Fila({nombre, puntos.join(QStringLiteral("; ")), Micros(p), Micros(p0), Veces(p / p0), Micros(p1),
+                      Veces(p / p1)},
+                     objetivo ? QStringLiteral("≤ 2 × libmdb") : QString(),
+                     objetivo ? std::optional<bool>(p <= 2 * p0) : std::nullopt);
+    };
+    const Filas leidasArranque = [](const Catalogo &c) { return c.LeidasArranque(); };
+    const Filas listadasArranque = [](const Catalogo &c) { return c.ListadasArranque(); };
+    pendiente(QStringLiteral("start-up, per row read (rows read: time)"), leidasArranque, leidasArranque,
+              [](const Tamano &t) -> const Medida & { return t.arranque; }, false);
+    pendiente(QStringLiteral("start-up, per row listed (rows listed: time)"), listadasArranque, leidasArranque,
+              [](const Tamano &t) -> const Medida & { return t.arranque; }, false);
+    for (int k = 0; k < NumCambios; ++k) {
+        const int familia = Cambios[k].hasta - 1;
+        const Filas leidas = [familia](const Catalogo &c) { return c.programas[std::size_t(familia)].leidas; };
+        const Filas listadas = [familia](const Catalogo &c) { return c.programas[std::size_t(familia)].listadas; };
+        // 2 → 2 lists at most 10 of the rows it reads and 2 → 1 all but one: the costs of a
+        // row filtered out and of a row listed, each with little else changing.
+        const bool filtrada = Cambios[k].desde == 2 && Cambios[k].hasta == 2;
+        const bool listada = Cambios[k].desde == 2 && Cambios[k].hasta == 1;
+        pendiente(QStringLiteral("family change %1, per row %2")
+                      .arg(QString::fromUtf8(Cambios[k].nombre),
+                           filtrada  ? QStringLiteral("filtered out (rows read: time)")
+                           : listada ? QStringLiteral("listed (rows listed: time)")
+                                     : QStringLiteral("read (rows read: time)")),
+                  listada ? listadas : leidas, leidas, [k](const Tamano &t) -> const Medida & { return t.cambios[k]; },
+                  filtrada || listada);
+    }
+    const Filas leidasComprobador = [](const Catalogo &c) { return Sumar(c.Comprobador(), &Lectura::leidas); };
+    pendiente(QStringLiteral("`precios-catalogo`, per row read (rows read: time)"), leidasComprobador,
+              leidasComprobador, [](const Tamano &t) -> const Medida & { return t.comprobador; }, false);
+    std::fputs(qPrintable(informe.Markdown()), stdout);
 }
 
 // One case alone, over and over, for a profiler to watch: "arranque" opens and closes
@@ -264,20 +515,19 @@ int Perfilar(std::string_view que, const QString &carpeta, int veces)
 
 int main(int argc, char *argv[])
 {
-    const auto inicio = std::chrono::steady_clock::now();
-    const bool esHijo = argc == 3 && std::string_view(argv[1]) == "--memoria";
-    if (!esHijo)
-        IniciarLanzador();
-    else if (!LectorDelHijo().isEmpty())
-        PrepararLector(LectorDelHijo()); // as the program's main does
+    {
+        char propio[4096];
+        const ssize_t largo = readlink("/proc/self/exe", propio, sizeof propio - 1);
+        const std::string ruta(propio, std::size_t(std::max<ssize_t>(largo, 0)));
+        programas.carpeta = ruta.substr(0, ruta.rfind('/'));
+    }
+    IniciarLanzador(programas.carpeta.c_str());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
     manejadorAnterior = qInstallMessageHandler(Mensaje);
 
     const QString carpetas = QStringLiteral(PRECIOS_BENCH_CARPETAS);
-    QString grande = carpetas + QStringLiteral("/grande");
-    QString ejemplo = carpetas + QStringLiteral("/ejemplo");
     int repeticiones = 9;
     for (int i = 1; i < argc; ++i) {
         const std::string_view opcion(argv[i]);
@@ -286,18 +536,12 @@ int main(int argc, char *argv[])
             return 2;
         }
         const char *valor = argv[++i];
-        if (opcion == "--memoria")
-            return EjecutarHijoMemoria(QFile::decodeName(valor), inicio);
         if (opcion == "--perfil" && i + 1 < argc)
             return Perfilar(valor, QFile::decodeName(argv[i + 1]), repeticiones);
-        if (opcion == "--grande") {
-            grande = QFile::decodeName(valor);
-        } else if (opcion == "--ejemplo") {
-            ejemplo = QFile::decodeName(valor);
-        } else if (opcion == "--repeticiones" && Entero(valor)) {
+        if (opcion == "--repeticiones" && Entero(valor)) {
             repeticiones = *Entero(valor);
         } else {
-            std::fprintf(stderr, "Uso: precios-bench [--repeticiones N] [--grande CARPETA] [--ejemplo CARPETA]\n");
+            std::fprintf(stderr, "Uso: precios-bench [--repeticiones N] [--perfil arranque|familia CARPETA]\n");
             return 2;
         }
     }
@@ -309,29 +553,41 @@ int main(int argc, char *argv[])
     if (!vacia.isValid() || !falso.open(QIODevice::WriteOnly))
         return Fracaso(QStringLiteral("no se puede preparar la carpeta sin catálogo")), 1;
     falso.close();
+    const QString demo = carpetas + QStringLiteral("/ejemplo");
 
-    Caso g, e, n;
-    g.nombre = QStringLiteral("grande");
-    g.carpeta = grande;
-    e.nombre = QStringLiteral("ejemplo");
-    e.carpeta = ejemplo;
-    n.nombre = QStringLiteral("sin catálogo");
-    n.carpeta = vacia.path();
-    n.conCatalogo = false;
-    const std::vector<Caso *> casos = {&g, &e, &n};
-    // The cases take turns in every repetition, so a slower spell of the machine falls on
-    // all of them alike; the first round only warms up.
-    for (int vuelta = 0; vuelta <= repeticiones; ++vuelta) {
-        for (Caso *caso : casos)
-            if (!Repetir(*caso, vuelta > 0))
-                return 1;
-        if (vuelta > 0 && !Pares(e, n))
+    std::vector<std::unique_ptr<Tamano>> tamanos;
+    for (int porciento : PRECIOS_BENCH_PORCIENTOS) {
+        auto t = std::make_unique<Tamano>();
+        t->catalogo.porciento = porciento;
+        t->catalogo.carpeta = porciento == 100 ? carpetas + QStringLiteral("/grande")
+                                               : carpetas + QStringLiteral("/grande-%1").arg(porciento);
+        t->catalogo.fichero = RutaCatalogo(t->catalogo.carpeta);
+        if (!PrepararCatalogo(t->catalogo, porciento == 100 ? QString() : t->catalogo.carpeta + QStringLiteral("/filas.txt")))
             return 1;
-        std::fprintf(stderr, "\rprecios-bench: %d/%d", vuelta, repeticiones);
+        tamanos.push_back(std::move(t));
+    }
+
+    Resto resto;
+    // The checker's options, once it has them: a call it does not understand ends in status 2.
+    const std::string ejemplo = Nativo(RutaCatalogo(demo));
+    resto.hayJson = Ejecutar({programas.Ruta("precios-catalogo"), "--formato=json", ejemplo}).estado != 2;
+    resto.hayComparar = Ejecutar({programas.Ruta("precios-catalogo"), "--comparar", ejemplo, ejemplo}).estado != 2;
+
+    // The cases take turns in every round, so a slower spell of the machine falls on all
+    // of them alike; the first round only warms up.
+    for (int ronda = 0; ronda <= repeticiones; ++ronda) {
+        for (auto &t : tamanos)
+            if (!RondaTamano(*t, ronda > 0))
+                return 1;
+        if (!RondaResto(resto, tamanos.back()->catalogo, demo, ronda > 0))
+            return 1;
+        if (ronda > 0 && !(Pares(resto, demo, vacia.path(), true) && Pares(resto, demo, vacia.path(), false)))
+            return 1;
+        std::fprintf(stderr, "\rprecios-bench: %d/%d", ronda, repeticiones);
     }
     std::fputc('\n', stderr);
-    for (Caso *caso : casos)
-        caso->abierta.reset();
-    Imprimir(casos, repeticiones);
+    for (auto &t : tamanos)
+        t->abierta.reset();
+    Imprimir(tamanos, resto, repeticiones);
     return 0;
 }
