@@ -47,7 +47,7 @@ private slots:
 
     void cleanup()
     {
-        qunsetenv("PRECIOS_AVERIA");
+        qunsetenv("PRECIOS_PRUEBA_AVERIA");
         QVERIFY(SinHijos());
     }
 
@@ -57,7 +57,7 @@ private slots:
     {
         QTemporaryDir carpeta;
         QVERIFY(QFile::copy(Catalogo("completo"), RutaCatalogo(carpeta.path())));
-        qputenv("PRECIOS_AVERIA", "programas:violacion");
+        qputenv("PRECIOS_PRUEBA_AVERIA", "programas:violacion");
         const QRegularExpression aviso(QStringLiteral("^No se puede abrir SELECT \\* FROM programas WHERE familia=\\d - el lector terminó con "));
         QTest::ignoreMessage(QtWarningMsg, aviso);
         Ventana v = Abrir(carpeta.path(), CarpetaPrograma() + QStringLiteral("/lector_averiado"));

@@ -1,7 +1,8 @@
-// lector_averiado: the catalogue reader with one fault, for the tests of the
-// reader process. PRECIOS_AVERIA="<paso>:<avería>" chooses it: the step is "abrir" (before
-// a file is opened), a table's name (before its query runs) or "siguiente <table>" (before
-// each later batch of its rows); without it this is the real reader.
+// lector_averiado: the catalogue reader with one fault, for the tests of the reader
+// process. PRECIOS_PRUEBA_AVERIA="<paso>:<avería>" (the window passes its readers the
+// variables of that prefix) chooses it: the step is "abrir" (before a file is opened), a
+// table's name (before its query runs) or "siguiente <table>" (before each later batch
+// of its rows); without it this is the real reader.
 //   abortar    abort(), as glib does on a failed allocation
 //   violacion  a write through a null pointer
 //   colgarse   never answer
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -39,9 +41,10 @@ void Escribir(const void *datos, std::size_t n)
         int *volatile nulo = nullptr;
         *nulo = 1;
     }
+    // Waiting as a confined reader may: on nothing, for ever.
     if (averia == "colgarse") {
         for (;;)
-            pause();
+            poll(nullptr, 0, -1);
     }
     if (averia == "memoria") {
         constexpr std::size_t Trozo = std::size_t(1) << 20;
@@ -57,7 +60,7 @@ void Escribir(const void *datos, std::size_t n)
         const char trama[] = {5, 0, 0, 0, 'Z', 'b', 'a', 's', 'u'};
         Escribir(trama, sizeof trama);
         for (;;)
-            pause();
+            poll(nullptr, 0, -1);
     }
     if (averia == "cortar") {
         const char trama[] = {char(0xe8), 3, 0, 0, 'R', 1, 4};
@@ -71,11 +74,12 @@ void Escribir(const void *datos, std::size_t n)
 
 int main(int argc, char *argv[])
 {
-    const QByteArray averia = qgetenv("PRECIOS_AVERIA");
+    const QByteArray averia = qgetenv("PRECIOS_PRUEBA_AVERIA");
     const qsizetype dos = averia.indexOf(':');
     const QString paso = QString::fromUtf8(averia.left(dos));
     const QByteArray clase = averia.mid(dos + 1);
-    return ServirCatalogo(argc, argv, AbrirLectorMdb, [&](const QString &ahora) {
+    PrepararConversionesMdb();
+    return ServirCatalogo(argc, argv, AbrirImagenMdb, [&](const QString &ahora) {
         if (dos > 0 && ahora.compare(paso, Qt::CaseInsensitive) == 0)
             Averiar(clase);
     });

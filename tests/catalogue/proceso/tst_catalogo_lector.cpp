@@ -83,7 +83,7 @@ private slots:
 
     void cleanup()
     {
-        qunsetenv("PRECIOS_AVERIA");
+        qunsetenv("PRECIOS_PRUEBA_AVERIA");
         QVERIFY(SinHijos());
     }
 
@@ -239,7 +239,7 @@ private slots:
         QFETCH(QString, motivoSanitizado);
         if (LectorConSanitizador && !motivoSanitizado.isEmpty())
             motivo = motivoSanitizado;
-        qputenv("PRECIOS_AVERIA", (paso + u':' + averia).toUtf8());
+        qputenv("PRECIOS_PRUEBA_AVERIA", (paso + u':' + averia).toUtf8());
 
         const QString programas = QStringLiteral("SELECT * FROM programas");
         Conexion conexion(LectorEn(Averiado()));
@@ -259,7 +259,7 @@ private slots:
         QVERIFY(!conexion.EstaAbierta());
         QVERIFY(SinHijos());
 
-        qunsetenv("PRECIOS_AVERIA");
+        qunsetenv("PRECIOS_PRUEBA_AVERIA");
         QVERIFY(conexion.Open());
         QCOMPARE(Filas(conexion, programas, {QStringLiteral("programa")})->size(), 7);
         QVERIFY(conexion.Close());
@@ -432,7 +432,7 @@ private slots:
         const QStringList anyo{QStringLiteral("anyo")};
         const QStringList numero{QStringLiteral("puestos")};
         if (caso == u"averia")
-            qputenv("PRECIOS_AVERIA", "anyos:violacion");
+            qputenv("PRECIOS_PRUEBA_AVERIA", "anyos:violacion");
         Conexion conexion(LectorEn(caso == u"averia" ? Averiado() : RutaLector()));
         conexion.EstablecerConnectionString(CadenaJet(catalogo_));
         if (caso == u"apertura" || caso == u"fallida") {
@@ -478,7 +478,7 @@ private slots:
             QVERIFY(!Filas(conexion, puestos, numero));
             QVERIFY(!conexion.EstaAbierta());
             QVERIFY(SinHijos());
-            qunsetenv("PRECIOS_AVERIA");
+            qunsetenv("PRECIOS_PRUEBA_AVERIA");
             QVERIFY(conexion.Open());
             QCOMPARE(Filas(conexion, puestos, numero)->size(), 4);
         }
@@ -489,7 +489,7 @@ private slots:
     // MoveNext fails with the reason, the connection closes, and the next Open reads.
     void lectorMuereEntreLotes()
     {
-        qputenv("PRECIOS_AVERIA", "siguiente programas:violacion");
+        qputenv("PRECIOS_PRUEBA_AVERIA", "siguiente programas:violacion");
         const QString consulta = QStringLiteral("SELECT * FROM programas WHERE familia=1");
         Conexion conexion(LectorEn(Averiado()));
         conexion.EstablecerConnectionString(CadenaJet(CatalogoPrueba(QStringLiteral("grande"))));
@@ -511,7 +511,7 @@ private slots:
         QVERIFY(!conexion.EstaAbierta());
         QVERIFY(SinHijos());
 
-        qunsetenv("PRECIOS_AVERIA");
+        qunsetenv("PRECIOS_PRUEBA_AVERIA");
         QVERIFY(conexion.Open());
         QCOMPARE(Filas(conexion, QStringLiteral("SELECT * FROM programas WHERE familia=2"),
                        {QStringLiteral("programa")})->size(), 10);
