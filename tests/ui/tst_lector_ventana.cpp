@@ -77,6 +77,32 @@ private slots:
         QVERIFY(SinHijos());
     }
 
+    // libmdb's variables in the window's environment change nothing it shows: its reader
+    // gets an environment of its own.
+    void entornoDeLibmdb()
+    {
+        QTemporaryDir carpeta;
+        QVERIFY(QFile::copy(Catalogo("completo"), RutaCatalogo(carpeta.path())));
+        const auto mostrado = [&] {
+            Ventana v = Abrir(carpeta.path());
+            if (!v)
+                return QStringList{QStringLiteral("no se abrió")};
+            return Entradas(v->cmbFamilias) + Entradas(v->cmbProgramas) + Entradas(v->cmbAnyos)
+                   + Entradas(v->cmbPuestos) + QStringList{v->txtPrecio->text(), v->txtTotal->text()};
+        };
+        const QStringList sin = mostrado();
+        QCOMPARE(sin.size(), 4 + 3 + 4 + 4 + 2);
+        const QList<QByteArray> variables{"MDBOPTS", "MDBICONV", "MDB_JET3_CHARSET", "MDBPATH"};
+        qputenv("MDBOPTS", "debug_all");
+        qputenv("MDBICONV", "ISO-8859-1");
+        qputenv("MDB_JET3_CHARSET", "KOI8-R");
+        qputenv("MDBPATH", "/");
+        const QStringList con = mostrado();
+        for (const QByteArray &variable : variables)
+            qunsetenv(variable.constData());
+        QCOMPARE(con, sin);
+    }
+
     // The catalogue replaced, cut or removed while the window is open: the next family
     // change reads what is there now, or fails cleanly with no programs.
     void catalogoCambiado_data()

@@ -148,10 +148,10 @@ Esperado<void> FiltrarLlamadas()
         // reading /proc/self (which Landlock leaves it, and nothing else).
         for (int llamada : {SCMP_SYS(mmap), SCMP_SYS(mprotect), SCMP_SYS(clone), SCMP_SYS(ptrace),
                             SCMP_SYS(wait4), SCMP_SYS(prctl), SCMP_SYS(sched_yield), SCMP_SYS(open),
-                            SCMP_SYS(openat), SCMP_SYS(readlink), SCMP_SYS(readlinkat), SCMP_SYS(getdents64),
+                            SCMP_SYS(openat), SCMP_SYS(readlink), SCMP_SYS(readlinkat), SCMP_SYS(getdents), SCMP_SYS(getdents64),
                             SCMP_SYS(sigaltstack), SCMP_SYS(getppid), SCMP_SYS(kill), SCMP_SYS(nanosleep),
                             SCMP_SYS(clock_nanosleep), SCMP_SYS(sched_getaffinity), SCMP_SYS(process_vm_readv),
-                            SCMP_SYS(newfstatat), SCMP_SYS(stat)})
+                            SCMP_SYS(newfstatat), SCMP_SYS(stat), SCMP_SYS(pipe), SCMP_SYS(pipe2)})
             permitir(llamada);
     } else {
         permitir(SCMP_SYS(mmap), SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0));

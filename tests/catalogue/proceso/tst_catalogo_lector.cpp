@@ -281,6 +281,8 @@ private slots:
         QTest::newRow("un fichero de datos") << catalogo_ << "no se puede iniciar el lector «.*»: ";
         QTest::newRow("true") << QStandardPaths::findExecutable(QStringLiteral("true"))
                               << "el lector terminó con el código 0";
+        // The program's folder unknown: no reader is looked for anywhere else.
+        QTest::newRow("ninguno") << QString() << "no se encuentra la carpeta del programa";
     }
 
     void otroPrograma()
@@ -318,6 +320,47 @@ private slots:
         QCOMPARE(Hijos(), 1);
         segunda.reset(); // closed
         QVERIFY(SinHijos());
+    }
+
+    // A reader opens one file in its life, confined from then on: the same file, as it
+    // was, is read again by the same reader; another file, or the same one changed, by a
+    // fresh one.
+    void unFicheroPorLector()
+    {
+        QTemporaryDir otra;
+        const QString otro = otra.filePath(QStringLiteral("otro.mdb"));
+        QVERIFY(QFile::copy(CatalogoPrueba(QStringLiteral("indices_10_20_30")), otro));
+        Conexion conexion;
+        const auto indices = [&] {
+            const auto filas = Filas(conexion, QStringLiteral("SELECT * FROM familias ORDER BY indice"),
+                                     {QStringLiteral("indice")});
+            return filas ? filas->join(u' ') : QStringLiteral("no abre");
+        };
+        const auto abrir = [&](const QString &fichero) {
+            conexion.Close();
+            conexion.EstablecerConnectionString(CadenaJet(fichero));
+            const QList<QByteArray> hijos = conexion.Open() ? NumerosHijos() : QList<QByteArray>();
+            return hijos.size() == 1 ? hijos[0] : QByteArray();
+        };
+        const QByteArray primero = abrir(catalogo_);
+        QVERIFY(!primero.isEmpty());
+        QCOMPARE(indices(), QStringLiteral("1 2 3 4"));
+        QCOMPARE(abrir(catalogo_), primero);
+        QCOMPARE(indices(), QStringLiteral("1 2 3 4"));
+
+        const QByteArray segundo = abrir(otro);
+        QVERIFY(!segundo.isEmpty() && segundo != primero);
+        QCOMPARE(indices(), QStringLiteral("10 20 30"));
+        // The same name, another file.
+        QVERIFY(QFile::remove(otro));
+        QVERIFY(QFile::copy(catalogo_, otro));
+        const QByteArray tercero = abrir(otro);
+        QVERIFY(!tercero.isEmpty() && tercero != segundo);
+        QCOMPARE(indices(), QStringLiteral("1 2 3 4"));
+        const QByteArray cuarto = abrir(catalogo_);
+        QVERIFY(!cuarto.isEmpty() && cuarto != tercero);
+        QCOMPARE(indices(), QStringLiteral("1 2 3 4"));
+        QVERIFY(conexion.Close());
     }
 
     // A reader started ahead is taken by the first Open on a connection of its program,
