@@ -132,12 +132,16 @@ class TstProgramaCarpeta : public QObject
         return QStringLiteral("colgado");
     }
 
+    // The lines the program wrote; not the sanitizers' own ("==PID==..."), which note a
+    // program name they cannot read.
     QStringList Salida() const
     {
         QFile f(QFile::decodeName(salida_));
         if (!f.open(QIODevice::ReadOnly))
             return {};
-        return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        QStringList lineas = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        lineas.removeIf([](const QString &l) { return l.startsWith(u"=="); });
+        return lineas;
     }
 
     static QByteArray Enlace(const QByteArray &ruta)
@@ -294,6 +298,8 @@ private slots:
         const QString fichero = Catalogo("completo");
         pid_t pid = -1;
         if (sinProc) {
+            if (LectorConSanitizador)
+                QSKIP("Los sanitizadores mismos necesitan /proc");
             const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
             if (unshare.isEmpty() || system("unshare -m --propagation private true 2>/dev/null") != 0)
                 QSKIP("Sin permiso para ocultar /proc en un espacio de montajes propio");

@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <linux/landlock.h>
+#include <sched.h>
 #include <seccomp.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -146,13 +147,15 @@ Esperado<void> FiltrarLlamadas()
         // AddressSanitizer's reports and LeakSanitizer's check at exit: the latter stops
         // the threads from a helper that shares the memory and traces them, after
         // reading /proc/self (which Landlock leaves it, and nothing else).
-        for (int llamada : {SCMP_SYS(mmap), SCMP_SYS(mprotect), SCMP_SYS(clone), SCMP_SYS(ptrace),
-                            SCMP_SYS(wait4), SCMP_SYS(prctl), SCMP_SYS(sched_yield), SCMP_SYS(open),
-                            SCMP_SYS(openat), SCMP_SYS(readlink), SCMP_SYS(readlinkat), SCMP_SYS(getdents), SCMP_SYS(getdents64),
-                            SCMP_SYS(sigaltstack), SCMP_SYS(getppid), SCMP_SYS(kill), SCMP_SYS(nanosleep),
-                            SCMP_SYS(clock_nanosleep), SCMP_SYS(sched_getaffinity), SCMP_SYS(process_vm_readv),
-                            SCMP_SYS(newfstatat), SCMP_SYS(stat), SCMP_SYS(pipe), SCMP_SYS(pipe2)})
+        for (int llamada : {SCMP_SYS(mmap), SCMP_SYS(mprotect), SCMP_SYS(ptrace), SCMP_SYS(wait4), SCMP_SYS(prctl),
+                            SCMP_SYS(sched_yield), SCMP_SYS(sched_getaffinity), SCMP_SYS(open), SCMP_SYS(openat),
+                            SCMP_SYS(readlink), SCMP_SYS(readlinkat), SCMP_SYS(getdents), SCMP_SYS(getdents64),
+                            SCMP_SYS(stat), SCMP_SYS(sigaltstack), SCMP_SYS(getppid), SCMP_SYS(nanosleep),
+                            SCMP_SYS(clock_nanosleep), SCMP_SYS(process_vm_readv), SCMP_SYS(pipe),
+                            SCMP_SYS(pipe2)})
             permitir(llamada);
+        // The helper shares the memory; a new process would not.
+        permitir(SCMP_SYS(clone), SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_VM, CLONE_VM));
     } else {
         permitir(SCMP_SYS(mmap), SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0));
         permitir(SCMP_SYS(mprotect), SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0));
