@@ -6,7 +6,6 @@
 #include "RutaCatalogo.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QTextStream>
 
@@ -60,8 +59,8 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "Uso: precios-catalogo [FICHERO]\n";
         return 2;
     }
-    const QString fichero = argumentos.isEmpty() ? RutaCatalogo(CarpetaPrograma())
-                                                 : QFileInfo(argumentos[0]).absoluteFilePath();
+    // The file given, byte for byte: the name tested is the name opened.
+    const QString fichero = argumentos.isEmpty() ? RutaCatalogo(CarpetaPrograma()) : RutaAbsoluta(argv[1]);
     if (!ExisteFichero(fichero)) {
         QTextStream(stderr) << "No se encuentra el fichero: " << fichero << '\n';
         return 3;

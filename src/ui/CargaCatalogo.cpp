@@ -2,6 +2,7 @@
 
 #include "CargaListas.h"
 #include "Conexion.h"
+#include "Diagnostico.h"
 #include "RutaCatalogo.h"
 
 #include <QMessageBox>
@@ -18,6 +19,12 @@ void frmPrincipal::Form_Load()
     CoefPuestos.Vaciar();
 
     const QString fichero = RutaCatalogo(CarpetaPrograma);
+    // Where the system cannot name the program's folder there is no catalogue's path: the
+    // load fails as on an unreadable file, and no reader is started from anywhere else.
+    if (fichero.isEmpty()) {
+        qCWarning(lcCatalogo) << "No se encuentra la carpeta del programa";
+        return;
+    }
     if (!ExisteFichero(fichero)) {
         QMessageBox mensaje(QMessageBox::NoIcon, QStringLiteral("Precios actualizaciones"),
                             QStringLiteral("No se encuentra el fichero: ") + fichero,

@@ -21,11 +21,11 @@ inline bool SinHijos()
     return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
 }
 
-// This process's children, running or not yet reaped.
-inline int Hijos()
+// This process's children, running or not yet reaped, by number.
+inline QList<QByteArray> NumerosHijos()
 {
     const QByteArray propio = QByteArray::number(qint64(getpid()));
-    int hijos = 0;
+    QList<QByteArray> hijos;
     for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
         if (!stat.open(QIODevice::ReadOnly))
@@ -33,7 +33,13 @@ inline int Hijos()
         // pid (name) state ppid ...: the name may hold blanks, not ')'
         const QByteArray linea = stat.readAll();
         const QList<QByteArray> campos = linea.mid(linea.lastIndexOf(')') + 2).split(' ');
-        hijos += campos.size() > 1 && campos[1] == propio;
+        if (campos.size() > 1 && campos[1] == propio)
+            hijos << pid.toLatin1();
     }
     return hijos;
+}
+
+inline int Hijos()
+{
+    return int(NumerosHijos().size());
 }

@@ -28,8 +28,9 @@ class TstPreciosCatalogo : public QObject
         return QCoreApplication::applicationDirPath() + QStringLiteral("/precios-catalogo");
     }
 
-    // Runs the command with LANG=es_ES.UTF-8 and no LC_ALL or other LC_* to override it.
-    static Salida Ejecutar(const QStringList &argumentos)
+    // Runs the command with LANG=es_ES.UTF-8 and no LC_ALL or other LC_* to override it,
+    // plus the variables given.
+    static Salida Ejecutar(const QStringList &argumentos, const QStringList &variables = {})
     {
         QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
         for (const QString &nombre : entorno.keys())
@@ -37,6 +38,8 @@ class TstPreciosCatalogo : public QObject
                 entorno.remove(nombre);
         entorno.remove(QStringLiteral("LANGUAGE"));
         entorno.insert(QStringLiteral("LANG"), QStringLiteral("es_ES.UTF-8"));
+        for (const QString &variable : variables)
+            entorno.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
 
         QProcess proceso;
         proceso.setProcessEnvironment(entorno);
@@ -147,6 +150,41 @@ private slots:
         QCOMPARE(s.estado, 0);
         QVERIFY(!s.lineas.isEmpty());
         QCOMPARE(s.lineas.first(), QStringLiteral("Catálogo: ") + fichero);
+    }
+
+    // libmdb's variables in the user's environment change nothing the checker shows:
+    // neither its debugging output, nor another character set, nor a search path.
+    void entornoDeLibmdb()
+    {
+        const QString fichero = CopiarAlPrograma(carpeta, QStringLiteral("completo"));
+        QVERIFY(!fichero.isEmpty());
+        const Salida sin = Ejecutar({fichero});
+        QCOMPARE(sin.estado, 0);
+        const Salida con = Ejecutar({fichero}, {QStringLiteral("MDBOPTS=debug_all"), QStringLiteral("MDBICONV=ISO-8859-1"),
+                                                QStringLiteral("MDB_JET3_CHARSET=KOI8-R"),
+                                                QStringLiteral("MDBPATH=") + carpeta.path()});
+        QVERIFY(con.terminado);
+        QCOMPARE(con.estado, 0);
+        QCOMPARE(con.lineas, sin.lineas);
+        QCOMPARE(con.errores, sin.errores);
+    }
+
+    // The file given is the file read, a blank at the end of its name included; the name
+    // without it is another file.
+    void nombreConBlancoFinal()
+    {
+        QTemporaryDir otra;
+        const QString fichero = otra.filePath(QStringLiteral("cat.mdb "));
+        QVERIFY(QFile::copy(CatalogoPrueba(QStringLiteral("completo")), otra.filePath(QStringLiteral("cat.mdb"))));
+        Salida s = Ejecutar({fichero});
+        QCOMPARE(s.estado, 3);
+        QCOMPARE(s.errores, QStringLiteral("No se encuentra el fichero: ") + fichero + u'\n');
+
+        QVERIFY(QFile::copy(CatalogoPrueba(QStringLiteral("indices_10_20_30")), fichero));
+        s = Ejecutar({fichero});
+        QCOMPARE(s.estado, 0);
+        QCOMPARE(s.lineas.value(0), QStringLiteral("Catálogo: ") + fichero);
+        QCOMPARE(Seccion(s.lineas, "Familias (3):", 3), (QStringList{"  1. Diez", "  2. Veinte", "  3. Treinta"}));
     }
 
     void ficheroAusente()

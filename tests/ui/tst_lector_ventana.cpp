@@ -49,7 +49,19 @@ private slots:
 
     void cleanup()
     {
-        qunsetenv("PRECIOS_AVERIA");
+        qunsetenv("PRECIOS_PRUEBA_AVERIA");
+        QVERIFY(SinHijos());
+    }
+
+    // Where the system cannot name the program's folder: no message, no list, and no
+    // reader started from anywhere.
+    void sinCarpetaDelPrograma()
+    {
+        frmPrincipal v{QString()};
+        QTest::ignoreMessage(QtWarningMsg, "No se encuentra la carpeta del programa");
+        v.Form_Load();
+        QCOMPARE(v.cmbFamilias->count(), 0);
+        QCOMPARE(v.cmbAnyos->count(), 0);
         QVERIFY(SinHijos());
     }
 
@@ -91,7 +103,7 @@ private slots:
     {
         QTemporaryDir carpeta;
         QVERIFY(QFile::copy(Catalogo("completo"), RutaCatalogo(carpeta.path())));
-        qputenv("PRECIOS_AVERIA", "programas:violacion");
+        qputenv("PRECIOS_PRUEBA_AVERIA", "programas:violacion");
         const QRegularExpression aviso(QStringLiteral("^No se puede abrir SELECT \\* FROM programas WHERE familia=\\d - el lector terminó con "));
         QTest::ignoreMessage(QtWarningMsg, aviso);
         Ventana v = Abrir(carpeta.path(), CarpetaPrograma() + QStringLiteral("/lector_averiado"));
@@ -109,6 +121,32 @@ private slots:
         QVERIFY(v->isVisible());
         QVERIFY(v->isActiveWindow());
         QVERIFY(SinHijos());
+    }
+
+    // libmdb's variables in the window's environment change nothing it shows: its reader
+    // gets an environment of its own.
+    void entornoDeLibmdb()
+    {
+        QTemporaryDir carpeta;
+        QVERIFY(QFile::copy(Catalogo("completo"), RutaCatalogo(carpeta.path())));
+        const auto mostrado = [&] {
+            Ventana v = Abrir(carpeta.path());
+            if (!v)
+                return QStringList{QStringLiteral("no se abrió")};
+            return Entradas(v->cmbFamilias) + Entradas(v->cmbProgramas) + Entradas(v->cmbAnyos)
+                   + Entradas(v->cmbPuestos) + QStringList{v->txtPrecio->text(), v->txtTotal->text()};
+        };
+        const QStringList sin = mostrado();
+        QCOMPARE(sin.size(), 4 + 3 + 4 + 4 + 2);
+        const QList<QByteArray> variables{"MDBOPTS", "MDBICONV", "MDB_JET3_CHARSET", "MDBPATH"};
+        qputenv("MDBOPTS", "debug_all");
+        qputenv("MDBICONV", "ISO-8859-1");
+        qputenv("MDB_JET3_CHARSET", "KOI8-R");
+        qputenv("MDBPATH", "/");
+        const QStringList con = mostrado();
+        for (const QByteArray &variable : variables)
+            qunsetenv(variable.constData());
+        QCOMPARE(con, sin);
     }
 
     // The catalogue replaced, cut or removed while the window is open: the next family

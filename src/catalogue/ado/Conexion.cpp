@@ -1,12 +1,21 @@
 #include "Conexion.h"
 
 #include "CadenaConexion.h"
+#include "Confinamiento.h"
 #include "Diagnostico.h"
 #include "FuenteProceso.h"
 #include "RutaLector.h"
 
 FabricaFuente LectorEn(const QString &programa)
 {
+    // The readers confine themselves without Landlock too (Confinamiento.h): said once.
+    static const bool landlock = [] {
+        const bool hay = HayLandlock();
+        if (!hay)
+            qCWarning(lcCatalogo) << "El núcleo no tiene Landlock: el lector se confina solo con seccomp y límites";
+        return hay;
+    }();
+    static_cast<void>(landlock);
     return [programa] { return std::unique_ptr<FuenteCatalogo>(std::make_unique<FuenteProceso>(programa)); };
 }
 

@@ -4,5 +4,8 @@
 
 QString RutaLector()
 {
-    return CarpetaPrograma() + QStringLiteral("/precios-lector");
+    const QString carpeta = CarpetaPrograma();
+    if (carpeta.isEmpty())
+        return QString(); // none: no reader is started from anywhere else
+    return carpeta + (carpeta.endsWith(u'/') ? QStringLiteral("precios-lector") : QStringLiteral("/precios-lector"));
 }

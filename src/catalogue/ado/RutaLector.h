@@ -2,5 +2,6 @@
 
 #include <QString>
 
-// The reader process's program: beside the real executable, as installed.
+// The reader process's program: beside the real executable, as installed; empty when
+// the program's folder is unknown.
 QString RutaLector();

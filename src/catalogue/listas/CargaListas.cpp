@@ -1,5 +1,6 @@
 #include "CargaListas.h"
 
+#include "CadenaConexion.h"
 #include "Conexion.h"
 #include "Diagnostico.h"
 #include "Recordset.h"
@@ -192,7 +193,7 @@ ListaLeida LeerProgramas(Recordset &rs, Conexion &conexion, const QString &consu
 
 QString TextoConexion(const QString &fichero)
 {
-    return QStringLiteral("Provider = microsoft.jet.OLEDB.4.0;Data Source=") + fichero;
+    return QStringLiteral("Provider = microsoft.jet.OLEDB.4.0;Data Source=") + ValorCadenaConexion(fichero);
 }
 
 QString ConsultaProgramas(int familia)

@@ -38,7 +38,8 @@ struct ListaLeida
                         // MaximoCaracteresLista of text); those are not read
 };
 
-// The connection text for a catalogue file.
+// The connection text for a catalogue file: the path as it is, or quoted where the
+// text would otherwise read back another one.
 QString TextoConexion(const QString &fichero);
 
 // "SELECT * FROM programas WHERE familia=" followed directly by the family number.

@@ -2,11 +2,11 @@
 
 #include "BitsMapa.h"
 #include "CamposMdb.h"
-
-#include <QFile>
+#include "RutaBytes.h"
 
 #include <mdbtools.h>
 
+#include <iconv.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +15,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -104,9 +105,11 @@ private:
                 return bytes.data();
         if ((qint64(numero) + 1) * tamPagina > tamFichero_)
             return nullptr;
+        // Through libmdb's own stream, a file's or an image's in memory; libmdb seeks
+        // before each of its reads, so the stream's place is free to move.
         std::vector<unsigned char> bytes(tamPagina);
-        const ssize_t leidos = pread(fileno(mdb_->f->stream), bytes.data(), tamPagina, off_t(numero) * tamPagina);
-        if (leidos != ssize_t(tamPagina))
+        if (fseeko(mdb_->f->stream, off_t(numero) * tamPagina, SEEK_SET) != 0
+            || std::fread(bytes.data(), 1, tamPagina, mdb_->f->stream) != tamPagina)
             return nullptr;
         leidas_.emplace_back(numero, std::move(bytes));
         return leidas_.back().second.data();
@@ -592,13 +595,36 @@ Esperado<std::unique_ptr<CursorCatalogo>> LectorMdb::Abrir(const Consulta &consu
 
 } // namespace
 
+namespace {
+
+// The rest of an opening, whether libmdb opened a path or an image: the catalogue read,
+// and the texts' character set checked.
+Esperado<std::unique_ptr<LectorCatalogo>> Completar(MdbHandle *mdb, qint64 tamFichero, const QString &ruta)
+{
+    auto lector = std::make_unique<LectorMdb>(mdb, tamFichero);
+    if (!LeerCatalogo(mdb, tamFichero))
+        return Fallo{QStringLiteral("no se puede leer el catálogo de «%1»").arg(ruta)};
+    // Texts are taken as UTF-8; libmdb converts to the character set named by $MDBICONV.
+    const char *juego = mdb_target_charset(mdb);
+    if (juego && strcasecmp(juego, "UTF-8") != 0 && strcasecmp(juego, "UTF8") != 0)
+        return Fallo{QStringLiteral("libmdb convierte los textos a %1, no a UTF-8").arg(QString::fromLatin1(juego))};
+    return std::unique_ptr<LectorCatalogo>(std::move(lector));
+}
+
+Fallo NoEsBaseDeDatos(const QString &ruta)
+{
+    return Fallo{QStringLiteral("«%1» no es una base de datos de Access legible").arg(ruta)};
+}
+
+} // namespace
+
 Esperado<std::unique_ptr<LectorCatalogo>> AbrirLectorMdb(const QString &ruta)
 {
     // Checked first: libmdb would otherwise look for a missing name along $MDBPATH; and
     // given as a whole path, so that a file gone in between is not looked for there
     // either. (Plain system calls: the reader is a fresh process, and QFileInfo's first
     // use in one costs more than the rest of opening a small catalogue.)
-    QByteArray nombre = QFile::encodeName(ruta);
+    QByteArray nombre = BytesDeRuta(ruta);
     if (!nombre.isEmpty() && !nombre.startsWith('/')) {
         char actual[PATH_MAX];
         if (getcwd(actual, sizeof actual))
@@ -611,16 +637,33 @@ Esperado<std::unique_ptr<LectorCatalogo>> AbrirLectorMdb(const QString &ruta)
         return Fallo{QStringLiteral("«%1» no es un fichero").arg(ruta)};
     MdbHandle *mdb = mdb_open(nombre.constData(), MDB_NOFLAGS); // read-only, never MDB_WRITABLE
     if (!mdb)
-        return Fallo{QStringLiteral("«%1» no es una base de datos de Access legible").arg(ruta)};
-    const qint64 tamFichero = estado.st_size;
-    auto lector = std::make_unique<LectorMdb>(mdb, tamFichero);
-    if (!LeerCatalogo(mdb, tamFichero))
-        return Fallo{QStringLiteral("no se puede leer el catálogo de «%1»").arg(ruta)};
-    // Texts are taken as UTF-8; libmdb converts to the character set named by $MDBICONV.
-    const char *juego = mdb_target_charset(mdb);
-    if (juego && strcasecmp(juego, "UTF-8") != 0 && strcasecmp(juego, "UTF8") != 0)
-        return Fallo{QStringLiteral("libmdb convierte los textos a %1, no a UTF-8").arg(QString::fromLatin1(juego))};
-    return std::unique_ptr<LectorCatalogo>(std::move(lector));
+        return NoEsBaseDeDatos(ruta);
+    return Completar(mdb, estado.st_size, ruta);
+}
+
+Esperado<std::unique_ptr<LectorCatalogo>> AbrirImagenMdb(QByteArrayView imagen, const QString &ruta)
+{
+    if (imagen.isEmpty())
+        return NoEsBaseDeDatos(ruta);
+    // Read-only (MDB_NOFLAGS): libmdb reads the image through a stream opened "r", which
+    // never writes to it.
+    MdbHandle *mdb = mdb_open_buffer(const_cast<char *>(imagen.data()), std::size_t(imagen.size()), MDB_NOFLAGS);
+    if (!mdb)
+        return NoEsBaseDeDatos(ruta);
+    return Completar(mdb, imagen.size(), ruta);
+}
+
+void PrepararConversionesMdb()
+{
+    // Opened once and never closed, so that glibc keeps their modules loaded: libmdb's own
+    // iconv_open then finds them without opening a file. Jet 4 stores UCS-2; Jet 3 the
+    // code page libmdb is told (MDB_JET3_CHARSET, which the window sets), CP1252 otherwise.
+    const char *jet3 = getenv("MDB_JET3_CHARSET");
+    if (!jet3 || !*jet3)
+        jet3 = "CP1252";
+    static const iconv_t abiertas[] = {iconv_open("UCS-2LE", "UTF-8"), iconv_open("UTF-8", "UCS-2LE"),
+                                       iconv_open(jet3, "UTF-8"), iconv_open("UTF-8", jet3)};
+    static_cast<void>(abiertas);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "LectorCatalogo.h"
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <memory>
@@ -10,6 +11,14 @@
 // its catalogue read. Fails when the file is missing, not a file, or not readable as a
 // database.
 Esperado<std::unique_ptr<LectorCatalogo>> AbrirLectorMdb(const QString &ruta);
+
+// The same from the file's whole image in memory (`ruta` names it in messages), opening
+// nothing: what the confined reader process runs. The image outlives the reader.
+Esperado<std::unique_ptr<LectorCatalogo>> AbrirImagenMdb(QByteArrayView imagen, const QString &ruta);
+
+// Loads, while files may still be opened, the character conversions libmdb opens with a
+// file, so that a reader that may open none can still convert its texts.
+void PrepararConversionesMdb();
 
 // Files opened with libmdb in this process: what the reader process runs, for the tests
 // and the fuzzer to read through the connection without a process between.

@@ -1,6 +1,7 @@
 #include "FuenteProceso.h"
 #include "FuenteSobreCanal.h"
 
+#include "EstadoFichero.h"
 #include "LimitesLector.h"
 #include "ProcesoLector.h"
 #include "ProtocoloLector.h"
@@ -32,7 +33,10 @@ class SesionLector
 public:
     explicit SesionLector(QString programa) : programa_(std::move(programa)) {}
     // A reader there already, with no program to start another when it is lost.
-    explicit SesionLector(std::unique_ptr<ProcesoLector> proceso) : proceso_(std::move(proceso)) {}
+    explicit SesionLector(std::unique_ptr<ProcesoLector> proceso)
+        : sobreCanal_(true), proceso_(std::move(proceso))
+    {
+    }
 
     Esperado<std::uint64_t> Abrir(const QString &fichero);
     void Cerrar(std::uint64_t fichero);
@@ -69,8 +73,14 @@ private:
     // The reader failed that way: it is ended, and its file with it.
     Fallo Perder(Canal::Falla falla);
 
-    QString programa_;                       // empty: a reader over a given channel
+    QString programa_;
+    const bool sobreCanal_ = false; // a reader over a given channel: the only one there is
     std::unique_ptr<ProcesoLector> proceso_; // none yet, or lost
+    // A reader opens one file in its life (it confines itself once it has): whether it
+    // was asked to, which, and the file's state then while that state vouches for it.
+    bool usado_ = false;
+    QString leido_;
+    std::optional<EstadoFichero> estadoLeido_;
     std::uint64_t fichero_ = 0;              // the file open now, by number; 0 for none
     std::uint64_t ultimoFichero_ = 0;
     std::uint32_t ultimoCursor_ = 0;
@@ -160,8 +170,16 @@ Esperado<std::uint64_t> SesionLector::Abrir(const QString &fichero)
     if (proceso_ && !Descartar())
         proceso_.reset();
     fichero_ = 0;
+    // The reader that read this file, still as it was then, reads it again; any other
+    // file, or this one changed, is read by a fresh reader.
+    const auto estado = EstadoDe(fichero);
+    if (proceso_ && usado_ && !sobreCanal_ && !(fichero == leido_ && estado && estado == estadoLeido_)) {
+        proceso_.reset();
+        enCamino_.clear();
+    }
     if (!proceso_) {
-        if (programa_.isEmpty())
+        usado_ = false;
+        if (sobreCanal_)
             return Fallo{QStringLiteral("el lector se perdió")};
         // The reader stays from one opening to the next; only a lost one is replaced.
         if (auto preparado = TomarPreparado(programa_)) {
@@ -180,6 +198,9 @@ Esperado<std::uint64_t> SesionLector::Abrir(const QString &fichero)
         peticion += ProtocoloLector::TramaConsulta(consulta, cursor);
         enCamino_.push_back({std::move(consulta), cursor});
     }
+    usado_ = true;
+    leido_ = fichero;
+    estadoLeido_.reset();
     if (const auto falla = proceso_->Canal().Enviar(peticion, Reloj::now() + LimiteTiempoLector))
         return Perder(*falla);
     auto respuesta = Recibir(Reloj::now() + LimiteTiempoLector, 0);
@@ -187,6 +208,9 @@ Esperado<std::uint64_t> SesionLector::Abrir(const QString &fichero)
         return Fallo{respuesta.Motivo()};
     switch (respuesta->clase) {
     case Respuesta::Clase::Abierto:
+        // Reused later only when the file was the same before the opening as after it.
+        if (estado && EstadoDe(fichero) == estado && CambiadoAntesDeAhora(*estado))
+            estadoLeido_ = estado;
         fichero_ = ++ultimoFichero_;
         return fichero_;
     case Respuesta::Clase::Fallo:

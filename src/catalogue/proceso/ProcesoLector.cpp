@@ -1,9 +1,9 @@
 #include "ProcesoLector.h"
 
 #include "LimitesLector.h"
+#include "RutaBytes.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QLocale>
 
 #include <algorithm>
@@ -42,9 +42,17 @@ Descriptor Alto(int fd)
     return Descriptor(fcntl(fd, F_DUPFD_CLOEXEC, DescriptorCanal + 1));
 }
 
-// The window's environment; under a sanitizer, the reader's memory limit as its resident
-// size (later ASAN_OPTIONS entries override earlier ones). The reader is told its
-// parent, to notice one that died before the reader could ask to die with it.
+// The reader's environment is its own: nothing of the window's reaches libmdb or glib,
+// where MDBOPTS would mix libmdb's debugging into its output, MDBICONV change the texts'
+// character set, MDB_JET3_CHARSET or G_DEBUG change what a file does to it. It gets:
+//   - MDB_JET3_CHARSET=CP1252, the code page of Jet 3 texts: the reader loads its
+//     conversion before it is confined, and could not load the one a file names;
+//   - PRECIOS_PADRE, its parent, to notice one that died before the reader could ask to
+//     die with it;
+//   - under a sanitizer, the sanitizers' options, with the reader's memory limit as its
+//     resident size (later ASAN_OPTIONS entries override earlier ones);
+//   - the variables whose names start with PRECIOS_PRUEBA_, which only the test suite's
+//     faulty reader reads.
 class Entorno
 {
 public:
@@ -53,15 +61,20 @@ public:
         QByteArray asan = QByteArrayLiteral("ASAN_OPTIONS=");
         for (char **v = environ; *v; ++v) {
             const QByteArray variable(*v);
-            if (LectorConSanitizador && variable.startsWith("ASAN_OPTIONS="))
-                asan = variable + ':';
-            else if (!variable.startsWith("PRECIOS_PADRE="))
+            if (variable.startsWith("PRECIOS_PRUEBA_"))
                 variables_.push_back(variable);
+            if constexpr (LectorConSanitizador) {
+                if (variable.startsWith("ASAN_OPTIONS="))
+                    asan = variable + ':';
+                else if (variable.startsWith("UBSAN_OPTIONS=") || variable.startsWith("LSAN_OPTIONS="))
+                    variables_.push_back(variable);
+            }
         }
         if constexpr (LectorConSanitizador)
             variables_.push_back(asan + QByteArrayLiteral("hard_rss_limit_mb=")
                                  + QByteArray::number(qulonglong(LimiteMemoriaLector >> 20))
                                  + QByteArrayLiteral(":allocator_may_return_null=1"));
+        variables_.push_back(QByteArrayLiteral("MDB_JET3_CHARSET=CP1252"));
         variables_.push_back(QByteArrayLiteral("PRECIOS_PADRE=") + QByteArray::number(qint64(getpid())));
         for (QByteArray &v : variables_)
             punteros_.push_back(v.data());
@@ -123,6 +136,9 @@ Esperado<std::unique_ptr<ProcesoLector>> ProcesoLector::Iniciar(const QString &p
     const auto noSePuede = [&](int error) {
         return Fallo{QStringLiteral("no se puede iniciar el lector «%1»: %2").arg(programa, qt_error_string(error))};
     };
+    // Only the program found beside this one, never one looked for elsewhere.
+    if (programa.isEmpty())
+        return Fallo{QStringLiteral("no se encuentra la carpeta del programa, ni el lector en ella")};
     int extremos[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, extremos) != 0)
         return noSePuede(errno);
@@ -147,7 +163,7 @@ Esperado<std::unique_ptr<ProcesoLector>> ProcesoLector::Iniciar(const QString &p
     posix_spawnattr_setpgroup(&l.atributos, 0);
     posix_spawnattr_setflags(&l.atributos, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
-    QByteArray ruta = QFile::encodeName(programa);
+    QByteArray ruta = BytesDeRuta(programa);
     char *argumentos[] = {ruta.data(), nullptr};
     Entorno entorno;
     pid_t pid = -1;

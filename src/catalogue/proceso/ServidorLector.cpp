@@ -2,11 +2,14 @@
 
 #include "LimitesLector.h"
 #include "Canal.h"
+#include "Confinamiento.h"
+#include "EstadoFichero.h"
 #include "ProtocoloLector.h"
+#include "RutaBytes.h"
 
 #include <QByteArray>
-#include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -21,11 +24,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -34,12 +37,15 @@ namespace {
 constexpr int CanalDelLector = 3;
 
 // Before libmdb touches anything: its runaway allocations must meet the limit here, not
-// the machine's memory. A sanitizer build gets its limit from the window instead (as
+// the machine's memory. Only the soft limit, until the confinement sets both with room
+// for the file's image. A sanitizer build gets its limit from the window instead (as
 // ASAN_OPTIONS), since its shadow memory alone exceeds any address-space limit.
 void AplicarLimites()
 {
     if constexpr (!LectorConSanitizador) {
-        const rlimit limite{rlim_t(LimiteMemoriaLector), rlim_t(LimiteMemoriaLector)};
+        rlimit limite{};
+        getrlimit(RLIMIT_AS, &limite);
+        limite.rlim_cur = std::min(limite.rlim_max, rlim_t(LimiteMemoriaLector));
         setrlimit(RLIMIT_AS, &limite);
     }
     // A fresh process answers each connection: big results grow in the heap, in large
@@ -57,72 +63,75 @@ void AplicarLimites()
         _exit(1);
 }
 
-// What tells one state of a file from another: a file replaced, rewritten, cut or
-// removed differs from what it was in one of these.
-struct EstadoFichero
+// The one file this reader opens in its life: a confined reader cannot open another.
+// It is mapped in memory, which libmdb then reads as its whole input; its reader is kept
+// through Close for the next Open of the same file (the window closes its connection
+// after the lists and opens it again for the programs, and reading libmdb's catalogue
+// again is most of an Open), while the file is as it was when it was opened. The
+// mapping goes after the reader that reads it.
+class FicheroDelLector
 {
-    dev_t dispositivo;
-    ino_t nodo;
-    off_t tam;
-    timespec modificado;
-    timespec cambiado;
-
-    bool operator==(const EstadoFichero &o) const
+public:
+    FicheroDelLector() = default;
+    ~FicheroDelLector()
     {
-        return dispositivo == o.dispositivo && nodo == o.nodo && tam == o.tam
-               && modificado.tv_sec == o.modificado.tv_sec && modificado.tv_nsec == o.modificado.tv_nsec
-               && cambiado.tv_sec == o.cambiado.tv_sec && cambiado.tv_nsec == o.cambiado.tv_nsec;
+        guardado.reset();
+        if (datos_ != MAP_FAILED)
+            munmap(datos_, tam_);
     }
+    FicheroDelLector(const FicheroDelLector &) = delete;
+    FicheroDelLector &operator=(const FicheroDelLector &) = delete;
+
+    Esperado<std::unique_ptr<LectorCatalogo>> Abrir(const AbrirFicheroLector &abrir, const QString &fichero);
+
+    std::unique_ptr<LectorCatalogo> guardado;
+    bool Guardable() const { return bool(estado_); }
+
+private:
+    bool usado_ = false;
+    QString fichero_;
+    Descriptor descriptor_;
+    void *datos_ = MAP_FAILED;
+    std::size_t tam_ = 0;
+    std::optional<EstadoFichero> estado_; // at its opening, when that state vouches for it
 };
 
-std::optional<EstadoFichero> Estado(const QString &fichero)
+Esperado<std::unique_ptr<LectorCatalogo>> FicheroDelLector::Abrir(const AbrirFicheroLector &abrir,
+                                                                  const QString &fichero)
 {
-    struct stat st{};
-    if (stat(QFile::encodeName(fichero).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    return EstadoFichero{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
-}
-
-bool Antes(const timespec &a, const timespec &b)
-{
-    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
-}
-
-// The file's times come from the system's coarse clock: a file changed within the
-// current tick could change again with the same times, unseen. Such a file is not kept.
-bool CambiadoAntesDeAhora(const EstadoFichero &estado)
-{
-    timespec ahora{};
-    clock_gettime(CLOCK_REALTIME_COARSE, &ahora);
-    return Antes(estado.modificado, ahora) && Antes(estado.cambiado, ahora);
-}
-
-// The reader of a closed connection, kept for the next Open of the same file: the window
-// closes its connection after the lists and opens it again for the programs, and
-// reading libmdb's catalogue again is most of an Open. It serves again only while the
-// file is as it was when it was opened.
-struct LectorGuardado
-{
-    std::unique_ptr<LectorCatalogo> lector;
-    QString fichero;
-    EstadoFichero estado{};
-};
-
-Esperado<std::unique_ptr<LectorCatalogo>> AbrirFichero(const AbrirFicheroLector &abrir, const QString &fichero,
-                                                       LectorGuardado &guardado)
-{
-    const auto estado = Estado(fichero);
-    if (guardado.lector && estado && guardado.fichero == fichero && *estado == guardado.estado)
-        return std::move(guardado.lector);
-    guardado.lector.reset();
-    auto lector = abrir(fichero);
+    if (usado_) {
+        if (guardado && fichero == fichero_ && estado_ && EstadoDe(descriptor_.Numero()) == estado_)
+            return std::move(guardado);
+        guardado.reset();
+        return Fallo{QStringLiteral("este lector ya abrió un fichero; «%1» necesita otro").arg(fichero)};
+    }
+    usado_ = true;
+    fichero_ = fichero;
+    // Not blocking, so that a FIFO put in the file's place does not hold the reader.
+    descriptor_ = Descriptor(open(BytesDeRuta(fichero).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!descriptor_) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return Fallo{QStringLiteral("no existe el fichero «%1»").arg(fichero)};
+        return Fallo{QStringLiteral("no se puede abrir «%1»: %2").arg(fichero, qt_error_string(errno))};
+    }
+    const auto estado = EstadoDe(descriptor_.Numero());
+    if (!estado)
+        return Fallo{QStringLiteral("«%1» no es un fichero").arg(fichero)};
+    // Before a byte of it is read. Its image then counts in the address space.
+    tam_ = std::size_t(estado->tam);
+    if (auto confinado = ConfinarLector(tam_); !confinado)
+        return Fallo{confinado.Motivo()};
+    if (tam_ > 0) {
+        datos_ = mmap(nullptr, tam_, PROT_READ, MAP_PRIVATE, descriptor_.Numero(), 0);
+        if (datos_ == MAP_FAILED)
+            return Fallo{QStringLiteral("no se puede leer «%1»: %2").arg(fichero, qt_error_string(errno))};
+    }
+    auto lector = abrir(QByteArrayView(static_cast<const char *>(datos_ == MAP_FAILED ? nullptr : datos_),
+                                       qsizetype(tam_)),
+                        fichero);
     // Kept later only when the file was the same before the opening as after it.
-    if (lector && estado && Estado(fichero) == estado && CambiadoAntesDeAhora(*estado)) {
-        guardado.fichero = fichero;
-        guardado.estado = *estado;
-    } else {
-        guardado.fichero.clear();
-    }
+    if (lector && EstadoDe(descriptor_.Numero()) == estado && CambiadoAntesDeAhora(*estado))
+        estado_ = estado;
     return lector;
 }
 
@@ -208,13 +217,13 @@ int ServirCatalogo(int argc, char *[], const AbrirFicheroLector &abrir, const An
     setsockopt(CanalDelLector, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
 
     // The open file and its open queries: the queries go before the file they read.
+    FicheroDelLector fichero;
     std::unique_ptr<LectorCatalogo> lector;
-    LectorGuardado guardado;
     Abiertas abiertas;
     const auto cerrar = [&] {
         abiertas.clear();
-        if (lector && !guardado.fichero.isEmpty())
-            guardado.lector = std::move(lector);
+        if (lector && fichero.Guardable())
+            fichero.guardado = std::move(lector);
         lector.reset();
     };
     using Clase = ProtocoloLector::Peticion::Clase;
@@ -240,7 +249,7 @@ int ServirCatalogo(int argc, char *[], const AbrirFicheroLector &abrir, const An
                 cerrar();
                 if (antes)
                     antes(QStringLiteral("abrir"));
-                auto abierto = AbrirFichero(abrir, peticion->fichero, guardado);
+                auto abierto = fichero.Abrir(abrir, peticion->fichero);
                 if (abierto)
                     lector = std::move(*abierto);
                 respuesta = abierto ? ProtocoloLector::TramaAbierto() : ProtocoloLector::TramaFallo(abierto.Motivo());

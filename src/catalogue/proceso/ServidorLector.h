@@ -1,11 +1,14 @@
 #pragma once
 
-// The reader process's side: opens catalogue files read-only with libmdb, one at a time,
-// as the window asks, and answers the window's queries over its channel (descriptor 3)
-// until the window closes it.
+// The reader process's side: opens the one catalogue file the window asks for, confines
+// itself (Confinamiento.h) before it reads a byte of it, reads it with libmdb from
+// memory and answers the window's queries over its channel (descriptor 3) until the
+// window closes it. A later Open of that same unchanged file reuses it; any other is
+// refused, and wants a fresh reader.
 
 #include "LectorCatalogo.h"
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <functional>
@@ -16,8 +19,10 @@
 // reader passes nothing. The test suite's faulty reader misbehaves here.
 using AntesDePaso = std::function<void(const QString &paso)>;
 
-// Opens a catalogue file for the reader.
-using AbrirFicheroLector = std::function<Esperado<std::unique_ptr<LectorCatalogo>>(const QString &fichero)>;
+// Reads a catalogue from the file's image in memory (`fichero` names it in messages);
+// the image outlives the reader it gives. It runs confined: it may open nothing.
+using AbrirFicheroLector =
+    std::function<Esperado<std::unique_ptr<LectorCatalogo>>(QByteArrayView imagen, const QString &fichero)>;
 
 // The whole reader: argv holds only the program. Returns the exit code.
 int ServirCatalogo(int argc, char *argv[], const AbrirFicheroLector &abrir, const AntesDePaso &antes = {});

@@ -1,3 +1,5 @@
+#include "CadenaConexion.h"
+#include "CargaListas.h"
 #include "Catalogos.h"
 #include "Conexion.h"
 #include "Recordset.h"
@@ -92,6 +94,75 @@ private slots:
         conexion.EstablecerConnectionString(CadenaJet(ruta));
         QVERIFY(conexion.Open());
         QCOMPARE(Filas(conexion, QStringLiteral("SELECT * FROM familias"), {QStringLiteral("indice")})->size(), 4);
+    }
+
+    // A quoted value is read exactly, up to its closing quote.
+    void origenEntrecomillado_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("origen"); // empty: the text fails
+
+        const QString jet = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;");
+        QTest::newRow("comillas dobles") << jet + "Data Source=\"/a;b\"" << "/a;b";
+        QTest::newRow("comillas simples") << jet + "Data Source='/a;b'" << "/a;b";
+        QTest::newRow("blancos dentro") << jet + "Data Source = \" /a \" " << " /a ";
+        QTest::newRow("comilla doblada") << jet + "Data Source=\"/a\"\"b\"" << "/a\"b";
+        QTest::newRow("la otra comilla") << jet + "Data Source=\"/a'b\"" << "/a'b";
+        QTest::newRow("simple doblada") << jet + "Data Source='/a''b'" << "/a'b";
+        QTest::newRow("más claves detrás") << jet + "Data Source=\"/a\";Mode=Read" << "/a";
+        QTest::newRow("proveedor entrecomillado") << "Provider=\"Microsoft.Jet.OLEDB.4.0\";Data Source=/a" << "/a";
+        QTest::newRow("sin cerrar") << jet + "Data Source=\"/a" << "";
+        QTest::newRow("algo tras las comillas") << jet + "Data Source=\"/a\"b" << "";
+        QTest::newRow("vacío entre comillas") << jet + "Data Source=\"\"" << "";
+    }
+
+    void origenEntrecomillado()
+    {
+        QFETCH(QString, texto);
+        QFETCH(QString, origen);
+        const auto cadena = AnalizarCadenaConexion(texto);
+        QCOMPARE(bool(cadena), !origen.isEmpty());
+        if (cadena)
+            QCOMPARE(cadena->origenDatos, origen);
+    }
+
+    // The program's connection text opens exactly the file it names: a name that would
+    // read back as another is quoted; any other is written as it is. Beside each file lies
+    // the one a careless reading would name, with other families.
+    void textoDelPrograma_data()
+    {
+        QTest::addColumn<QString>("nombre");
+        QTest::addColumn<QString>("engano"); // the other file, or nothing
+        QTest::addColumn<bool>("entrecomillado");
+
+        QTest::newRow("corriente") << "cat.mdb" << "" << false;
+        QTest::newRow("blanco detrás") << "cat.mdb " << "cat.mdb" << true;
+        QTest::newRow("punto y coma") << "a;Data Source=cat.mdb" << "" << true;
+        QTest::newRow("comillas dobles") << "\"cat.mdb\"" << "" << true;
+        QTest::newRow("comillas simples") << "'cat.mdb'" << "" << true;
+        QTest::newRow("igual") << "a=b.mdb" << "" << false;
+    }
+
+    void textoDelPrograma()
+    {
+        QFETCH(QString, nombre);
+        QFETCH(QString, engano);
+        QFETCH(bool, entrecomillado);
+        QTemporaryDir otra;
+        const QString ruta = otra.filePath(nombre);
+        QVERIFY(QFile::copy(catalogo_, ruta));
+        if (!engano.isEmpty())
+            QVERIFY(QFile::copy(CatalogoPrueba(QStringLiteral("indices_10_20_30")), otra.filePath(engano)));
+        const QString texto = TextoConexion(ruta);
+        QCOMPARE(texto == CadenaJet(ruta), !entrecomillado);
+        QCOMPARE(AnalizarCadenaConexion(texto)->origenDatos, ruta);
+        Conexion conexion;
+        conexion.EstablecerConnectionString(texto);
+        QVERIFY(conexion.Open());
+        const auto indices = Filas(conexion, QStringLiteral("SELECT * FROM familias ORDER BY indice"),
+                                   {QStringLiteral("indice")});
+        QVERIFY(indices);
+        QCOMPARE(*indices, QStringList({"1", "2", "3", "4"}));
     }
 
     void abrirYCerrarVariasVeces()

@@ -1,3 +1,4 @@
+#include "RutaBytes.h"
 #include "RutaCatalogo.h"
 
 #include <QDir>
@@ -7,6 +8,10 @@
 #include <QTest>
 
 #include <cstdio>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Where the program looks for its catalogue.
 class TstCatalogoRuta : public QObject
@@ -67,6 +72,49 @@ private slots:
         QVERIFY(QFile::remove(ruta));
         QVERIFY(!ExisteFichero(ruta));
         QVERIFY(!ExisteFichero(QString()));
+    }
+
+    // A path's bytes, valid UTF-8 or not, come back exactly from its text; the text of
+    // valid UTF-8 is the ordinary one.
+    void rutaEnBytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("texto"); // empty: only the bytes must come back
+
+        QTest::newRow("ascii") << QByteArray("/opt/precios") << QStringLiteral("/opt/precios");
+        QTest::newRow("utf-8") << QByteArray("/opt/a\xc3\xb1o \xe2\x82\xac") << QStringLiteral("/opt/año €");
+        QTest::newRow("fuera del plano básico") << QByteArray("/\xf0\x90\x82\x80") << QString::fromUcs4(U"/\U00010080");
+        QTest::newRow("latin-1") << QByteArray("/opt/a\xf1o") << QString();
+        QTest::newRow("byte suelto al final") << QByteArray("/opt/\xc3") << QString();
+        QTest::newRow("sobrelarga") << QByteArray("/\xc0\xaf") << QString();
+        QTest::newRow("suplente codificado") << QByteArray("/\xed\xb2\x80") << QString();
+        QTest::newRow("más allá de U+10FFFF") << QByteArray("/\xf4\x90\x80\x80") << QString();
+        QTest::newRow("mezcla") << QByteArray("\xff\xc3\xb1\x80\xf0\x90\x82\x80\xdc") << QString();
+    }
+
+    void rutaEnBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, texto);
+        const QString leido = TextoDeRuta(bytes);
+        if (!texto.isEmpty())
+            QCOMPARE(leido, texto);
+        QCOMPARE(BytesDeRuta(leido), bytes);
+    }
+
+    // A folder whose name is not UTF-8 holds a file that exists.
+    void existeFicheroNoUtf8()
+    {
+        QTemporaryDir carpeta;
+        const QByteArray ruta = QFile::encodeName(carpeta.path()) + "/a\xf1o\xff";
+        QVERIFY(mkdir(ruta.constData(), 0700) == 0);
+        const QString fichero = RutaCatalogo(TextoDeRuta(ruta));
+        QVERIFY(!ExisteFichero(fichero));
+        const int fd = open(BytesDeRuta(fichero).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(fd >= 0);
+        close(fd);
+        QVERIFY(ExisteFichero(fichero));
+        QCOMPARE(BytesDeRuta(fichero), ruta + "/Precios_actualizaciones.mdb");
     }
 
     // Started through a symlink in another folder, the program still finds the folder

@@ -1,7 +1,8 @@
-// lector_averiado: the catalogue reader with one fault, for the tests of the
-// reader process. PRECIOS_AVERIA="<paso>:<avería>" chooses it: the step is "abrir" (before
-// a file is opened), a table's name (before its query runs) or "siguiente <table>" (before
-// each later batch of its rows); without it this is the real reader.
+// lector_averiado: the catalogue reader with one fault, for the tests of the reader
+// process. PRECIOS_PRUEBA_AVERIA="<paso>:<avería>" (the window passes its readers the
+// variables of that prefix) chooses it: the step is "abrir" (before a file is opened), a
+// table's name (before its query runs) or "siguiente <table>" (before each later batch
+// of its rows); without it this is the real reader.
 //   abortar    abort(), as glib does on a failed allocation
 //   violacion  a write through a null pointer
 //   colgarse   never answer
@@ -14,7 +15,7 @@
 //   enorme     answer the query with a frame claiming millions of nulls (20 MB of them)
 //   ancho      answer the query with a first batch, then a batch of more rows than asked
 //   hijo       start a child that outlives nothing: it waits for ever, its number written
-//              to the file named by PRECIOS_AVERIA_HIJO; then go on as the real reader
+//              to the file named by PRECIOS_PRUEBA_AVERIA_HIJO; then go on as the real reader
 // Several faults go separated by commas: "abrir:hijo,programas:violacion".
 
 #include "LectorMdb.h"
@@ -30,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <poll.h>
 #include <utility>
 #include <vector>
 
@@ -53,9 +55,10 @@ void Escribir(const void *datos, std::size_t n)
         int *volatile nulo = nullptr;
         *nulo = 1;
     }
+    // Waiting as a confined reader may: on nothing, for ever.
     if (averia == "colgarse") {
         for (;;)
-            pause();
+            poll(nullptr, 0, -1);
     }
     if (averia == "memoria") {
         constexpr std::size_t Trozo = std::size_t(1) << 20;
@@ -71,7 +74,7 @@ void Escribir(const void *datos, std::size_t n)
         const char trama[] = {5, 0, 0, 0, 'Z', 'b', 'a', 's', 'u'};
         Escribir(trama, sizeof trama);
         for (;;)
-            pause();
+            poll(nullptr, 0, -1);
     }
     if (averia == "lotes" || averia == "ancho") {
         Canal ventana{Descriptor(3)};
@@ -113,7 +116,7 @@ void Escribir(const void *datos, std::size_t n)
         std::memcpy(trama.data(), &largo, sizeof largo);
         Escribir(trama.constData(), std::size_t(trama.size()));
         for (;;)
-            pause();
+            poll(nullptr, 0, -1);
     }
     if (averia == "cortar") {
         const char trama[] = {char(0xe8), 3, 0, 0, 'R', 1, 4};
@@ -129,9 +132,9 @@ void DejarHijo()
     const pid_t hijo = fork();
     if (hijo == 0) {
         for (;;)
-            pause();
+            poll(nullptr, 0, -1);
     }
-    QFile fichero(QString::fromLocal8Bit(qgetenv("PRECIOS_AVERIA_HIJO")));
+    QFile fichero(QString::fromLocal8Bit(qgetenv("PRECIOS_PRUEBA_AVERIA_HIJO")));
     if (hijo < 0 || !fichero.open(QIODevice::WriteOnly) || fichero.write(QByteArray::number(hijo)) <= 0)
         _exit(98);
 }
@@ -142,12 +145,13 @@ int main(int argc, char *argv[])
 {
     // Each fault as its step and what to do there.
     std::vector<std::pair<QString, QByteArray>> averias;
-    for (const QByteArray &averia : qgetenv("PRECIOS_AVERIA").split(',')) {
+    for (const QByteArray &averia : qgetenv("PRECIOS_PRUEBA_AVERIA").split(',')) {
         const qsizetype dos = averia.indexOf(':');
         if (dos > 0)
             averias.emplace_back(QString::fromUtf8(averia.left(dos)), averia.mid(dos + 1));
     }
-    return ServirCatalogo(argc, argv, AbrirLectorMdb, [&](const QString &ahora) {
+    PrepararConversionesMdb();
+    return ServirCatalogo(argc, argv, AbrirImagenMdb, [&](const QString &ahora) {
         for (const auto &[paso, clase] : averias)
             if (ahora.compare(paso, Qt::CaseInsensitive) == 0) {
                 if (clase == "hijo")

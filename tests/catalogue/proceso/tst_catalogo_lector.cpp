@@ -93,7 +93,7 @@ private slots:
 
     void cleanup()
     {
-        qunsetenv("PRECIOS_AVERIA");
+        qunsetenv("PRECIOS_PRUEBA_AVERIA");
         QVERIFY(SinHijos());
     }
 
@@ -249,7 +249,7 @@ private slots:
         QFETCH(QString, motivoSanitizado);
         if (LectorConSanitizador && !motivoSanitizado.isEmpty())
             motivo = motivoSanitizado;
-        qputenv("PRECIOS_AVERIA", (paso + u':' + averia).toUtf8());
+        qputenv("PRECIOS_PRUEBA_AVERIA", (paso + u':' + averia).toUtf8());
 
         const QString programas = QStringLiteral("SELECT * FROM programas");
         Conexion conexion(LectorEn(Averiado()));
@@ -269,7 +269,7 @@ private slots:
         QVERIFY(!conexion.EstaAbierta());
         QVERIFY(SinHijos());
 
-        qunsetenv("PRECIOS_AVERIA");
+        qunsetenv("PRECIOS_PRUEBA_AVERIA");
         QVERIFY(conexion.Open());
         QCOMPARE(Filas(conexion, programas, {QStringLiteral("programa")})->size(), 7);
         QVERIFY(conexion.Close());
@@ -300,7 +300,7 @@ private slots:
     {
         QFETCH(QString, averia);
         QFETCH(QString, aviso);
-        qputenv("PRECIOS_AVERIA", ("programas:" + averia).toUtf8());
+        qputenv("PRECIOS_PRUEBA_AVERIA", ("programas:" + averia).toUtf8());
         Conexion conexion(LectorEn(Averiado()));
         conexion.EstablecerConnectionString(CadenaJet(catalogo_));
         QVERIFY(conexion.Open());
@@ -325,8 +325,8 @@ private slots:
         QFETCH(QByteArray, averia);
         const QString fichero = carpeta_.filePath(QStringLiteral("hijo"));
         QFile::remove(fichero);
-        qputenv("PRECIOS_AVERIA", averia);
-        qputenv("PRECIOS_AVERIA_HIJO", QFile::encodeName(fichero));
+        qputenv("PRECIOS_PRUEBA_AVERIA", averia);
+        qputenv("PRECIOS_PRUEBA_AVERIA_HIJO", QFile::encodeName(fichero));
         {
             Conexion conexion(LectorEn(Averiado()));
             conexion.EstablecerConnectionString(CadenaJet(catalogo_));
@@ -336,7 +336,7 @@ private slots:
             QCOMPARE(Filas(conexion, QStringLiteral("SELECT * FROM programas"), {}).has_value(),
                      !averia.contains("programas:"));
         }
-        qunsetenv("PRECIOS_AVERIA_HIJO");
+        qunsetenv("PRECIOS_PRUEBA_AVERIA_HIJO");
         QFile numero(fichero);
         QVERIFY(numero.open(QIODevice::ReadOnly));
         const pid_t hijo = pid_t(numero.readAll().toLongLong());
@@ -356,6 +356,8 @@ private slots:
         QTest::newRow("un fichero de datos") << catalogo_ << "no se puede iniciar el lector «.*»: ";
         QTest::newRow("true") << QStandardPaths::findExecutable(QStringLiteral("true"))
                               << "el lector terminó con el código 0";
+        // The program's folder unknown: no reader is looked for anywhere else.
+        QTest::newRow("ninguno") << QString() << "no se encuentra la carpeta del programa";
     }
 
     void otroPrograma()
@@ -393,6 +395,47 @@ private slots:
         QCOMPARE(Hijos(), 1);
         segunda.reset(); // closed
         QVERIFY(SinHijos());
+    }
+
+    // A reader opens one file in its life, confined from then on: the same file, as it
+    // was, is read again by the same reader; another file, or the same one changed, by a
+    // fresh one.
+    void unFicheroPorLector()
+    {
+        QTemporaryDir otra;
+        const QString otro = otra.filePath(QStringLiteral("otro.mdb"));
+        QVERIFY(QFile::copy(CatalogoPrueba(QStringLiteral("indices_10_20_30")), otro));
+        Conexion conexion;
+        const auto indices = [&] {
+            const auto filas = Filas(conexion, QStringLiteral("SELECT * FROM familias ORDER BY indice"),
+                                     {QStringLiteral("indice")});
+            return filas ? filas->join(u' ') : QStringLiteral("no abre");
+        };
+        const auto abrir = [&](const QString &fichero) {
+            conexion.Close();
+            conexion.EstablecerConnectionString(CadenaJet(fichero));
+            const QList<QByteArray> hijos = conexion.Open() ? NumerosHijos() : QList<QByteArray>();
+            return hijos.size() == 1 ? hijos[0] : QByteArray();
+        };
+        const QByteArray primero = abrir(catalogo_);
+        QVERIFY(!primero.isEmpty());
+        QCOMPARE(indices(), QStringLiteral("1 2 3 4"));
+        QCOMPARE(abrir(catalogo_), primero);
+        QCOMPARE(indices(), QStringLiteral("1 2 3 4"));
+
+        const QByteArray segundo = abrir(otro);
+        QVERIFY(!segundo.isEmpty() && segundo != primero);
+        QCOMPARE(indices(), QStringLiteral("10 20 30"));
+        // The same name, another file.
+        QVERIFY(QFile::remove(otro));
+        QVERIFY(QFile::copy(catalogo_, otro));
+        const QByteArray tercero = abrir(otro);
+        QVERIFY(!tercero.isEmpty() && tercero != segundo);
+        QCOMPARE(indices(), QStringLiteral("1 2 3 4"));
+        const QByteArray cuarto = abrir(catalogo_);
+        QVERIFY(!cuarto.isEmpty() && cuarto != tercero);
+        QCOMPARE(indices(), QStringLiteral("1 2 3 4"));
+        QVERIFY(conexion.Close());
     }
 
     // A reader started ahead is taken by the first Open on a connection of its program,
@@ -507,7 +550,7 @@ private slots:
         const QStringList anyo{QStringLiteral("anyo")};
         const QStringList numero{QStringLiteral("puestos")};
         if (caso == u"averia")
-            qputenv("PRECIOS_AVERIA", "anyos:violacion");
+            qputenv("PRECIOS_PRUEBA_AVERIA", "anyos:violacion");
         Conexion conexion(LectorEn(caso == u"averia" ? Averiado() : RutaLector()));
         conexion.EstablecerConnectionString(CadenaJet(catalogo_));
         if (caso == u"apertura" || caso == u"fallida") {
@@ -553,7 +596,7 @@ private slots:
             QVERIFY(!Filas(conexion, puestos, numero));
             QVERIFY(!conexion.EstaAbierta());
             QVERIFY(SinHijos());
-            qunsetenv("PRECIOS_AVERIA");
+            qunsetenv("PRECIOS_PRUEBA_AVERIA");
             QVERIFY(conexion.Open());
             QCOMPARE(Filas(conexion, puestos, numero)->size(), 4);
         }
@@ -564,7 +607,7 @@ private slots:
     // MoveNext fails with the reason, the connection closes, and the next Open reads.
     void lectorMuereEntreLotes()
     {
-        qputenv("PRECIOS_AVERIA", "siguiente programas:violacion");
+        qputenv("PRECIOS_PRUEBA_AVERIA", "siguiente programas:violacion");
         const QString consulta = QStringLiteral("SELECT * FROM programas WHERE familia=1");
         Conexion conexion(LectorEn(Averiado()));
         conexion.EstablecerConnectionString(CadenaJet(CatalogoPrueba(QStringLiteral("grande"))));
@@ -586,7 +629,7 @@ private slots:
         QVERIFY(!conexion.EstaAbierta());
         QVERIFY(SinHijos());
 
-        qunsetenv("PRECIOS_AVERIA");
+        qunsetenv("PRECIOS_PRUEBA_AVERIA");
         QVERIFY(conexion.Open());
         QCOMPARE(Filas(conexion, QStringLiteral("SELECT * FROM programas WHERE familia=2"),
                        {QStringLiteral("programa")})->size(), 10);
