@@ -10,12 +10,13 @@
 # 2. What the package holds and declares, and lintian: no error and no warning.
 # 3. piuparts on a fresh Debian 12: install, remove and purge, then the upgrade from the
 #    1.0.0 package (the CPack package of commit 4558250, built here from the repository's
-#    history) to this one; nothing of the package may be left, nothing of the system
-#    gone. Its scripts in packaging/piuparts/ check inside the installed system: every
-#    library found, the missing catalogue's message, precios-catalogo through /usr/bin as
-#    an ordinary user, the window started from the desktop entry's Exec with its
-#    WM_CLASS and icon, the 1.0.0 catalogue moved from /opt to /etc by the upgrade, and
-#    the catalogue in /etc untouched by the purge.
+#    history) to this one, from a 1.0.0 with its catalogue in /opt, without one, and with
+#    one in /etc already; nothing of the package may be left, nothing of the system gone.
+#    Its scripts in packaging/piuparts/ check inside the installed system: every library
+#    found, the missing catalogue's message, precios-catalogo through /usr/bin as an
+#    ordinary user, the window started from the desktop entry's Exec with its WM_CLASS
+#    and icon, what the upgrade made of the catalogue, and the catalogue in /etc
+#    untouched by the purge.
 #
 # Needs root, the repository's history and Debian's mirror, which is read from this
 # machine's apt sources (DEBIAN_MIRROR overrides it). Installs what it needs: the
@@ -225,6 +226,7 @@ usr/share/doc/$PACKAGE/README.Debian
 usr/share/doc/$PACKAGE/changelog.gz
 usr/share/doc/$PACKAGE/copyright
 usr/share/icons/hicolor/scalable/apps/$id.svg
+usr/share/lintian/overrides/$PACKAGE
 usr/share/man/man1/precios-actualizaciones.1.gz
 usr/share/man/man1/precios-catalogo.1.gz
 usr/share/metainfo/$id.metainfo.xml
@@ -248,7 +250,9 @@ done
 echo "    Depends: $depends"
 
 step "lintian $(basename "$changes")"
-lintian --fail-on error,warning "$changes" >"$work/lintian.log" 2>&1 \
+# As an ordinary user, as lintian asks to be run.
+setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME=/tmp \
+    lintian --fail-on error,warning "$changes" >"$work/lintian.log" 2>&1 \
     || { cat "$work/lintian.log" >&2; fail "lintian da errores o avisos"; }
 sed 's/^/    /' "$work/lintian.log"
 
@@ -269,11 +273,6 @@ else
     cp "$old/build/${PACKAGE}_${OLD_VERSION}_${arch}.deb" "$old_deb.part"
     mv "$old_deb.part" "$old_deb"
 fi
-# piuparts installs the old version from an archive, then upgrades to the new file.
-repo="$work/archivo"
-mkdir -p "$repo"
-cp "$old_deb" "$repo/${PACKAGE}_${OLD_VERSION}_${arch}.deb"
-(cd "$repo" && dpkg-scanpackages --multiversion . /dev/null >Packages 2>/dev/null)
 
 if [ -n "$bootstrap_pid" ]; then
     step "Esperando a debootstrap"
@@ -284,30 +283,53 @@ if [ -n "$bootstrap_pid" ]; then
 fi
 
 # --- piuparts -------------------------------------------------------------------------------
-step "piuparts: instalación, eliminación y purga; actualización desde $OLD_VERSION"
-datos="$work/datos"
-mkdir -p "$datos"
-gzip -dc "$PROJECT_ROOT/catalogues/ejemplo.mdb.gz" >"$datos/ejemplo.mdb"
-export PRECIOS_DATOS="$datos"
+# Three runs at once, each in a chroot of its own: install, remove and purge, then the
+# upgrade from 1.0.0 with the administrator's catalogue beside it in /opt; and the upgrade
+# alone from a 1.0.0 without a catalogue, and from one with a catalogue in /etc already
+# (PRECIOS_ESCENARIO tells the scripts which). piuparts installs the old version from an
+# archive, then upgrades to the new file. Each run bind-mounts folders of its own:
+# piuparts takes a file open through another run's mount of the same folder for a
+# process left running in its chroot.
+step "piuparts: instalación, eliminación y purga; actualización desde $OLD_VERSION (tres casos)"
 export PRECIOS_APT_MAQUINA="$(apt-config dump | grep -E '^Acquire::(Check-Valid-Until|Check-Date|https?::Proxy) "' || true)"
 piuparts_args=(
     --basetgz="$base" --distribution="$SUITE" --mirror="$mirror"
     --extra-repo="deb $mirror $SUITE-updates main"
-    --extra-repo="deb [trusted=yes] file://$repo ./"
-    --bindmount="$repo" --bindmount="$datos"
     --scriptsdir="$PROJECT_ROOT/packaging/piuparts"
-    --tmpdir="$work" --log-file="$work/piuparts.log"
+    --tmpdir="$work"
 )
 [ -z "$security" ] || piuparts_args+=(--extra-repo="deb $security $SUITE-security main")
 if grep -q 'Check-Valid-Until "false"' <<<"$PRECIOS_APT_MAQUINA"; then
     piuparts_args+=(--no-check-valid-until)
 fi
-timeout --kill-after=10 900 piuparts "${piuparts_args[@]}" "$deb" >/dev/null 2>&1 &
-background+=($!)
-piuparts_status=0
-wait $! || piuparts_status=$?
+scenarios=(catalogo-en-opt sin-catalogo catalogo-en-los-dos)
+declare -A piuparts_pids=()
+for scenario in "${scenarios[@]}"; do
+    repo="$work/$scenario/archivo"
+    datos="$work/$scenario/datos"
+    mkdir -p "$repo" "$datos"
+    cp "$old_deb" "$repo/${PACKAGE}_${OLD_VERSION}_${arch}.deb"
+    (cd "$repo" && dpkg-scanpackages --multiversion . /dev/null >Packages 2>/dev/null)
+    gzip -dc "$PROJECT_ROOT/catalogues/ejemplo.mdb.gz" >"$datos/ejemplo.mdb"
+    gzip -dc "$PROJECT_ROOT/catalogues/completo.mdb.gz" >"$datos/completo.mdb"
+    extra=(--extra-repo="deb [trusted=yes] file://$repo ./" --bindmount="$repo" --bindmount="$datos")
+    [ "$scenario" = catalogo-en-opt ] || extra+=(--no-install-purge-test)
+    PRECIOS_ESCENARIO="$scenario" PRECIOS_DATOS="$datos" timeout --kill-after=10 900 \
+        piuparts "${piuparts_args[@]}" "${extra[@]}" --log-file="$work/piuparts-$scenario.log" "$deb" \
+        >/dev/null 2>&1 &
+    piuparts_pids[$scenario]=$!
+    background+=($!)
+done
+failed=""
+for scenario in "${scenarios[@]}"; do
+    status=0
+    wait "${piuparts_pids[$scenario]}" || status=$?
+    echo "    -- $scenario:"
+    grep -E 'precios: |FALLO|PASS:|FAIL:' "$work/piuparts-$scenario.log" \
+        | sed -E 's/^ *[0-9hms.]+ [A-Z]+: //; s/^ +//; s/^/       /' || true
+    [ "$status" -eq 0 ] || failed="$scenario"
+done
 background=()
-grep -E 'precios: |FALLO|PASS:|FAIL:' "$work/piuparts.log" | sed -E 's/^[0-9:.]+[[:space:]]+//; s/^/    /' || true
-[ "$piuparts_status" -eq 0 ] || fail_with_log "$work/piuparts.log" "piuparts no ha pasado ($piuparts_status)"
+[ -z "$failed" ] || fail_with_log "$work/piuparts-$failed.log" "piuparts no ha pasado ($failed)"
 
 step "Todo correcto: $(basename "$deb") construido dos veces idéntico, lintian limpio, piuparts superado; paquetes en $out"
