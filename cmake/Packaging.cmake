@@ -62,8 +62,13 @@ endif()
 # install stays consistent.
 file(REMOVE_RECURSE "${PRECIOS_PACKAGING_BINARY_DIR}/enlaces")
 file(MAKE_DIRECTORY "${PRECIOS_PACKAGING_BINARY_DIR}/enlaces")
+if(PRECIOS_SYSTEM_LAYOUT)
+    set(from_bin "../${PRECIOS_PROGRAM_DESTINATION}")
+else()
+    set(from_bin "..")
+endif()
 foreach(executable IN LISTS PRECIOS_COMMANDS)
-    file(CREATE_LINK "../${PRECIOS_PROGRAM_DESTINATION}/${executable}"
+    file(CREATE_LINK "${from_bin}/${executable}"
          "${PRECIOS_PACKAGING_BINARY_DIR}/enlaces/${executable}" SYMBOLIC)
     install(FILES "${PRECIOS_PACKAGING_BINARY_DIR}/enlaces/${executable}" DESTINATION bin)
 endforeach()
