@@ -22,7 +22,8 @@ case "${1:-}" in
 esac
 
 ensure_packages
-build_project "$build_dir" "${cmake_args[@]}"
+# The suite is on even where ./run.sh configured the folder without it.
+build_project "$build_dir" -DBUILD_TESTING=ON "${cmake_args[@]}"
 
 ctest_cmd=(ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)")
 if [ -z "${DISPLAY:-}" ]; then

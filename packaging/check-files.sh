@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The desktop integration files agree with each other and with the project's version:
-#   check-files.sh <packaging folder> <project version>
+# The desktop integration files, the manual pages and the Debian packaging agree with
+# each other and with the project's version:
+#   check-files.sh <source folder> <project version>
 set -euo pipefail
-dir="$1" version="$2"
+source_dir="$1" version="$2"
+dir="$source_dir/packaging"
 fail() { echo "FALLO: $*" >&2; exit 1; }
 
 desktop=("$dir"/*.desktop)
@@ -28,4 +30,22 @@ first_release="$(grep -o '<release version="[^"]*"' "$metainfo" | head -n 1 | cu
 [ "$first_release" = "$version" ] || fail "la última versión de $metainfo es $first_release, no $version"
 
 grep -q 'viewBox="0 0 48 48"' "$icon" || fail "el icono no tiene viewBox 0 0 48 48"
+
+# The package is the version being built; its newest changelog entry names it.
+changelog_version="$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Version)"
+[ "$changelog_version" = "$version" ] \
+    || fail "debian/changelog es de la versión $changelog_version, no $version"
+
+# Each command has its manual page, of its own name and this version, which man reads
+# without a warning (as lintian does).
+for command in precios-actualizaciones precios-catalogo; do
+    page="$source_dir/docs/$command.1"
+    [ -f "$page" ] || fail "falta la página de manual $page"
+    header="$(grep -m 1 '^\.TH ' "$page")"
+    [[ "$header" == ".TH ${command^^} 1 "*"\"precios-actualizaciones $version\""* ]] \
+        || fail "la cabecera de $page no es la de $command(1), versión $version: $header"
+    warnings="$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
+        man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)"
+    [ -z "$warnings" ] || fail "man avisa de $page: $warnings"
+done
 echo "Archivos de integración coherentes ($id, versión $version)"

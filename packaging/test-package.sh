@@ -1,59 +1,55 @@
 #!/usr/bin/env bash
-# Installs the Debian package on a fresh Debian 12 and removes it again:
+# Makes the Debian package and checks it with Debian's own tools:
 #
-#   sudo packaging/test-package.sh [precios-actualizaciones_<version>_<arch>.deb]
+#   sudo packaging/test-package.sh
 #
-# A minimal bookworm system is debootstrapped into a temporary folder; inside it the
-# package is installed with apt (recommended packages left out, so the declared
-# dependencies alone must do), its files are checked, precios-catalogo reads a catalogue
-# and the window is started from the desktop entry's Exec line under Xvfb; then the
-# package is purged and nothing of it may be left but the administrator's catalogue.
+# 1. dpkg-buildpackage -b -us -uc, twice, each in a clean copy of the tree (the files git
+#    sees, tracked or new, none of the ignored build folders) in a folder of another name:
+#    the two builds' .deb files must be byte for byte the same. The first build's files
+#    are left in build-deb/.
+# 2. What the package holds and declares, and lintian: no error and no warning.
+# 3. piuparts on a fresh Debian 12: install, remove and purge, then the upgrade from the
+#    1.0.0 package (the CPack package of commit 4558250, built here from the repository's
+#    history) to this one, from a 1.0.0 with its catalogue in /opt, without one, and with
+#    one in /etc already; nothing of the package may be left, nothing of the system gone.
+#    Its scripts in packaging/piuparts/ check inside the installed system: every library
+#    found, the missing catalogue's message, precios-catalogo through /usr/bin as an
+#    ordinary user, the window started from the desktop entry's Exec with its WM_CLASS
+#    and icon, what the upgrade made of the catalogue, and the catalogue in /etc
+#    untouched by the purge.
 #
-# Without an argument the newest package in the project's build folders is taken (and one
-# is made in build/ when there is none). Needs root and Debian's package mirror, which is
-# read from this machine's apt sources (DEBIAN_MIRROR overrides it). Installs debootstrap
-# here when it is missing. The finished base system is kept as a tarball in
-# ${XDG_CACHE_HOME:-/var/cache}/precios-actualizaciones for a week, to speed re-runs.
-# PRECIOS_KEEP_ROOT=1 keeps the chroot folder (everything is unmounted all the same).
+# Needs root, the repository's history and Debian's mirror, which is read from this
+# machine's apt sources (DEBIAN_MIRROR overrides it). Installs what it needs: the
+# [paquete] group of debian-packages.txt and the build dependencies of debian/control.
+# Kept in ${XDG_CACHE_HOME:-/var/cache}/precios-actualizaciones: the base system for a
+# week, the 1.0.0 package for good. PRECIOS_KEEP_WORK=1 keeps the working folder.
 set -euo pipefail
 PROJECT_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$PROJECT_ROOT/scripts/packages.sh"
 
 SUITE=bookworm
 PACKAGE=precios-actualizaciones
-OPT=/opt/precios-actualizaciones
-CATALOGUE_NAME=Precios_actualizaciones.mdb
+OLD_COMMIT=4558250
+OLD_VERSION=1.0.0
 
-step_started=$SECONDS
+started=$SECONDS
 step() {
-    echo "[$((SECONDS - step_started)) s] == $*"
+    echo "[$((SECONDS - started)) s] == $*"
 }
 fail() {
     echo "FALLO: $*" >&2
     exit 1
 }
 
-[ "$(id -u)" -eq 0 ] || fail "hace falta ser root (debootstrap, chroot, mount): sudo $0 $*"
+[ "$(id -u)" -eq 0 ] || fail "hace falta ser root (debootstrap, piuparts): sudo $0"
+git -C "$PROJECT_ROOT" cat-file -e "$OLD_COMMIT^{commit}" 2>/dev/null \
+    || fail "falta el commit $OLD_COMMIT (el paquete $OLD_VERSION) en la historia del repositorio"
 arch="$(dpkg --print-architecture)"
+jobs="$(nproc)"
 
-# --- the package ------------------------------------------------------------------
-if [ $# -ge 1 ]; then
-    deb="$(readlink -f "$1")"
-else
-    deb="$(ls -t "$PROJECT_ROOT"/build*/"${PACKAGE}"_*_"$arch".deb 2>/dev/null | head -n 1 || true)"
-    if [ -z "$deb" ]; then
-        step "No hay paquete hecho: se construye en build/"
-        ensure_packages
-        build_project "$PROJECT_ROOT/build"
-        cmake --build "$PROJECT_ROOT/build" --target package
-        deb="$(ls -t "$PROJECT_ROOT"/build/"${PACKAGE}"_*_"$arch".deb | head -n 1)"
-    fi
-fi
-[ -f "$deb" ] || fail "no existe el paquete $deb"
-[ "$(dpkg-deb -f "$deb" Package)" = "$PACKAGE" ] || fail "$deb no es el paquete $PACKAGE"
-step "Paquete: $deb"
-
-ensure_packages debootstrap
+step "Paquetes de Debian para hacer y probar el paquete"
+ensure_groups paquete
+ensure_build_dependencies
 
 # --- Debian's mirror, from this machine's apt sources ---------------------------------
 # Prints "URI SUITE" for every enabled deb source with the main component, in both the
@@ -103,217 +99,237 @@ mirror="${DEBIAN_MIRROR:-$(awk -v s="$SUITE" '$2 == s { print $1; exit }' <<<"$s
 security="$(awk '$2 ~ /-security$/ { print $1; exit }' <<<"$sources")"
 step "Réplica de Debian (de las fuentes de apt): $mirror${security:+; seguridad: $security}"
 
-# --- the fresh system -----------------------------------------------------------------
-root="$(readlink -f "$(mktemp -d "${TMPDIR:-/var/tmp}/precios-paquete.XXXXXX")")"
-mounted=()
-bootstrap_pid=""
-log="$root.log"
+# --- the working folder, and leaving nothing behind -------------------------------------
+work="$(readlink -f "$(mktemp -d "${TMPDIR:-/var/tmp}/precios-paquete.XXXXXX")")"
+background=()
 
-kill_root_processes() {
-    local pid
-    for pid in $(ls /proc | grep -E '^[0-9]+$'); do
-        [ "$(readlink "/proc/$pid/root" 2>/dev/null)" = "$root" ] && kill -KILL "$pid" 2>/dev/null || true
-    done
-}
 cleanup() {
     local status=$?
     set +e
-    # A signal may arrive while a step's output goes to the log: speak on the terminal.
-    exec 1>&3 2>&4
-    if [ -n "$bootstrap_pid" ]; then
-        kill -TERM "$bootstrap_pid" 2>/dev/null
-        wait "$bootstrap_pid" 2>/dev/null
-    fi
-    kill_root_processes
-    local i
-    for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
-        umount "${mounted[i]}" 2>/dev/null || umount -l "${mounted[i]}"
+    local pid
+    for pid in "${background[@]}"; do
+        kill -TERM "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
     done
-    # An interrupted debootstrap leaves its own mounts (proc, sys) inside.
+    # An interrupted debootstrap or piuparts leaves its mounts (proc, bind mounts) inside.
     local mount_point
-    awk -v r="$root/" 'index($2, r) == 1 { print $2 }' /proc/self/mounts | sort -r |
+    awk -v r="$work/" 'index($2, r) == 1 { print $2 }' /proc/self/mounts | sort -r |
         while read -r mount_point; do
             umount "$mount_point" 2>/dev/null || umount -l "$mount_point"
         done
     # Never delete through a mount that is still there.
-    if grep -q " $root/" /proc/self/mounts; then
-        echo "Quedan montajes bajo $root; no se borra" >&2
-    elif [ "${PRECIOS_KEEP_ROOT:-0}" = 1 ]; then
-        echo "Sistema de prueba conservado en $root"
+    if grep -q " $work/" /proc/self/mounts; then
+        echo "Quedan montajes bajo $work; no se borra" >&2
+    elif [ "${PRECIOS_KEEP_WORK:-0}" = 1 ]; then
+        echo "Carpeta de trabajo conservada en $work"
     else
-        rm -rf --one-file-system "$root"
+        rm -rf --one-file-system "$work"
     fi
-    [ $status -eq 0 ] || { [ -s "$log" ] && { echo "--- últimas líneas de $log:" >&2; tail -n 30 "$log" >&2; }; }
-    rm -f "$log"
     exit $status
 }
-exec 3>&1 4>&2
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-cache_dir="${XDG_CACHE_HOME:-/var/cache}/precios-actualizaciones"
-cache="$cache_dir/$SUITE-minbase-$arch.tar.gz"
-if [ -f "$cache" ] && [ -n "$(find "$cache" -mtime -7)" ]; then
-    step "Sistema base desde la caché $cache"
-    tar -C "$root" --numeric-owner -xzf "$cache"
-else
-    step "debootstrap $SUITE (minbase) en $root"
-    timeout --kill-after=10 1800 debootstrap --variant=minbase --arch="$arch" \
-        "$SUITE" "$root" "$mirror" >"$log" 2>&1 &
-    bootstrap_pid=$!
-    wait $bootstrap_pid || fail "debootstrap no ha terminado bien"
-    bootstrap_pid=""
-    mkdir -p "$cache_dir"
-    tar -C "$root" --numeric-owner -czf "$cache.$$.part" . && mv "$cache.$$.part" "$cache"
-fi
-
-# apt inside reaches the same mirror, with this machine's settings for it.
-{
-    echo "deb $mirror $SUITE main"
-    echo "deb $mirror $SUITE-updates main"
-    [ -z "$security" ] || echo "deb $security $SUITE-security main"
-} >"$root/etc/apt/sources.list"
-rm -f "$root"/etc/apt/sources.list.d/*
-apt-config dump | grep -E '^Acquire::(Check-Valid-Until|Check-Date|https?::Proxy) "' \
-    >"$root/etc/apt/apt.conf.d/90maquina" || true
-cp -L /etc/resolv.conf "$root/etc/resolv.conf"
-printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
-chmod 755 "$root/usr/sbin/policy-rc.d"
-
-mount -t proc proc "$root/proc" && mounted+=("$root/proc")
-if [ ! -c "$root/dev/null" ] || [ ! -c "$root/dev/urandom" ]; then
-    mount --bind /dev "$root/dev" && mounted+=("$root/dev")
-fi
-
-# Runs a command inside, with a clean environment and a time limit. It runs in the
-# background so that an interrupt is handled at once, not when the command ends.
-inside() {
-    local limit="$1"; shift
-    timeout --kill-after=10 "$limit" chroot "$root" /usr/bin/env -i \
-        PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
-        DEBIAN_FRONTEND=noninteractive "$@" &
-    wait $!
+# Shows the end of a step's log and stops.
+fail_with_log() {
+    local log="$1"; shift
+    echo "--- últimas líneas de $log:" >&2
+    tail -n 40 "$log" >&2
+    fail "$*"
 }
 
-step "apt-get update"
-inside 600 apt-get update >>"$log" 2>&1 || fail "apt-get update no ha terminado bien"
-
-step "apt install ./$(basename "$deb")"
-cp "$deb" "$root/tmp/"
-chmod 644 "$root/tmp/$(basename "$deb")"
-inside 1200 apt-get install -y --no-install-recommends "/tmp/$(basename "$deb")" >>"$log" 2>&1 \
-    || fail "no se ha podido instalar el paquete"
-[ "$(inside 30 dpkg-query -W -f='${db:Status-Abbrev}' "$PACKAGE")" = "ii " ] \
-    || fail "dpkg no da el paquete por instalado"
-
-# --- what the package put in place ----------------------------------------------------
-step "Archivos instalados"
-files="$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }')"
-dirs="$(dpkg-deb --contents "$deb" | awk '$1 ~ /^d/ { sub(/^\./, "", $6); sub(/\/$/, "", $6); print $6 }')"
-while read -r path; do
-    [ -e "$root$path" ] || [ -L "$root$path" ] || fail "falta $path"
-done <<<"$files"
-for command in precios-actualizaciones precios-catalogo; do
-    [ "$(inside 30 readlink -f "/usr/bin/$command")" = "$OPT/$command" ] \
-        || fail "/usr/bin/$command no lleva a $OPT/$command"
-done
-# Every executable in the program's folder (the commands and the helpers they start).
-while read -r path; do
-    [ -x "$root$path" ] || fail "$path no es ejecutable"
-    missing="$(inside 30 ldd "$path" | grep 'not found' || true)"
-    [ -z "$missing" ] || fail "a $path le faltan bibliotecas: $missing"
-    echo "    ldd $path: todas las bibliotecas encontradas"
-done < <(grep "^$OPT/" <<<"$files")
-desktop="$(grep -E '^/usr/share/applications/[^/]+\.desktop$' <<<"$files")" \
-    || fail "el paquete no trae entrada de escritorio"
-id="$(basename "$desktop" .desktop)"
-for path in "/usr/share/icons/hicolor/scalable/apps/$id.svg" "/usr/share/metainfo/$id.metainfo.xml"; do
-    grep -qx "$path" <<<"$files" || fail "el paquete no trae $path"
-done
-if grep -qi '\.mdb' <<<"$files"; then fail "el paquete trae un catálogo"; fi
-# The window cannot open without Qt's xcb platform plugin.
-xcb="$(inside 30 find /usr/lib -path '*/qt6/plugins/platforms/libqxcb.so' | head -n 1)"
-[ -n "$xcb" ] || fail "falta el complemento de plataforma xcb de Qt"
-missing="$(inside 30 ldd "$xcb" | grep 'not found' || true)"
-[ -z "$missing" ] || fail "al complemento xcb le faltan bibliotecas: $missing"
-
-# --- the catalogue command ------------------------------------------------------------
-# The administrator's catalogue goes beside the program.
-if [ -f "$PROJECT_ROOT/build/bin/$CATALOGUE_NAME" ]; then
-    cp "$PROJECT_ROOT/build/bin/$CATALOGUE_NAME" "$root$OPT/$CATALOGUE_NAME"
+# --- the base system, made while the packages build -----------------------------------
+cache_dir="${XDG_CACHE_HOME:-/var/cache}/precios-actualizaciones"
+mkdir -p "$cache_dir"
+base="$cache_dir/$SUITE-minbase-eatmydata-$arch.tar.gz"
+bootstrap_pid=""
+if [ -f "$base" ] && [ -n "$(find "$base" -mtime -7)" ]; then
+    step "Sistema base de la caché: $base"
 else
-    gzip -dc "$PROJECT_ROOT/catalogues/ejemplo.mdb.gz" >"$root$OPT/$CATALOGUE_NAME"
+    step "debootstrap $SUITE (minbase), mientras se hacen los paquetes"
+    timeout --kill-after=10 900 debootstrap --variant=minbase --include=eatmydata \
+        --arch="$arch" "$SUITE" "$work/base" "$mirror" >"$work/debootstrap.log" 2>&1 &
+    bootstrap_pid=$!
+    background+=("$bootstrap_pid")
 fi
-cp "$root$OPT/$CATALOGUE_NAME" "$root/tmp/catalogo-original.mdb"
-# Without an argument it reads the catalogue beside its real executable, which it finds
-# through the /usr/bin symlink.
-step "precios-catalogo (el catálogo de $OPT)"
-output="$(inside 60 precios-catalogo 2>>"$log")" || fail "precios-catalogo no ha terminado bien"
-grep -qF "$OPT/$CATALOGUE_NAME" <<<"$output" \
-    || fail "precios-catalogo no ha leído $OPT/$CATALOGUE_NAME: $(head -n 3 <<<"$output")"
-echo "$output" | head -n 12 | sed 's/^/    /'
-inside 60 precios-catalogo "/tmp/catalogo-original.mdb" >/dev/null 2>>"$log" \
-    || fail "precios-catalogo no lee un catálogo dado por su ruta"
 
-# --- the window, started as the desktop starts it --------------------------------------
-step "Ventana desde la entrada de escritorio, bajo Xvfb"
-inside 900 apt-get install -y --no-install-recommends xvfb xauth x11-utils >>"$log" 2>&1 \
-    || fail "no se ha podido instalar xvfb dentro"
-exec_line="$(sed -n 's/^Exec=//p' "$root$desktop" | head -n 1 | sed -E 's/ ?%[a-zA-Z]//g')"
-wm_class="$(sed -n 's/^StartupWMClass=//p' "$root$desktop" | head -n 1)"
-[ -n "$exec_line" ] || fail "la entrada de escritorio no tiene Exec="
-cat >"$root/tmp/ventana.sh" <<'EOF'
-# Starts the desktop entry's command, waits for its window and checks it stays up.
-# Prints the window's WM_CLASS class.
-sh -c "exec $1" >/tmp/ventana.log 2>&1 &
-pid=$!
-class=""
-for _ in $(seq 1 40); do
-    class="$(xwininfo -root -tree 2>/dev/null | sed -n 's/.*("[^"]*" "\([^"]*\)").*/\1/p' | head -n 1)"
-    [ -n "$class" ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.25
+# --- two builds of the tree -----------------------------------------------------------
+# The files git sees, tracked or new and not ignored, as they are in the work tree.
+copy_tree() {
+    local destination="$1" file
+    mkdir -p "$destination"
+    git -C "$PROJECT_ROOT" ls-files -z --cached --others --exclude-standard --deduplicate |
+        while IFS= read -r -d '' file; do
+            if [ -e "$PROJECT_ROOT/$file" ] || [ -L "$PROJECT_ROOT/$file" ]; then
+                printf '%s\0' "$file"
+            fi
+        done |
+        tar -C "$PROJECT_ROOT" --null --no-recursion -T - -cf - | tar -C "$destination" -xf -
+}
+
+build_package() {
+    local tree="$1"
+    copy_tree "$tree"
+    (cd "$tree" && dpkg-buildpackage -b -us -uc -J"$jobs") >"$tree.log" 2>&1 \
+        || fail_with_log "$tree.log" "dpkg-buildpackage no ha terminado bien en $tree"
+}
+
+version="$(dpkg-parsechangelog -l "$PROJECT_ROOT/debian/changelog" -S Version)"
+first="$work/uno/$PACKAGE-$version"
+second="$work/dos/otra-copia"
+step "dpkg-buildpackage -b -us -uc en $first"
+build_package "$first"
+step "dpkg-buildpackage -b -us -uc otra vez, en $second"
+build_package "$second"
+
+first_debs="$(cd "$(dirname "$first")" && ls -- *.deb)"
+second_debs="$(cd "$(dirname "$second")" && ls -- *.deb)"
+[ "$first_debs" = "$second_debs" ] \
+    || fail "las dos construcciones no dan los mismos paquetes: $first_debs / $second_debs"
+while read -r name; do
+    cmp -s "$(dirname "$first")/$name" "$(dirname "$second")/$name" \
+        || fail "$name no es idéntico en las dos construcciones (diffoscope los compara)"
+done <<<"$first_debs"
+step "Construcciones reproducibles: $(tr '\n' ' ' <<<"$first_debs")idénticos byte a byte"
+
+out="$PROJECT_ROOT/build-deb"
+rm -rf "$out"
+mkdir -p "$out"
+cp "$(dirname "$first")"/*.deb "$(dirname "$first")"/*.changes "$(dirname "$first")"/*.buildinfo "$out/"
+deb="$out/${PACKAGE}_${version}_${arch}.deb"
+changes="$out/${PACKAGE}_${version}_${arch}.changes"
+[ -f "$deb" ] || fail "dpkg-buildpackage no ha dejado $(basename "$deb")"
+
+# --- what the package holds and declares ----------------------------------------------
+step "Contenido y campos de $(basename "$deb")"
+id=local.precios.PreciosActualizaciones
+lib=usr/lib/$PACKAGE
+[ "$(dpkg-deb -f "$deb" Package)" = "$PACKAGE" ] || fail "nombre del paquete"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "versión del paquete"
+depends="$(dpkg-deb -f "$deb" Depends)"
+for needed in libc6 libqt6widgets6 libqt6core6 libmdb libqt6svg6 qt6-translations-l10n; do
+    grep -q "$needed" <<<"$depends" || fail "Depends no nombra $needed: $depends"
 done
-sleep 2
-if ! kill -0 "$pid" 2>/dev/null; then
-    echo "La ventana ha terminado:" >&2
-    cat /tmp/ventana.log >&2
-    exit 1
-fi
-kill "$pid"
-wait "$pid" 2>/dev/null
-[ -n "$class" ] || { echo "No ha aparecido ninguna ventana" >&2; cat /tmp/ventana.log >&2; exit 1; }
-echo "$class"
+# Exactly the program, its links and the desktop, manual and Debian files; no catalogue,
+# and no folder of the package outside /usr.
+dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {sub(/^\.\//, "", $6); print $6 ($7 == "->" ? " -> " $8 : "")}' \
+    | sort >"$work/contenido"
+sort >"$work/esperado" <<EOF
+$lib/Precios_actualizaciones.mdb -> /etc/$PACKAGE/Precios_actualizaciones.mdb
+$lib/precios-actualizaciones
+$lib/precios-catalogo
+$lib/precios-lector
+usr/bin/precios-actualizaciones -> ../lib/$PACKAGE/precios-actualizaciones
+usr/bin/precios-catalogo -> ../lib/$PACKAGE/precios-catalogo
+usr/share/applications/$id.desktop
+usr/share/doc/$PACKAGE/README.Debian
+usr/share/doc/$PACKAGE/changelog.gz
+usr/share/doc/$PACKAGE/copyright
+usr/share/icons/hicolor/scalable/apps/$id.svg
+usr/share/lintian/overrides/$PACKAGE
+usr/share/man/man1/precios-actualizaciones.1.gz
+usr/share/man/man1/precios-catalogo.1.gz
+usr/share/metainfo/$id.metainfo.xml
 EOF
-class="$(inside 120 xvfb-run -a -s "-screen 0 1280x1024x24" sh /tmp/ventana.sh "$exec_line")" \
-    || fail "la ventana no se ha quedado abierta"
-echo "    ventana abierta con WM_CLASS \"$class\""
-[ -z "$wm_class" ] || [ "$class" = "$wm_class" ] \
-    || fail "StartupWMClass=$wm_class no coincide con la clase de la ventana ($class)"
+diff -u "$work/esperado" "$work/contenido" || fail "el contenido del paquete no es el esperado"
+outside="$(dpkg-deb --contents "$deb" | awk '$1 ~ /^d/ && $6 != "./" && $6 !~ /^\.\/usr\// { print $6 }')"
+[ -z "$outside" ] || fail "el paquete trae carpetas fuera de /usr: $outside"
+dbgsym="$out/${PACKAGE}-dbgsym_${version}_${arch}.deb"
+[ -f "$dbgsym" ] || fail "falta el paquete $(basename "$dbgsym")"
+debug_files="$(dpkg-deb --contents "$dbgsym" | grep -c '/usr/lib/debug/.build-id/.*\.debug$' || true)"
+[ "$debug_files" = 3 ] || fail "$(basename "$dbgsym") trae $debug_files archivos de depuración, no 3"
 
-# --- removal ----------------------------------------------------------------------------
-step "apt remove --purge"
-inside 600 apt-get remove --purge -y "$PACKAGE" >>"$log" 2>&1 || fail "no se ha podido quitar el paquete"
-if inside 30 dpkg-query -W -f='${db:Status-Abbrev}' "$PACKAGE" 2>/dev/null | grep -q '^i'; then
-    fail "dpkg aún da el paquete por instalado"
+dpkg-deb -x "$deb" "$work/raiz"
+desktop-file-validate "$work/raiz/usr/share/applications/$id.desktop" || fail "entrada de escritorio no válida"
+# validate-tree also checks that the metadata, desktop entry and icon fit together.
+appstreamcli validate-tree --no-net "$work/raiz" >/dev/null || fail "metadatos AppStream no válidos"
+for executable in precios-actualizaciones precios-catalogo precios-lector; do
+    file "$work/raiz/$lib/$executable" | grep -q 'ELF.*pie executable' \
+        || fail "$executable no es un ejecutable ELF de posición independiente"
+done
+echo "    Depends: $depends"
+
+step "lintian $(basename "$changes")"
+# As an ordinary user, as lintian asks to be run.
+setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME=/tmp \
+    lintian --fail-on error,warning "$changes" >"$work/lintian.log" 2>&1 \
+    || { cat "$work/lintian.log" >&2; fail "lintian da errores o avisos"; }
+sed 's/^/    /' "$work/lintian.log"
+
+# --- the 1.0.0 package, for the upgrade ---------------------------------------------------
+old_deb="$cache_dir/${PACKAGE}_${OLD_VERSION}_${arch}-${OLD_COMMIT}.deb"
+if [ -f "$old_deb" ]; then
+    step "Paquete $OLD_VERSION de la caché: $old_deb"
+else
+    step "Paquete $OLD_VERSION: CPack en el commit $OLD_COMMIT"
+    old="$work/antiguo"
+    mkdir -p "$old/fuente"
+    git -C "$PROJECT_ROOT" archive "$OLD_COMMIT" | tar -x -C "$old/fuente"
+    # Only the programs it installs, unoptimised: it is only installed and upgraded.
+    { cmake -S "$old/fuente" -B "$old/build" -DBUILD_TESTING=OFF &&
+      cmake --build "$old/build" --parallel "$jobs" &&
+      cmake --build "$old/build" --target package; } >"$old.log" 2>&1 \
+        || fail_with_log "$old.log" "no se ha podido hacer el paquete $OLD_VERSION"
+    cp "$old/build/${PACKAGE}_${OLD_VERSION}_${arch}.deb" "$old_deb.part"
+    mv "$old_deb.part" "$old_deb"
 fi
-while read -r path; do
-    if [ -e "$root$path" ] || [ -L "$root$path" ]; then fail "queda $path"; fi
-done <<<"$files"
-# A folder of the package may stay only if another package or a file not its own needs it.
-while read -r path; do
-    [ -n "$path" ] && [ -d "$root$path" ] || continue
-    if [ -z "$(ls -A "$root$path")" ] && ! inside 30 dpkg -S "$path" >/dev/null 2>&1; then
-        fail "queda la carpeta vacía $path"
-    fi
-done <<<"$dirs"
-# The administrator's catalogue is left alone, and it is all that is left in the folder.
-cmp -s "$root$OPT/$CATALOGUE_NAME" "$root/tmp/catalogo-original.mdb" \
-    || fail "el catálogo del administrador ha cambiado o desaparecido"
-left="$(ls -A "$root$OPT")"
-[ "$left" = "$CATALOGUE_NAME" ] || fail "en $OPT queda: $left"
-leftovers="$(inside 120 find / -xdev \( -path /proc -o -path /tmp -o -path /dev \) -prune -o \
-    -iname '*precios*' -print | grep -v -x -e "$OPT" -e "$OPT/$CATALOGUE_NAME" || true)"
-[ -z "$leftovers" ] || fail "quedan restos del paquete: $leftovers"
 
-step "Todo correcto: instalación y eliminación de $(basename "$deb") en Debian $SUITE"
+if [ -n "$bootstrap_pid" ]; then
+    step "Esperando a debootstrap"
+    wait "$bootstrap_pid" || fail_with_log "$work/debootstrap.log" "debootstrap no ha terminado bien"
+    background=()
+    tar -C "$work/base" --numeric-owner -czf "$base.$$.part" . && mv "$base.$$.part" "$base"
+    rm -rf --one-file-system "$work/base"
+fi
+
+# --- piuparts -------------------------------------------------------------------------------
+# Three runs at once, each in a chroot of its own: install, remove and purge, then the
+# upgrade from 1.0.0 with the administrator's catalogue beside it in /opt; and the upgrade
+# alone from a 1.0.0 without a catalogue, and from one with a catalogue in /etc already
+# (PRECIOS_ESCENARIO tells the scripts which). piuparts installs the old version from an
+# archive, then upgrades to the new file. Each run bind-mounts folders of its own:
+# piuparts takes a file open through another run's mount of the same folder for a
+# process left running in its chroot.
+step "piuparts: instalación, eliminación y purga; actualización desde $OLD_VERSION (tres casos)"
+export PRECIOS_APT_MAQUINA="$(apt-config dump | grep -E '^Acquire::(Check-Valid-Until|Check-Date|https?::Proxy) "' || true)"
+piuparts_args=(
+    --basetgz="$base" --distribution="$SUITE" --mirror="$mirror"
+    --extra-repo="deb $mirror $SUITE-updates main"
+    --scriptsdir="$PROJECT_ROOT/packaging/piuparts"
+    --tmpdir="$work"
+)
+[ -z "$security" ] || piuparts_args+=(--extra-repo="deb $security $SUITE-security main")
+if grep -q 'Check-Valid-Until "false"' <<<"$PRECIOS_APT_MAQUINA"; then
+    piuparts_args+=(--no-check-valid-until)
+fi
+scenarios=(catalogo-en-opt sin-catalogo catalogo-en-los-dos)
+declare -A piuparts_pids=()
+for scenario in "${scenarios[@]}"; do
+    repo="$work/$scenario/archivo"
+    datos="$work/$scenario/datos"
+    mkdir -p "$repo" "$datos"
+    cp "$old_deb" "$repo/${PACKAGE}_${OLD_VERSION}_${arch}.deb"
+    (cd "$repo" && dpkg-scanpackages --multiversion . /dev/null >Packages 2>/dev/null)
+    gzip -dc "$PROJECT_ROOT/catalogues/ejemplo.mdb.gz" >"$datos/ejemplo.mdb"
+    gzip -dc "$PROJECT_ROOT/catalogues/completo.mdb.gz" >"$datos/completo.mdb"
+    extra=(--extra-repo="deb [trusted=yes] file://$repo ./" --bindmount="$repo" --bindmount="$datos")
+    [ "$scenario" = catalogo-en-opt ] || extra+=(--no-install-purge-test)
+    PRECIOS_ESCENARIO="$scenario" PRECIOS_DATOS="$datos" timeout --kill-after=10 900 \
+        piuparts "${piuparts_args[@]}" "${extra[@]}" --log-file="$work/piuparts-$scenario.log" "$deb" \
+        >/dev/null 2>&1 &
+    piuparts_pids[$scenario]=$!
+    background+=($!)
+done
+failed=""
+for scenario in "${scenarios[@]}"; do
+    status=0
+    wait "${piuparts_pids[$scenario]}" || status=$?
+    echo "    -- $scenario:"
+    grep -E 'precios: |FALLO|PASS:|FAIL:' "$work/piuparts-$scenario.log" \
+        | sed -E 's/^ *[0-9hms.]+ [A-Z]+: //; s/^ +//; s/^/       /' || true
+    [ "$status" -eq 0 ] || failed="$scenario"
+done
+background=()
+[ -z "$failed" ] || fail_with_log "$work/piuparts-$failed.log" "piuparts no ha pasado ($failed)"
+
+step "Todo correcto: $(basename "$deb") construido dos veces idéntico, lintian limpio, piuparts superado; paquetes en $out"

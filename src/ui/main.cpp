@@ -1,5 +1,7 @@
 #include "Conexion.h"
+#include "IconoPrograma.h"
 #include "RutaCatalogo.h"
+#include "TraduccionQt.h"
 #include "frmPrincipal.h"
 
 #include <QApplication>
@@ -9,8 +11,11 @@ int main(int argc, char *argv[])
     // The catalogue's reader loads while the toolkit starts and the window is built.
     PrepararLectorDelPrograma();
     QApplication app(argc, argv);
+    // Before any window exists, so that every Qt text they show is already Spanish.
+    const auto traduccion = InstalarTraduccionQt();
     // Lets the desktop match the window to its menu entry and icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("local.precios.PreciosActualizaciones"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(PRECIOS_APP_ID));
+    PonerIconoPrograma();
     frmPrincipal ventana(CarpetaPrograma());
     ventana.Form_Load();
     ventana.show();

@@ -6,12 +6,15 @@
 #include "RutaLector.h"
 #include "frmPrincipal.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QMessageBox>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -60,4 +63,69 @@ inline QStringList Entradas(const QComboBox *lista)
     for (int k = 0; k < lista->count(); ++k)
         entradas << lista->itemText(k);
     return entradas;
+}
+
+// The message boxes among the application's windows.
+inline QMessageBox *CajaDeMensaje()
+{
+    if (auto *caja = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+        return caja;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *caja = qobject_cast<QMessageBox *>(w); caja && caja->isVisible())
+            return caja;
+    return nullptr;
+}
+
+// What a message box shown during the load held, and whether the window was already
+// on screen then.
+struct MensajeVisto
+{
+    int cuantos = 0;
+    QString texto;
+    QString titulo;
+    QMessageBox::Icon icono = QMessageBox::Information;
+    bool pixmapNulo = false;
+    QMessageBox::StandardButtons estandar;
+    int botones = 0;
+    QString textoBoton; // of its OK button
+    bool ventanaVisible = true;
+};
+
+// Runs the start-up load, closing with OK every message box it shows (a click on the
+// button, as the user would) and recording it.
+inline MensajeVisto CargarCerrandoMensajes(frmPrincipal *v)
+{
+    MensajeVisto visto;
+    QTimer vigia;
+    vigia.setInterval(50);
+    int intentos = 0;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        QMessageBox *caja = CajaDeMensaje();
+        if (!caja)
+            return;
+        if (intentos++ == 0) {
+            ++visto.cuantos;
+            visto.texto = caja->text();
+            visto.titulo = caja->windowTitle();
+            visto.icono = caja->icon();
+            visto.pixmapNulo = caja->iconPixmap().isNull();
+            visto.estandar = caja->standardButtons();
+            visto.botones = int(caja->buttons().size());
+            if (QAbstractButton *ok = caja->button(QMessageBox::Ok))
+                visto.textoBoton = ok->text();
+            visto.ventanaVisible = v->isVisible();
+        }
+        if (intentos > 100) { // the click never arrived: do not hang the suite
+            caja->done(QMessageBox::Ok);
+            return;
+        }
+        if (QAbstractButton *ok = caja->button(QMessageBox::Ok)) {
+            if (ok->isVisible())
+                QTest::mouseClick(ok, Qt::LeftButton);
+        }
+    });
+    vigia.start();
+    v->Form_Load();
+    vigia.stop();
+    return visto;
 }

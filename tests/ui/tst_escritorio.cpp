@@ -1,0 +1,193 @@
+// What the desktop shows of the program besides its own texts: Qt's words in Spanish and
+// the project's icon on the window, set up by the routines main runs.
+
+#include "IconoPrograma.h"
+#include "TraduccionQt.h"
+#include "Ventana.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+template <typename T>
+using RespuestaX = std::unique_ptr<T, decltype(&std::free)>;
+
+// A window's property of 32-bit values, read from the X server by its name.
+QList<quint32> PropiedadX(WId ventana, const QByteArray &nombre)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return {};
+    xcb_connection_t *conexion = x11->connection();
+    const RespuestaX<xcb_intern_atom_reply_t> atomo(
+        xcb_intern_atom_reply(conexion,
+                              xcb_intern_atom(conexion, true, quint16(nombre.size()),
+                                              nombre.constData()),
+                              nullptr),
+        &std::free);
+    if (!atomo || atomo->atom == XCB_ATOM_NONE)
+        return {};
+    const RespuestaX<xcb_get_property_reply_t> propiedad(
+        xcb_get_property_reply(conexion,
+                               xcb_get_property(conexion, false, xcb_window_t(ventana), atomo->atom,
+                                                XCB_ATOM_CARDINAL, 0, 1u << 24),
+                               nullptr),
+        &std::free);
+    if (!propiedad || propiedad->format != 32)
+        return {};
+    const auto *valores = static_cast<const quint32 *>(xcb_get_property_value(propiedad.get()));
+    return QList<quint32>(valores, valores + xcb_get_property_value_length(propiedad.get()) / 4);
+}
+
+bool Escribir(const QString &ruta, const QByteArray &contenido)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::WriteOnly) && f.write(contenido) == contenido.size();
+}
+
+// The context menu on screen, if one is.
+QMenu *MenuVisible()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *menu = qobject_cast<QMenu *>(w); menu && menu->isVisible())
+            return menu;
+    return nullptr;
+}
+
+} // namespace
+
+class TstEscritorio : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { QApplication::setWindowIcon(QIcon()); }
+
+    void botonDelMensaje_data()
+    {
+        QTest::addColumn<bool>("traducida");
+        QTest::addColumn<QString>("boton");
+        QTest::newRow("traducción de Qt") << true << "Aceptar";
+        QTest::newRow("sin el fichero de la traducción") << false << "OK";
+    }
+
+    // The missing-file message's only button, in Spanish; where Qt's translation is not
+    // installed, in Qt's own word, and the window still opens.
+    void botonDelMensaje()
+    {
+        QFETCH(bool, traducida);
+        QFETCH(QString, boton);
+        QTemporaryDir carpeta;
+        QVERIFY(carpeta.isValid());
+        const auto traduccion = traducida ? InstalarTraduccionQt() : InstalarTraduccionQt(carpeta.path());
+        QCOMPARE(bool(traduccion), traducida);
+
+        auto v = std::make_unique<frmPrincipal>(carpeta.path());
+        const MensajeVisto visto = CargarCerrandoMensajes(v.get());
+        QCOMPARE(visto.cuantos, 1);
+        QCOMPARE(visto.botones, 1);
+        QCOMPARE(visto.textoBoton, boton);
+        QVERIFY(Mostrar(std::move(v)));
+    }
+
+    // A right click on the price box, as a user makes it: through the window, where Qt
+    // turns it into the box's context menu.
+    void menuDelTexto()
+    {
+        const auto traduccion = InstalarTraduccionQt();
+        QVERIFY(traduccion);
+        QTemporaryDir carpeta;
+        QVERIFY(PonerCatalogoIlegible(carpeta));
+        Ventana v = Abrir(carpeta.path());
+        QVERIFY(v);
+
+        const QPoint punto = v->txtPrecio->mapTo(v.get(), v->txtPrecio->rect().center());
+        QTest::mouseClick(v->windowHandle(), Qt::RightButton, {}, punto);
+        QMenu *menu = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (menu = MenuVisible()) != nullptr; }));
+        QStringList entradas;
+        for (const QAction *accion : menu->actions())
+            if (!accion->isSeparator())
+                entradas << accion->text();
+        menu->close();
+        QCOMPARE(entradas, (QStringList{"&Deshacer\tControl+Z", "&Rehacer\tControl+Mayúsculas+Z",
+                                        "Cor&tar\tControl+X", "&Copiar\tControl+C",
+                                        "&Pegar\tControl+V", "Borrar",
+                                        "Seleccionar todo\tControl+A"}));
+    }
+
+    void iconoDeLaVentana_data()
+    {
+        QTest::addColumn<bool>("enElTema");
+        QTest::newRow("el del tema de iconos") << true;
+        QTest::newRow("el del programa, sin él en el tema") << false;
+    }
+
+    // What the window manager shows: the window's _NET_WM_ICON, each image its width, its
+    // height and its pixels. The first one is the icon theme's at that size, where the
+    // theme has the program's icon (here a theme of the test's own, whose icon is a plain
+    // square), and otherwise the one built into the program.
+    void iconoDeLaVentana()
+    {
+        QFETCH(bool, enElTema);
+        const QString nombre = QStringLiteral(PRECIOS_APP_ID);
+        QTemporaryDir temas;
+        QVERIFY(temas.isValid());
+        QString esperado = QStringLiteral(":/iconos/") + nombre + QStringLiteral(".svg");
+        if (enElTema) {
+            QVERIFY(QDir(temas.path()).mkpath(QStringLiteral("hicolor/scalable/apps")));
+            QVERIFY(Escribir(temas.filePath(QStringLiteral("hicolor/index.theme")),
+                             "[Icon Theme]\nName=Hicolor\nDirectories=scalable/apps\n\n"
+                             "[scalable/apps]\nSize=48\nMinSize=1\nMaxSize=512\nType=Scalable\n"));
+            esperado = temas.filePath(QStringLiteral("hicolor/scalable/apps/") + nombre
+                                      + QStringLiteral(".svg"));
+            QVERIFY(Escribir(esperado, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" "
+                                       "height=\"48\"><rect width=\"48\" height=\"48\" "
+                                       "fill=\"#00a000\"/></svg>\n"));
+        }
+        const QStringList caminos = QIcon::themeSearchPaths();
+        const auto restaurar = qScopeGuard([&] { QIcon::setThemeSearchPaths(caminos); });
+        QIcon::setThemeSearchPaths({temas.path()});
+
+        PonerIconoPrograma();
+        QTemporaryDir carpeta;
+        QVERIFY(PonerCatalogoIlegible(carpeta));
+        Ventana v = Abrir(carpeta.path());
+        QVERIFY(v);
+        QVERIFY(!v->windowIcon().isNull());
+
+        const QList<quint32> icono = PropiedadX(v->winId(), "_NET_WM_ICON");
+        QVERIFY2(icono.size() > 2, "la ventana no tiene _NET_WM_ICON");
+        const int ancho = int(icono[0]);
+        const int alto = int(icono[1]);
+        QVERIFY(ancho > 0 && alto > 0 && icono.size() >= 2 + qsizetype(ancho) * alto);
+
+        const QImage imagen = QIcon(esperado).pixmap(QSize(ancho, alto)).toImage().convertToFormat(
+            QImage::Format_ARGB32);
+        QCOMPARE(imagen.size(), QSize(ancho, alto));
+        int opacos = 0;
+        for (int y = 0; y < alto; ++y)
+            for (int x = 0; x < ancho; ++x) {
+                const quint32 pixel = icono[2 + qsizetype(y) * ancho + x];
+                QCOMPARE(pixel, quint32(imagen.pixel(x, y)));
+                opacos += (pixel >> 24) == 0xff;
+            }
+        QVERIFY(opacos > 0);
+    }
+};
+
+QTEST_MAIN(TstEscritorio)
+#include "tst_escritorio.moc"
