@@ -3,9 +3,13 @@
 // damaged file; in here that costs only this process, never the window.
 
 #include "LectorMdb.h"
+#include "MensajesMdb.h"
 #include "ServidorLector.h"
 
 int main(int argc, char *argv[])
 {
+    // libmdb's own lines are caught from the first file on; the file that catches them
+    // must exist before the reader is confined.
+    PrepararMensajesMdb();
     return ServirCatalogo(argc, argv, AbrirLectorMdb);
 }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+// libmdb tells what it could not do in English lines on standard error (and a few on
+// standard output). In the reader those lines are caught in a memory file around every
+// libmdb step and passed on inside the step's reason, after its Spanish words; nothing
+// of libmdb's reaches the terminal.
+
+// Makes the memory file: at the reader's start, before the process is confined (the
+// confinement no longer lets files be made). Without it the first capture makes it.
+void PrepararMensajesMdb();
+
+// While one lives, descriptors 1 and 2 write into the memory file; the outermost one
+// puts them back when it goes. Inner ones (a step inside a step) only share it.
+class MensajesMdb
+{
+public:
+    MensajesMdb();
+    ~MensajesMdb();
+    MensajesMdb(const MensajesMdb &) = delete;
+    MensajesMdb &operator=(const MensajesMdb &) = delete;
+
+    // What libmdb wrote since the file was last emptied, as one line (empty when
+    // nothing), and the file emptied.
+    QString Tomar();
+
+    // `motivo` with libmdb's own words after it, when it said anything.
+    QString Con(const QString &motivo);
+};
