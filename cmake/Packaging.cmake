@@ -108,6 +108,20 @@ install(FILES "${PRECIOS_METAINFO_FILE}" DESTINATION share/metainfo COMPONENT pr
 install(FILES "${PROJECT_SOURCE_DIR}/LICENSE"
         DESTINATION share/doc/precios-actualizaciones COMPONENT prefijo)
 
+# precios-catalogo's manual page; Debian keeps manual pages compressed (gzip -9n, so
+# that the package is the same from build to build).
+set(PRECIOS_MAN_PAGE "${PROJECT_SOURCE_DIR}/docs/precios-catalogo.1")
+set(PRECIOS_MAN_PAGE_GZ "${PRECIOS_PACKAGING_BINARY_DIR}/precios-catalogo.1.gz")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PRECIOS_MAN_PAGE}")
+file(MAKE_DIRECTORY "${PRECIOS_PACKAGING_BINARY_DIR}")
+execute_process(COMMAND gzip -9nc "${PRECIOS_MAN_PAGE}" OUTPUT_FILE "${PRECIOS_MAN_PAGE_GZ}"
+                RESULT_VARIABLE precios_gzip)
+if(NOT precios_gzip EQUAL 0)
+    message(FATAL_ERROR "gzip could not compress ${PRECIOS_MAN_PAGE}")
+endif()
+install(FILES "${PRECIOS_MAN_PAGE}" DESTINATION share/man/man1 COMPONENT prefijo)
+install(FILES "${PRECIOS_MAN_PAGE_GZ}" DESTINATION /usr/share/man/man1 COMPONENT sistema EXCLUDE_FROM_ALL)
+
 install(FILES "${PRECIOS_DESKTOP_FILE}" DESTINATION /usr/share/applications
         COMPONENT sistema EXCLUDE_FROM_ALL)
 install(FILES "${PRECIOS_ICON_FILE}" DESTINATION /usr/share/icons/hicolor/scalable/apps

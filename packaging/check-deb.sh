@@ -36,6 +36,7 @@ usr/bin/precios-catalogo -> $opt/precios-catalogo
 usr/share/applications/$id.desktop
 usr/share/doc/precios-actualizaciones/copyright
 usr/share/icons/hicolor/scalable/apps/$id.svg
+usr/share/man/man1/precios-catalogo.1.gz
 usr/share/metainfo/$id.metainfo.xml
 EOF2
 } | sort >"$work/expected"

@@ -38,6 +38,7 @@ check_prefix() {
     [ -f "$prefix/share/icons/hicolor/scalable/apps/$id.svg" ] || fail "falta el icono"
     [ -f "$prefix/share/metainfo/$id.metainfo.xml" ] || fail "faltan los metadatos AppStream"
     [ -f "$prefix/share/doc/precios-actualizaciones/LICENSE" ] || fail "falta la licencia"
+    [ -f "$prefix/share/man/man1/precios-catalogo.1" ] || fail "falta la página de manual de precios-catalogo"
     # The catalogue is the administrator's: an install never brings or replaces one.
     if find "$prefix" -iname '*.mdb*' | grep -q .; then
         fail "la instalación trae un catálogo: $(find "$prefix" -iname '*.mdb*')"

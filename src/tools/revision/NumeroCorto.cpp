@@ -25,7 +25,9 @@ NumeroRegional::NumeroRegional(const QLocale &regional) : regional_(regional)
 // negative zero is written as zero.
 void NumeroRegional::Anadir(QByteArray &utf8, double valor) const
 {
-    if (!directo_ || !std::isfinite(valor)) {
+    // Past 2^53 the plain form of a whole number has more digits than the shortest:
+    // QLocale pads the shortest digits with zeros where std::to_chars writes them all.
+    if (!directo_ || !std::isfinite(valor) || std::fabs(valor) >= 0x1p53) {
         utf8.append(regional_.toString(valor, 'g', QLocale::FloatingPointShortest).toUtf8());
         return;
     }
