@@ -299,6 +299,18 @@ private slots:
                                  << "precios-catalogo: No se puede leer el catálogo: «%1» está dañado: no se puede "
                                     "leer su lista de tablas (MSysObjects, página 2) (libmdb: «offset 8192 is beyond "
                                     "EOF; mdb_read_table: Unable to read page 2»)\n";
+        // It opens, and each of its tables fails: the file reads, with problems.
+        const QString definicion = QStringLiteral("no se puede leer la definición de la tabla «%1» (página %2) "
+                                                  "(libmdb: «offset %3 is beyond EOF; mdb_read_table: Unable to "
+                                                  "read page %2»)");
+        QTest::newRow("cortado por la mitad")
+            << ":mitad" << 1
+            << QStringList{"Tabla familias: no se puede leer: " + definicion.arg("familias").arg(24).arg(98304),
+                           "Tabla anyos: no se puede leer: " + definicion.arg("anyos").arg(28).arg(114688),
+                           "Tabla puestos: no se puede leer: " + definicion.arg("puestos").arg(32).arg(131072),
+                           "Comprobación de las familias de todos los programas: Tabla programas: no se puede leer: "
+                               + definicion.arg("programas").arg(36).arg(147456)}
+            << QString();
         QTest::newRow("otra versión") << ":versión" << 4 << nada
                                       << "precios-catalogo: No se puede leer el catálogo: «%1» es de una versión de "
                                          "Access que libmdb no lee (versión 9 del formato) (libmdb: «Unknown Jet "
@@ -326,6 +338,8 @@ private slots:
             QVERIFY(Escribir(ruta, QByteArray()));
         } else if (fichero == QLatin1String(":cortado")) {
             QVERIFY(Escribir(ruta, completo.left(4096)));
+        } else if (fichero == QLatin1String(":mitad")) {
+            QVERIFY(Escribir(ruta, completo.left(completo.size() / 2)));
         } else if (fichero == QStringLiteral(":versión")) {
             QByteArray otra = completo;
             otra[0x14] = 9; // the format's version, as a later Access might write it

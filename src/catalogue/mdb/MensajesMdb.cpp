@@ -48,7 +48,6 @@ void PrepararMensajesMdb()
 
 MensajesMdb::MensajesMdb()
 {
-    PrepararMensajesMdb();
     Captura &c = Estado();
     if (c.memoria < 0 || c.profundidad++ > 0)
         return;

@@ -8,7 +8,9 @@
 // of libmdb's reaches the terminal.
 
 // Makes the memory file: at the reader's start, before the process is confined (the
-// confinement no longer lets files be made). Without it the first capture makes it.
+// confinement no longer lets files be made). Only the reader asks for it: in a test or
+// the fuzzer, which read in their own process, libmdb's lines stay on standard error,
+// beside a sanitizer's report of a crash inside libmdb.
 void PrepararMensajesMdb();
 
 // While one lives, descriptors 1 and 2 write into the memory file; the outermost one
