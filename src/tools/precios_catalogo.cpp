@@ -19,6 +19,7 @@
 #include <QLoggingCategory>
 
 #include <cstdio>
+#include <functional>
 #include <future>
 
 #include <unistd.h>
@@ -178,14 +179,19 @@ int main(int argc, char *argv[])
         return Terminar(salida, cambios.empty() ? Completo : ConProblemas);
     }
 
+    const bool texto = clase == QLatin1StringView("texto");
     Revision revision;
-    if (const auto fin = Leido(RevisarCatalogo(fichero, regional), revision))
+    // The text report's first lists are written while the programs are still read.
+    std::function<void(const Revision &)> listasLeidas;
+    if (texto)
+        listasLeidas = [&](const Revision &leida) { EscribirListas(leida, regional, salida); };
+    if (const auto fin = Leido(RevisarCatalogo(fichero, regional, listasLeidas), revision))
         return *fin;
     if (clase == QLatin1StringView("json"))
         EscribirJson(revision, salida);
     else if (clase == QLatin1StringView("csv"))
         EscribirCsv(revision, salida);
     else
-        EscribirTexto(revision, regional, salida);
+        EscribirProgramasYProblemas(revision, regional, salida);
     return Terminar(salida, revision.Completa() ? Completo : ConProblemas);
 }

@@ -38,7 +38,7 @@ void EscribirLista(QByteArray &out, const QByteArray &titulo, const ListaLeida &
 
 } // namespace
 
-void EscribirTexto(const Revision &r, const QLocale &regional, Salida &salida)
+void EscribirListas(const Revision &r, const QLocale &regional, Salida &salida)
 {
     const NumeroRegional numero(regional);
     QByteArray &out = salida.Tampon();
@@ -48,6 +48,12 @@ void EscribirTexto(const Revision &r, const QLocale &regional, Salida &salida)
     EscribirLista(out, "Familias", r.familias, nullptr, numero, salida);
     EscribirLista(out, "Años", r.anyos, "coeficiente", numero, salida);
     EscribirLista(out, "Puestos", r.puestos, "coeficiente", numero, salida);
+}
+
+void EscribirProgramasYProblemas(const Revision &r, const QLocale &regional, Salida &salida)
+{
+    const NumeroRegional numero(regional);
+    QByteArray &out = salida.Tampon();
     for (std::size_t k = 0; k < r.programas.size(); ++k) {
         QByteArray titulo = "Programas de la familia " + QByteArray::number(qulonglong(k + 1)) + ", «";
         AnadirVisible(titulo, r.familias.textos[qsizetype(k)]);

@@ -103,7 +103,8 @@ QString ExplicacionFamilia()
                           "(ordenada por indice, desde 1), no su indice.");
 }
 
-LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional)
+LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional,
+                                const std::function<void(const Revision &)> &listasLeidas)
 {
     LecturaCatalogo lectura;
     if (!ExisteFichero(fichero)) {
@@ -121,7 +122,6 @@ LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional)
     Conexion conexion;
     conexion.EstablecerConnectionString(TextoConexion(fichero));
     ListasCatalogo listas = LeerListas(conexion, regional);
-    const ProgramasLeidos todos = programas.get();
     if (!listas.conexionAbierta) {
         lectura.estado = LecturaCatalogo::Estado::Ilegible;
         lectura.motivo = listas.motivoConexion;
@@ -132,6 +132,9 @@ LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional)
     r.familias = std::move(listas.familias);
     r.anyos = std::move(listas.anyos);
     r.puestos = std::move(listas.puestos);
+    if (listasLeidas)
+        listasLeidas(r);
+    const ProgramasLeidos todos = programas.get();
     const int familias = int(r.familias.textos.size());
     for (int familia = 1; familia <= familias; ++familia) {
         if (!todos.completa) {

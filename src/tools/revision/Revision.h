@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // One thing that keeps the window from showing a stored row of the four tables.
@@ -62,8 +63,11 @@ struct LecturaCatalogo
     Revision revision;
 };
 
-// Reads the file at that path through the reader beside the program.
-LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional);
+// Reads the file at that path through the reader beside the program. `listasLeidas`,
+// when given, gets the revision once its start-up lists are in (the programs not yet):
+// the text report writes them while every program is still being read.
+LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional,
+                                const std::function<void(const Revision &)> &listasLeidas = {});
 
 // The line that says once what `familia` counts.
 QString ExplicacionFamilia();
