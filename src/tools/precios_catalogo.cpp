@@ -1,48 +1,121 @@
-// precios-catalogo [FICHERO]: shows what the window would offer from a catalogue file, and
-// every row it would leave out, for whoever maintains the catalogue.
+// precios-catalogo: tells whoever keeps the catalogue whether the window will show every
+// stored row of a catalogue file and, if not, which row is lost and why; or, with
+// --comparar, what changed for a quote between two catalogues.
 
-#include "CargaListas.h"
-#include "Conexion.h"
+#include "Estados.h"
+#include "InformeComparacion.h"
+#include "InformeCsv.h"
+#include "InformeJson.h"
+#include "InformeTexto.h"
+#include "Revision.h"
+#include "RutaBytes.h"
 #include "RutaCatalogo.h"
+#include "Salida.h"
+#include "TextoVisible.h"
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QLoggingCategory>
-#include <QTextStream>
 
 #include <cstdio>
+#include <functional>
+#include <future>
+
+#include <unistd.h>
 
 namespace {
 
-QTextStream &Salida()
+const char *const Ayuda = R"(Uso: precios-catalogo [--formato=FORMATO] [FICHERO]
+     precios-catalogo --comparar ANTERIOR [--formato=FORMATO] [FICHERO]
+
+Dice si la ventana mostrará cada fila almacenada de un catálogo y, si no, qué
+fila se pierde y por qué. FICHERO es, si no se da, el Precios_actualizaciones.mdb
+que está junto al programa.
+
+Opciones:
+  -h, --help            muestra esta ayuda y termina
+      --version         muestra la versión y termina
+      --formato=FORMATO texto (por omisión), json o csv
+      --comparar ANTERIOR
+                        compara ANTERIOR con FICHERO como lo ve quien hace
+                        presupuestos: familias, años, puestos y programas
+                        añadidos y quitados, y cada coeficiente o precio
+                        cambiado, antes → después, con el cambio en tanto por
+                        ciento (formatos texto y json)
+  --                    lo que sigue son ficheros, no opciones
+
+Formatos:
+  texto  para una persona: las listas, los problemas y una línea final; números
+         con la configuración regional, caracteres de control como \xHH
+  json   todo el informe en un documento UTF-8 (familias con su número y sus
+         programas, años y puestos con su coeficiente, problemas con su fila)
+  csv    una línea por programa que ofrece la ventana, tras una cabecera:
+         numero_familia,familia,programa,precio
+  En json y csv los números no dependen de la configuración regional.
+
+Problemas: una fila omitida (se da su fila almacenada, desde 1, sus valores clave,
+la columna y el motivo), una tabla, columna o consulta que falla (también a
+medias: cuántas filas llegaron), una lista llena (más de 32767 filas) y los
+programas cuya familia no es el lugar de ninguna familia (familia cuenta el lugar
+de la familia en la lista ordenada por indice, desde 1, no su indice).
+
+Estado de salida:
+  0  el catálogo está completo: cada fila de las cuatro tablas llega a su lista
+     y cada programa a su familia (con --comparar: nada de lo que usa un
+     presupuesto cambia)
+  1  el catálogo se lee, con problemas (con --comparar: algo cambia)
+  2  uso incorrecto
+  3  no hay ningún fichero en la ruta
+  4  el fichero no se puede leer como catálogo
+  5  no se puede escribir el informe
+)";
+
+void Mensaje(const QString &texto)
 {
-    static QTextStream salida(stdout);
-    return salida;
+    const QByteArray linea = "precios-catalogo: " + TextoVisible(texto).toUtf8() + '\n';
+    fwrite(linea.constData(), 1, std::size_t(linea.size()), stderr);
 }
 
-QString Numero(double valor, const QLocale &regional)
+int Uso(const QString &motivo)
 {
-    return regional.toString(valor, 'g', QLocale::FloatingPointShortest);
+    Mensaje(motivo);
+    Mensaje(QStringLiteral("«precios-catalogo --help» da el uso"));
+    return ErrorDeUso;
 }
 
-// Prints one list; `valor` names what its table holds, or nothing for the families.
-void MostrarLista(const QString &titulo, const ListaLeida &lista, const QString &valor,
-                  const QLocale &regional, std::vector<Omision> &omitidas)
+// Writes out what was put in the buffer; the status, or the write status when it failed.
+int Terminar(Salida &salida, int estado)
 {
-    QTextStream &out = Salida();
-    if (!lista.abierta) {
-        out << titulo << ": no se pudo leer la tabla\n";
-        return;
+    if (auto escrito = salida.Terminar(); !escrito) {
+        Mensaje(QStringLiteral("no se puede escribir el informe: ") + escrito.Motivo());
+        return SinSalida;
     }
-    out << titulo << " (" << lista.textos.size() << "):\n";
-    for (qsizetype k = 0; k < lista.textos.size(); ++k) {
-        out << "  " << (k + 1) << ". " << lista.textos[k];
-        if (!valor.isEmpty())
-            out << "  [" << valor << " " << Numero(lista.valores[std::size_t(k)], regional) << "]";
-        out << '\n';
+    return estado;
+}
+
+// The file given, byte for byte (the arguments are read as the file system's bytes): the
+// name tested is the name opened.
+QString Absoluta(const QString &ruta)
+{
+    return RutaAbsoluta(BytesDeRuta(ruta));
+}
+
+// The revision of a file read, or the status it ends with.
+std::optional<int> Leido(LecturaCatalogo lectura, Revision &revision)
+{
+    switch (lectura.estado) {
+    case LecturaCatalogo::Estado::Leido:
+        revision = std::move(lectura.revision);
+        return std::nullopt;
+    case LecturaCatalogo::Estado::Ausente:
+        Mensaje(lectura.motivo);
+        return Ausente;
+    case LecturaCatalogo::Estado::Ilegible:
+        Mensaje(QStringLiteral("No se puede leer el catálogo: ") + lectura.motivo);
+        return Ilegible;
     }
-    if (lista.llena)
-        out << "  (hay más filas de las que caben en la lista)\n";
-    omitidas.insert(omitidas.end(), lista.omitidas.begin(), lista.omitidas.end());
+    return Ilegible;
 }
 
 } // namespace
@@ -50,52 +123,82 @@ void MostrarLista(const QString &titulo, const ListaLeida &lista, const QString 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    // The report below lists every row left out; the load's own warnings would repeat it.
+    QCoreApplication::setApplicationName(QStringLiteral("precios-catalogo"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(PRECIOS_VERSION));
+    // The report names every problem; the load's own warnings would repeat it.
     QLoggingCategory::setFilterRules(QStringLiteral("precios.catalogo.warning=false"));
+
+    QCommandLineParser opciones;
+    const QCommandLineOption ayuda({QStringLiteral("h"), QStringLiteral("help")}, QString());
+    const QCommandLineOption version(QStringLiteral("version"), QString());
+    const QCommandLineOption formato(QStringLiteral("formato"), QString(), QStringLiteral("FORMATO"),
+                                     QStringLiteral("texto"));
+    const QCommandLineOption comparar(QStringLiteral("comparar"), QString(), QStringLiteral("ANTERIOR"));
+    opciones.addOptions({ayuda, version, formato, comparar});
+    // The arguments as the system gave them: QCoreApplication's would replace the bytes
+    // of a file name that is not UTF-8.
+    QStringList argumentos;
+    for (int i = 0; i < argc; ++i)
+        argumentos << TextoDeRuta(QByteArrayView(argv[i]));
+    if (!opciones.parse(argumentos)) {
+        const QStringList desconocidas = opciones.unknownOptionNames();
+        return Uso(desconocidas.isEmpty() ? QStringLiteral("a --formato y --comparar les falta su valor")
+                                          : QStringLiteral("no hay tal opción: «%1»").arg(desconocidas.first()));
+    }
+    Salida salida(STDOUT_FILENO);
+    if (opciones.isSet(ayuda)) {
+        salida.Tampon() += Ayuda;
+        return Terminar(salida, Completo);
+    }
+    if (opciones.isSet(version)) {
+        salida.Tampon() += "precios-catalogo " PRECIOS_VERSION "\n";
+        return Terminar(salida, Completo);
+    }
+    const QString clase = opciones.value(formato);
+    if (clase != QLatin1StringView("texto") && clase != QLatin1StringView("json") && clase != QLatin1StringView("csv"))
+        return Uso(QStringLiteral("no hay tal formato: «%1» (texto, json o csv)").arg(clase));
+    const QStringList ficheros = opciones.positionalArguments();
+    if (ficheros.size() > 1)
+        return Uso(QStringLiteral("sobra «%1»: se revisa un fichero cada vez").arg(ficheros[1]));
+    const QString fichero = ficheros.isEmpty() ? RutaCatalogo(CarpetaPrograma()) : Absoluta(ficheros[0]);
     QLocale regional;
     regional.setNumberOptions(QLocale::OmitGroupSeparator);
-    const QStringList argumentos = app.arguments().mid(1);
-    if (argumentos.size() > 1 || (argumentos.size() == 1 && argumentos[0].startsWith(u'-'))) {
-        QTextStream(stderr) << "Uso: precios-catalogo [FICHERO]\n";
-        return 2;
-    }
-    // The file given, byte for byte: the name tested is the name opened.
-    const QString fichero = argumentos.isEmpty() ? RutaCatalogo(CarpetaPrograma()) : RutaAbsoluta(argv[1]);
-    if (!ExisteFichero(fichero)) {
-        QTextStream(stderr) << "No se encuentra el fichero: " << fichero << '\n';
-        return 3;
-    }
 
-    Conexion conexion;
-    conexion.EstablecerConnectionString(TextoConexion(fichero));
-    const ListasCatalogo listas = LeerListas(conexion, regional);
-    if (!listas.conexionAbierta) {
-        QTextStream(stderr) << "No se puede leer el catálogo: " << fichero << '\n';
-        return 4;
-    }
-    const ListaLeida &familias = listas.familias;
-
-    QTextStream &out = Salida();
-    std::vector<Omision> omitidas;
-    out << "Catálogo: " << fichero << "\n\n";
-    MostrarLista(QStringLiteral("Familias"), familias, QString(), regional, omitidas);
-    MostrarLista(QStringLiteral("Años"), listas.anyos, QStringLiteral("coeficiente"), regional, omitidas);
-    MostrarLista(QStringLiteral("Puestos"), listas.puestos, QStringLiteral("coeficiente"), regional,
-                 omitidas);
-
-    for (qsizetype k = 0; k < familias.textos.size(); ++k) {
-        const int familia = int(k + 1);
-        const ListaLeida programas = LeerProgramasDeFamilia(conexion, familia, regional);
-        out << '\n';
-        MostrarLista(QStringLiteral("Programas de la familia %1, «%2»")
-                         .arg(familia)
-                         .arg(familias.textos[k]),
-                     programas, QStringLiteral("precio"), regional, omitidas);
+    if (opciones.isSet(comparar)) {
+        if (clase == QLatin1StringView("csv"))
+            return Uso(QStringLiteral("--comparar escribe texto o json, no csv"));
+        // The two files are read side by side, each by readers of its own.
+        const QString ficheroAnterior = Absoluta(opciones.value(comparar));
+        auto leidoAnterior = std::async(std::launch::async,
+                                        [&] { return RevisarCatalogo(ficheroAnterior, regional); });
+        LecturaCatalogo leidaNueva = RevisarCatalogo(fichero, regional);
+        LecturaCatalogo leidaAnterior = leidoAnterior.get();
+        Revision anterior, nueva;
+        if (const auto fin = Leido(std::move(leidaAnterior), anterior))
+            return *fin;
+        if (const auto fin = Leido(std::move(leidaNueva), nueva))
+            return *fin;
+        const std::vector<Cambio> cambios = Comparar(anterior, nueva);
+        if (clase == QLatin1StringView("json"))
+            EscribirComparacionJson(anterior, nueva, cambios, salida);
+        else
+            EscribirComparacion(anterior, nueva, cambios, regional, salida);
+        return Terminar(salida, cambios.empty() ? Completo : ConProblemas);
     }
 
-    out << "\nFilas omitidas (" << omitidas.size() << "):\n";
-    for (const Omision &o : omitidas)
-        out << "  " << o.tabla << ", fila " << o.fila << ", columna " << o.columna << ": "
-            << o.motivo << '\n';
-    return 0;
+    const bool texto = clase == QLatin1StringView("texto");
+    Revision revision;
+    // The text report's first lists are written while the programs are still read.
+    std::function<void(const Revision &)> listasLeidas;
+    if (texto)
+        listasLeidas = [&](const Revision &leida) { EscribirListas(leida, regional, salida); };
+    if (const auto fin = Leido(RevisarCatalogo(fichero, regional, listasLeidas), revision))
+        return *fin;
+    if (clase == QLatin1StringView("json"))
+        EscribirJson(revision, salida);
+    else if (clase == QLatin1StringView("csv"))
+        EscribirCsv(revision, salida);
+    else
+        EscribirProgramasYProblemas(revision, regional, salida);
+    return Terminar(salida, revision.Completa() ? Completo : ConProblemas);
 }

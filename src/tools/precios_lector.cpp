@@ -4,10 +4,14 @@
 // and the process confines itself before it reads the file (Confinamiento.h).
 
 #include "LectorMdb.h"
+#include "MensajesMdb.h"
 #include "ServidorLector.h"
 
 int main(int argc, char *argv[])
 {
+    // Before the reader confines itself: libmdb's own lines are caught in a pipe
+    // made now, and the character conversions it uses are loaded now.
+    PrepararMensajesMdb();
     PrepararConversionesMdb();
     return ServirCatalogo(argc, argv, AbrirImagenMdb);
 }

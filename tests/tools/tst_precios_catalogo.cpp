@@ -1,15 +1,67 @@
 // The built precios-catalogo command, run as a separate process on copies of the real
-// catalogues, under Spanish regional settings.
+// catalogues (some patched in place, byte for byte), under Spanish regional settings.
 
 #include "Catalogos.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstring>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// An unprivileged user: the suite runs as root in CI, and root reads any file.
+constexpr uid_t Nadie = 65534;
+
+QByteArray Leer(const QString &fichero)
+{
+    QFile f(fichero);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool Escribir(const QString &fichero, const QByteArray &bytes)
+{
+    QFile f(fichero);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// The stored form of a Jet 4 text whose characters all fit in a byte: compressed, one
+// byte a character after 0xff 0xfe.
+QByteArray Comprimido(const QString &texto)
+{
+    return QByteArray("\xff\xfe", 2) + texto.toLatin1();
+}
+
+// `antes` replaced by `despues`, of the same length, where it occurs once in `bytes`.
+bool Parchear(QByteArray &bytes, const QByteArray &antes, const QByteArray &despues)
+{
+    const qsizetype donde = bytes.indexOf(antes);
+    if (donde < 0 || antes.size() != despues.size() || bytes.indexOf(antes, donde + 1) >= 0)
+        return false;
+    bytes.replace(donde, despues.size(), despues);
+    return true;
+}
+
+template <typename T> QByteArray Bytes(T valor)
+{
+    QByteArray b(sizeof valor, '\0');
+    std::memcpy(b.data(), &valor, sizeof valor);
+    return b;
+}
+
+} // namespace
 
 class TstPreciosCatalogo : public QObject
 {
@@ -19,7 +71,8 @@ class TstPreciosCatalogo : public QObject
     {
         bool terminado = false;
         int estado = -1;
-        QStringList lineas; // standard output
+        QByteArray bruta;   // standard output as written
+        QStringList lineas; // and as lines
         QString errores;    // standard error
     };
 
@@ -28,9 +81,13 @@ class TstPreciosCatalogo : public QObject
         return QCoreApplication::applicationDirPath() + QStringLiteral("/precios-catalogo");
     }
 
+    enum class Como { Propio, SinPrivilegios };
+
     // Runs the command with LANG=es_ES.UTF-8 and no LC_ALL or other LC_* to override it,
-    // plus the variables given.
-    static Salida Ejecutar(const QStringList &argumentos, const QStringList &variables = {})
+    // plus the variables given; standard output into `salidaA` when given.
+    static Salida Ejecutar(const QStringList &argumentos, const QString &programa = Programa(),
+                           Como como = Como::Propio, const QString &salidaA = QString(),
+                           const QStringList &variables = {})
     {
         QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
         for (const QString &nombre : entorno.keys())
@@ -43,12 +100,19 @@ class TstPreciosCatalogo : public QObject
 
         QProcess proceso;
         proceso.setProcessEnvironment(entorno);
-        proceso.start(Programa(), argumentos);
+        if (!salidaA.isEmpty())
+            proceso.setStandardOutputFile(salidaA);
+        if (como == Como::SinPrivilegios)
+            proceso.setChildProcessModifier([] {
+                if (setgroups(0, nullptr) != 0 || setgid(Nadie) != 0 || setuid(Nadie) != 0)
+                    _exit(120);
+            });
+        proceso.start(programa, argumentos);
         Salida salida;
-        salida.terminado = proceso.waitForFinished(60000)
-                           && proceso.exitStatus() == QProcess::NormalExit;
+        salida.terminado = proceso.waitForFinished(60000) && proceso.exitStatus() == QProcess::NormalExit;
         salida.estado = proceso.exitCode();
-        QString texto = QString::fromUtf8(proceso.readAllStandardOutput());
+        salida.bruta = proceso.readAllStandardOutput();
+        QString texto = QString::fromUtf8(salida.bruta);
         if (texto.endsWith(u'\n'))
             texto.chop(1);
         salida.lineas = texto.isEmpty() ? QStringList() : texto.split(u'\n');
@@ -63,6 +127,26 @@ class TstPreciosCatalogo : public QObject
         if (k < 0)
             return {QStringLiteral("(no hay línea «%1»)").arg(titulo)};
         return lineas.mid(k + 1, cuantas);
+    }
+
+    // The problem lines of a report, without their indentation: from "Problemas (N):"
+    // to the blank line.
+    static QStringList Problemas(const QStringList &lineas)
+    {
+        QStringList problemas;
+        qsizetype k = 0;
+        while (k < lineas.size() && !lineas[k].startsWith(QLatin1String("Problemas (")))
+            ++k;
+        for (++k; k < lineas.size() && !lineas[k].isEmpty(); ++k)
+            problemas << lineas[k].mid(2);
+        return problemas;
+    }
+
+    QString Copia(const QString &catalogo, const QString &nombre)
+    {
+        const QString destino = carpeta.filePath(nombre);
+        QFile::remove(destino);
+        return QFile::copy(CatalogoPrueba(catalogo), destino) ? destino : QString();
     }
 
     QTemporaryDir carpeta;
@@ -81,6 +165,7 @@ private slots:
         const Salida s = Ejecutar({fichero});
         QVERIFY(s.terminado);
         QCOMPARE(s.estado, 0);
+        QCOMPARE(s.errores, QString());
         const QStringList &l = s.lineas;
         QVERIFY(!l.isEmpty());
         QCOMPARE(l.first(), QStringLiteral("Catálogo: ") + fichero);
@@ -104,18 +189,20 @@ private slots:
                               "  2. 1234,5678 - Nóminas Plus  [precio 1234,5678]"}));
         QVERIFY(l.contains("Programas de la familia 3, «Facturación» (2):"));
         QVERIFY(l.contains("Programas de la familia 4, «Sin programas» (0):"));
-        QCOMPARE(l.last(), QStringLiteral("Filas omitidas (0):"));
+        QCOMPARE(l.mid(l.size() - 3),
+                 (QStringList{"Problemas (0):", "",
+                              "El catálogo está completo: la ventana muestra cada fila de las cuatro tablas."}));
     }
 
-    // Every row left out, with its table, row, column and reason; the null-named family
-    // still listed, and the family after it with its own programs.
+    // Every row left out, with its stored place, its key values, column and reason; the
+    // null-named family still listed, and the family after it with its own programs.
     void nulos()
     {
         const QString fichero = CopiarAlPrograma(carpeta, QStringLiteral("nulos"));
         QVERIFY(!fichero.isEmpty());
         const Salida s = Ejecutar({fichero});
         QVERIFY(s.terminado);
-        QCOMPARE(s.estado, 0);
+        QCOMPARE(s.estado, 1);
         const QStringList &l = s.lineas;
         QCOMPARE(Seccion(l, "Familias (3):", 3),
                  (QStringList{"  1. Primera", "  2. ", "  3. Tercera"}));
@@ -128,15 +215,17 @@ private slots:
                               "  2. 300 - Trescientos  [precio 300]"}));
         QCOMPARE(Seccion(l, "Programas de la familia 3, «Tercera» (1):", 1),
                  QStringList{"  1. 333 - Familia número 3  [precio 333]"});
-        // Null anyo sorts first, so the year rows left out are the first two in order.
-        QCOMPARE(Seccion(l, "Filas omitidas (5):", 6), // and nothing after them
-                 (QStringList{"  anyos, fila 1, columna anyo: valor nulo",
-                              "  anyos, fila 2, columna coeficiente: valor nulo",
-                              "  puestos, fila 2, columna puestos: valor nulo",
-                              "  puestos, fila 3, columna coeficiente: valor nulo",
-                              "  programas, fila 2, columna precio: valor nulo"}));
+        // The null anyo sorts first, but it is the table's third row as stored.
+        QCOMPARE(Problemas(l),
+                 (QStringList{"Fila omitida: tabla anyos, fila 3 (anyo nulo), columna anyo: valor nulo",
+                              "Fila omitida: tabla anyos, fila 2 (anyo 2023), columna coeficiente: valor nulo",
+                              "Fila omitida: tabla puestos, fila 2 (puestos nulo), columna puestos: valor nulo",
+                              "Fila omitida: tabla puestos, fila 3 (puestos «3»), columna coeficiente: valor nulo",
+                              "Familia 1: Fila omitida: tabla programas, fila 2 (programa «Sin precio»), columna "
+                              "precio: valor nulo"}));
+        QCOMPARE(l.last(), QStringLiteral("El catálogo tiene problemas: la ventana no mostrará todas sus filas."));
         // The report says it once: the load's own warnings are silenced.
-        QVERIFY2(!s.errores.contains(QLatin1String("Fila omitida")), qPrintable(s.errores));
+        QCOMPARE(s.errores, QString());
     }
 
     // Without an argument: the catalogue beside the program.
@@ -160,7 +249,7 @@ private slots:
         QVERIFY(!fichero.isEmpty());
         const Salida sin = Ejecutar({fichero});
         QCOMPARE(sin.estado, 0);
-        const Salida con = Ejecutar({fichero}, {QStringLiteral("MDBOPTS=debug_all"), QStringLiteral("MDBICONV=ISO-8859-1"),
+        const Salida con = Ejecutar({fichero}, Programa(), Como::Propio, QString(), {QStringLiteral("MDBOPTS=debug_all"), QStringLiteral("MDBICONV=ISO-8859-1"),
                                                 QStringLiteral("MDB_JET3_CHARSET=KOI8-R"),
                                                 QStringLiteral("MDBPATH=") + carpeta.path()});
         QVERIFY(con.terminado);
@@ -178,60 +267,482 @@ private slots:
         QVERIFY(QFile::copy(CatalogoPrueba(QStringLiteral("completo")), otra.filePath(QStringLiteral("cat.mdb"))));
         Salida s = Ejecutar({fichero});
         QCOMPARE(s.estado, 3);
-        QCOMPARE(s.errores, QStringLiteral("No se encuentra el fichero: ") + fichero + u'\n');
+        QCOMPARE(s.errores, QStringLiteral("precios-catalogo: No se encuentra el fichero: ") + fichero + u'\n');
 
         QVERIFY(QFile::copy(CatalogoPrueba(QStringLiteral("indices_10_20_30")), fichero));
         s = Ejecutar({fichero});
-        QCOMPARE(s.estado, 0);
+        QCOMPARE(s.estado, 1); // its programs of families 10, 20 and 30 are out of reach
         QCOMPARE(s.lineas.value(0), QStringLiteral("Catálogo: ") + fichero);
         QCOMPARE(Seccion(s.lineas, "Familias (3):", 3), (QStringList{"  1. Diez", "  2. Veinte", "  3. Treinta"}));
     }
 
-    void ficheroAusente()
+    // The exit status and what is said, over the project's catalogues and files that are
+    // none: a problem line for each lost row, table or program; one message for a file
+    // that is missing or cannot be read, with the true reason, libmdb's own words inside
+    // it and never raw.
+    void estados_data()
     {
-        const QString fichero = carpeta.filePath(QStringLiteral("no_existe.mdb"));
-        const Salida s = Ejecutar({fichero});
-        QVERIFY(s.terminado);
-        QVERIFY(s.estado != 0);
-        QCOMPARE(s.lineas, QStringList());
-        QVERIFY2(s.errores.contains(QStringLiteral("No se encuentra el fichero: ") + fichero),
-                 qPrintable(s.errores));
+        QTest::addColumn<QString>("fichero");
+        QTest::addColumn<int>("estado");
+        QTest::addColumn<QStringList>("problemas");
+        QTest::addColumn<QString>("errores"); // standard error, the file's path as %1
+
+        const QStringList nada;
+        QTest::newRow("completo") << "completo" << 0 << nada << QString();
+        QTest::newRow("completo, Access 2003") << "completo_2003" << 0 << nada << QString();
+        QTest::newRow("nulos") << "nulos" << 1
+                               << QStringList{
+                                      "Fila omitida: tabla anyos, fila 3 (anyo nulo), columna anyo: valor nulo",
+                                      "Fila omitida: tabla anyos, fila 2 (anyo 2023), columna coeficiente: valor nulo",
+                                      "Fila omitida: tabla puestos, fila 2 (puestos nulo), columna puestos: valor nulo",
+                                      "Fila omitida: tabla puestos, fila 3 (puestos «3»), columna coeficiente: valor "
+                                      "nulo",
+                                      "Familia 1: Fila omitida: tabla programas, fila 2 (programa «Sin precio»), "
+                                      "columna precio: valor nulo"}
+                               << QString();
+        QTest::newRow("sin tabla puestos")
+            << "sin_tabla_puestos" << 1 << QStringList{"Tabla puestos: no se puede leer: no existe la tabla «puestos»"}
+            << QString();
+        QTest::newRow("sin columna")
+            << "sin_columna" << 1
+            << QStringList{"Fila omitida: tabla anyos, fila 1 (anyo 2024), columna coeficiente: no hay tal columna",
+                           "Fila omitida: tabla anyos, fila 2 (anyo 2025), columna coeficiente: no hay tal columna"}
+            << QString();
+        // familia counts the family's place (1..3), not its indice (10, 20, 30).
+        QTest::newRow("índices 10 20 30")
+            << "indices_10_20_30" << 1
+            << QStringList{"Programa inalcanzable: tabla programas, fila 4 (programa «Diez»), familia 10: ninguna "
+                           "familia tiene ese número (1..3)",
+                           "Programa inalcanzable: tabla programas, fila 5 (programa «Veinte»), familia 20: ninguna "
+                           "familia tiene ese número (1..3)",
+                           "Programa inalcanzable: tabla programas, fila 6 (programa «Treinta»), familia 30: "
+                           "ninguna familia tiene ese número (1..3)",
+                           "Nota: La columna familia de programas cuenta el lugar de la familia en la lista de "
+                           "familias (ordenada por indice, desde 1), no su indice."}
+            << QString();
+        // Under Spanish settings "1,2" and " 1,25 " are numbers; "abc" and an empty text are not.
+        QTest::newRow("coeficientes de texto")
+            << "coef_texto" << 1
+            << QStringList{"Fila omitida: tabla anyos, fila 1 (anyo «2025»), columna coeficiente: no es un número",
+                           "Fila omitida: tabla puestos, fila 3 (puestos 10), columna coeficiente: no es un número",
+                           "Familia 1: Fila omitida: tabla programas, fila 3 (programa «Precio no numérico»), "
+                           "columna precio: no es un número"}
+            << QString();
+        // Files made here: a text, nothing, a cut copy, a folder, no file at all.
+        QTest::newRow("texto") << ":texto" << 4 << nada
+                               << "precios-catalogo: No se puede leer el catálogo: «%1» no es un fichero de Access\n";
+        QTest::newRow("vacío") << ":vacío" << 4 << nada
+                               << "precios-catalogo: No se puede leer el catálogo: «%1» está vacío\n";
+        QTest::newRow("cortado") << ":cortado" << 4 << nada
+                                 << "precios-catalogo: No se puede leer el catálogo: «%1» está dañado: no se puede "
+                                    "leer su lista de tablas (MSysObjects, página 2) (libmdb: «offset 8192 is beyond "
+                                    "EOF; mdb_read_table: Unable to read page 2»)\n";
+        // It opens, and each of its tables fails: the file reads, with problems.
+        const QString definicion = QStringLiteral("no se puede leer la definición de la tabla «%1» (página %2) "
+                                                  "(libmdb: «offset %3 is beyond EOF; mdb_read_table: Unable to "
+                                                  "read page %2»)");
+        QTest::newRow("cortado por la mitad")
+            << ":mitad" << 1
+            << QStringList{"Tabla familias: no se puede leer: " + definicion.arg("familias").arg(24).arg(98304),
+                           "Tabla anyos: no se puede leer: " + definicion.arg("anyos").arg(28).arg(114688),
+                           "Tabla puestos: no se puede leer: " + definicion.arg("puestos").arg(32).arg(131072),
+                           "Comprobación de las familias de todos los programas: Tabla programas: no se puede leer: "
+                               + definicion.arg("programas").arg(36).arg(147456)}
+            << QString();
+        QTest::newRow("otra versión") << ":versión" << 4 << nada
+                                      << "precios-catalogo: No se puede leer el catálogo: «%1» es de una versión de "
+                                         "Access que libmdb no lee (versión 9 del formato) (libmdb: «Unknown Jet "
+                                         "version: 9»)\n";
+        QTest::newRow("carpeta") << ":carpeta" << 4 << nada
+                                 << "precios-catalogo: No se puede leer el catálogo: «%1» es una carpeta, no un "
+                                    "fichero\n";
+        QTest::newRow("ausente") << ":ausente" << 3 << nada << "precios-catalogo: No se encuentra el fichero: %1\n";
     }
 
-    void ficheroIlegible_data()
+    void estados()
     {
-        QTest::addColumn<QByteArray>("contenido");
-        QFile completo(CatalogoPrueba(QStringLiteral("completo")));
-        QVERIFY(completo.open(QIODevice::ReadOnly));
-        QTest::newRow("texto") << QByteArray("Esto no es una base de datos.\n");
-        QTest::newRow("vacío") << QByteArray();
-        QTest::newRow("completo.mdb cortado") << completo.read(4096);
-    }
-
-    void ficheroIlegible()
-    {
-        QFETCH(QByteArray, contenido);
-        const QString fichero = carpeta.filePath(QStringLiteral("ilegible.mdb"));
-        {
-            QFile f(fichero);
-            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            QCOMPARE(f.write(contenido), contenido.size());
+        QFETCH(QString, fichero);
+        QFETCH(int, estado);
+        QFETCH(QStringList, problemas);
+        QFETCH(QString, errores);
+        QString ruta = carpeta.filePath(QStringLiteral("estados.mdb"));
+        QDir(ruta).removeRecursively();
+        QFile::remove(ruta);
+        const QByteArray completo = Leer(CatalogoPrueba(QStringLiteral("completo")));
+        QVERIFY(completo.size() > 8192);
+        if (fichero == QLatin1String(":texto")) {
+            QVERIFY(Escribir(ruta, "Esto no es una base de datos.\n"));
+        } else if (fichero == QStringLiteral(":vacío")) {
+            QVERIFY(Escribir(ruta, QByteArray()));
+        } else if (fichero == QLatin1String(":cortado")) {
+            QVERIFY(Escribir(ruta, completo.left(4096)));
+        } else if (fichero == QLatin1String(":mitad")) {
+            QVERIFY(Escribir(ruta, completo.left(completo.size() / 2)));
+        } else if (fichero == QStringLiteral(":versión")) {
+            QByteArray otra = completo;
+            otra[0x14] = 9; // the format's version, as a later Access might write it
+            QVERIFY(Escribir(ruta, otra));
+        } else if (fichero == QLatin1String(":carpeta")) {
+            QVERIFY(QDir().mkpath(ruta));
+        } else if (fichero != QLatin1String(":ausente")) {
+            ruta = Copia(fichero, QStringLiteral("estados.mdb"));
+            QVERIFY(!ruta.isEmpty());
         }
-        const Salida s = Ejecutar({fichero});
+        const Salida s = Ejecutar({ruta});
         QVERIFY(s.terminado);
-        QVERIFY(s.estado != 0);
-        QCOMPARE(s.lineas, QStringList());
-        QVERIFY2(s.errores.contains(QStringLiteral("No se puede leer el catálogo: ") + fichero),
-                 qPrintable(s.errores));
+        QCOMPARE(s.estado, estado);
+        QCOMPARE(s.errores, errores.isEmpty() ? QString() : errores.arg(ruta));
+        if (estado >= 3) {
+            QCOMPARE(s.lineas, QStringList());
+            return;
+        }
+        QCOMPARE(Problemas(s.lineas), problemas);
     }
 
-    void usoIncorrecto()
+    // A file the user may not read: run as an unprivileged user (root reads anything) on
+    // a copy only its owner may read. The program and its reader run from a folder the
+    // user may enter.
+    void sinPermiso()
     {
-        const Salida s = Ejecutar({QStringLiteral("uno.mdb"), QStringLiteral("dos.mdb")});
+        const bool raiz = geteuid() == 0;
+        QTemporaryDir abierta;
+        QVERIFY(abierta.isValid());
+        QVERIFY(QFile::setPermissions(abierta.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                          | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                                          | QFile::ExeOther));
+        QString programa = Programa();
+        if (raiz) {
+            programa = abierta.filePath(QStringLiteral("precios-catalogo"));
+            for (const QString &nombre : {QStringLiteral("precios-catalogo"), QStringLiteral("precios-lector")})
+                QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + u'/' + nombre,
+                                    abierta.filePath(nombre)));
+        }
+        const QString fichero = abierta.filePath(QStringLiteral("privado.mdb"));
+        QVERIFY(QFile::copy(CatalogoPrueba(QStringLiteral("completo")), fichero));
+        QVERIFY(chmod(QFile::encodeName(fichero).constData(), raiz ? 0600 : 0) == 0);
+        const Salida s = Ejecutar({fichero}, programa, raiz ? Como::SinPrivilegios : Como::Propio);
         QVERIFY(s.terminado);
-        QVERIFY(s.estado != 0);
-        QVERIFY2(s.errores.contains(QLatin1String("Uso: precios-catalogo [FICHERO]")),
-                 qPrintable(s.errores));
+        QCOMPARE(s.estado, 4);
+        QCOMPARE(s.errores,
+                 QStringLiteral("precios-catalogo: No se puede leer el catálogo: no hay permiso para leer «%1»\n")
+                     .arg(fichero));
+        QCOMPARE(s.lineas, QStringList());
+    }
+
+    // The JSON document holds what the text report shows, numbers as numbers.
+    void json_data()
+    {
+        QTest::addColumn<QString>("catalogo");
+        QTest::newRow("completo") << "completo";
+        QTest::newRow("nulos") << "nulos";
+        QTest::newRow("índices 10 20 30") << "indices_10_20_30";
+    }
+
+    void json()
+    {
+        QFETCH(QString, catalogo);
+        const QString fichero = Copia(catalogo, QStringLiteral("json.mdb"));
+        QVERIFY(!fichero.isEmpty());
+        const Salida texto = Ejecutar({fichero});
+        const Salida json = Ejecutar({QStringLiteral("--formato=json"), fichero});
+        QVERIFY(texto.terminado && json.terminado);
+        QCOMPARE(json.estado, texto.estado);
+        QJsonParseError error;
+        const QJsonObject d = QJsonDocument::fromJson(json.bruta, &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(d.value("catalogo").toString(), fichero);
+        QCOMPARE(d.value("completo").toBool(), texto.estado == 0);
+
+        const QLocale es(QLocale::Spanish, QLocale::Spain);
+        // Each list as the text report writes it, from the document.
+        auto lista = [&](const QJsonArray &entradas, const char *valor) {
+            QStringList lineas;
+            for (const QJsonValue &e : entradas) {
+                QString linea = QStringLiteral("  %1. %2").arg(lineas.size() + 1).arg(e["entrada"].toString());
+                if (valor)
+                    linea += QStringLiteral("  [%1 %2]").arg(QLatin1String(valor),
+                                                             es.toString(e[valor].toDouble(), 'g',
+                                                                         QLocale::FloatingPointShortest));
+                lineas << linea;
+            }
+            return lineas;
+        };
+        const QJsonArray anyos = d.value("anyos").toArray();
+        QCOMPARE(Seccion(texto.lineas, QStringLiteral("Años (%1):").arg(anyos.size()), int(anyos.size())),
+                 lista(anyos, "coeficiente"));
+        const QJsonArray puestos = d.value("puestos").toArray();
+        QCOMPARE(Seccion(texto.lineas, QStringLiteral("Puestos (%1):").arg(puestos.size()), int(puestos.size())),
+                 lista(puestos, "coeficiente"));
+        const QJsonArray familias = d.value("familias").toArray();
+        QVERIFY(!familias.isEmpty());
+        QStringList nombres;
+        for (const QJsonValue &f : familias) {
+            const QJsonArray programas = f["programas"].toArray();
+            QCOMPARE(f["numero"].toInt(), nombres.size() + 1);
+            nombres << QStringLiteral("  %1. %2").arg(nombres.size() + 1).arg(f["nombre"].toString());
+            const QString titulo = QStringLiteral("Programas de la familia %1, «%2» (%3):")
+                                       .arg(f["numero"].toInt())
+                                       .arg(f["nombre"].toString())
+                                       .arg(programas.size());
+            QCOMPARE(Seccion(texto.lineas, titulo, int(programas.size())), lista(programas, "precio"));
+        }
+        QCOMPARE(Seccion(texto.lineas, QStringLiteral("Familias (%1):").arg(familias.size()), int(familias.size())),
+                 nombres);
+        // The problems with the same words, and the stored rows as numbers.
+        QStringList problemas;
+        QList<int> filas;
+        for (const QJsonValue &p : d.value("problemas").toArray()) {
+            problemas << p["texto"].toString();
+            filas << p["fila"].toInt();
+        }
+        QCOMPARE(problemas, Problemas(texto.lineas).filter(QRegularExpression(QStringLiteral("^(?!Nota: )"))));
+        if (catalogo == QLatin1String("nulos")) {
+            QCOMPARE(filas, (QList<int>{3, 2, 2, 3, 2}));
+            const QJsonObject primero = d.value("problemas").toArray().first().toObject();
+            QCOMPARE(primero.value("claves").toObject().value("anyo"), QJsonValue(QJsonValue::Null));
+            QCOMPARE(primero.value("columna").toString(), QStringLiteral("anyo"));
+        }
+        if (catalogo == QLatin1String("indices_10_20_30")) {
+            const QJsonObject primero = d.value("problemas").toArray().first().toObject();
+            QCOMPARE(primero.value("clase").toString(), QStringLiteral("programa_inalcanzable"));
+            QCOMPARE(primero.value("valor_familia").toInt(), 10);
+            QCOMPARE(primero.value("familias").toInt(), 3);
+        }
+    }
+
+    // One line per program the window offers, after a header; numbers as C writes them.
+    void csv()
+    {
+        const QString fichero = Copia(QStringLiteral("completo"), QStringLiteral("csv.mdb"));
+        QVERIFY(!fichero.isEmpty());
+        const Salida s = Ejecutar({QStringLiteral("--formato=csv"), fichero});
+        QVERIFY(s.terminado);
+        QCOMPARE(s.estado, 0);
+        QCOMPARE(QString::fromUtf8(s.bruta).split(QStringLiteral("\r\n")),
+                 (QStringList{"numero_familia,familia,programa,precio",
+                              "1,Contabilidad,1000 - Contabilidad Base,1000",
+                              "1,Contabilidad,\"1500,5 - Contabilidad Profesional\",1500.5",
+                              "1,Contabilidad,\"99,99 - Contabilidad Módulo Bancos\",99.99",
+                              "2,Nóminas,850 - Nóminas Estándar,850",
+                              "2,Nóminas,\"1234,5678 - Nóminas Plus\",1234.5678",
+                              "3,Facturación,\"420,75 - Facturación Lite\",420.75",
+                              "3,Facturación,\"0,1 - Facturación TPV\",0.1",
+                              ""}));
+    }
+
+    // A family name holding an escape sequence and a line break (patched into a copy of
+    // completo.mdb in place): the text report shows them, never sends them; JSON and CSV
+    // carry them as their formats do.
+    void caracteresDeControl()
+    {
+        QByteArray bytes = Leer(CatalogoPrueba(QStringLiteral("completo")));
+        const QString forjado = QStringLiteral("\x1b[2J\r\nFalsas"); // as long as "Contabilidad"
+        QVERIFY(Parchear(bytes, Comprimido(QStringLiteral("Contabilidad")) + QByteArray("\x14\x00", 2),
+                         Comprimido(forjado) + QByteArray("\x14\x00", 2)));
+        const QString fichero = carpeta.filePath(QStringLiteral("control.mdb"));
+        QVERIFY(Escribir(fichero, bytes));
+
+        const Salida texto = Ejecutar({fichero});
+        QVERIFY(texto.terminado);
+        QCOMPARE(texto.estado, 0);
+        QVERIFY(!texto.bruta.contains('\x1b') && !texto.bruta.contains('\r'));
+        QCOMPARE(Seccion(texto.lineas, "Familias (4):", 1), QStringList{"  1. \\x1b[2J\\x0d\\x0aFalsas"});
+        QVERIFY(texto.lineas.contains("Programas de la familia 1, «\\x1b[2J\\x0d\\x0aFalsas» (3):"));
+
+        const Salida json = Ejecutar({QStringLiteral("--formato=json"), fichero});
+        QVERIFY(!json.bruta.contains('\x1b') && !json.bruta.contains('\r'));
+        const QJsonObject d = QJsonDocument::fromJson(json.bruta).object();
+        QCOMPARE(d.value("familias").toArray().first()["nombre"].toString(), forjado);
+
+        const Salida csv = Ejecutar({QStringLiteral("--formato=csv"), fichero});
+        QVERIFY(csv.bruta.contains("\r\n1,\"" + forjado.toUtf8() + "\",1000 - Contabilidad Base,1000\r\n"));
+    }
+
+    // A query that fails part way: a copy of grande.mdb with one program row after the
+    // first 32768 damaged. The walk of every program says how many rows came; the
+    // families whose queries reach it say they could not be read.
+    void danadaTrasMuchasFilas()
+    {
+        QByteArray bytes = Leer(CatalogoPrueba(QStringLiteral("grande")));
+        const QByteArray programa = Comprimido(QStringLiteral("Programa de la familia uno número 35000"));
+        const qsizetype donde = bytes.indexOf(programa);
+        QVERIFY(donde > 0);
+        // The row that holds it, from its page's table of row offsets (Jet 4: the count at
+        // 12, the offsets from 14, each row ending where the one before it starts).
+        constexpr qsizetype Pagina = 4096;
+        const qsizetype pagina = donde / Pagina;
+        const char *p = bytes.constData() + pagina * Pagina;
+        auto entero16 = [](const char *b) { return int(quint8(b[0]) | quint8(b[1]) << 8); };
+        const int filas = entero16(p + 12);
+        qsizetype fila = -1;
+        for (int k = 0, fin = Pagina; k < filas; fin = entero16(p + 14 + 2 * k) & 0x1fff, ++k) {
+            const int inicio = entero16(p + 14 + 2 * k) & 0x1fff;
+            if (pagina * Pagina + inicio <= donde && donde < pagina * Pagina + fin)
+                fila = pagina * Pagina + inicio;
+        }
+        QVERIFY(fila > 0);
+        bytes[fila] = '\xff'; // its column count: no longer the table's
+        bytes[fila + 1] = '\xff';
+        const QString fichero = carpeta.filePath(QStringLiteral("danada.mdb"));
+        QVERIFY(Escribir(fichero, bytes));
+
+        const Salida s = Ejecutar({fichero});
+        QVERIFY(s.terminado);
+        QCOMPARE(s.estado, 1);
+        const QString motivo = QStringLiteral("la tabla «programas» tiene filas dañadas (página %1) (libmdb: «warning: "
+                                              "Invalid page buffer detected in mdb_crack_row.»)")
+                                   .arg(pagina);
+        QCOMPARE(Problemas(s.lineas),
+                 (QStringList{"Tabla anyos: hay más filas de las que caben en la lista (32767); las siguientes no se "
+                              "leen",
+                              "Tabla puestos: hay más filas de las que caben en la lista (32767); las siguientes no "
+                              "se leen",
+                              "Familia 1: Tabla programas: hay más filas de las que caben en la lista (32767); las "
+                              "siguientes no se leen",
+                              "Familia 2: Tabla programas: no se puede leer: " + motivo,
+                              "Familia 3: Tabla programas: no se puede leer: " + motivo,
+                              "Comprobación de las familias de todos los programas: Tabla programas: la lectura se "
+                              "interrumpió tras 32768 filas: " + motivo}));
+        QVERIFY(s.lineas.contains("Programas de la familia 2, «Pocos programas»: no se pudo leer la tabla"));
+        QCOMPARE(s.errores, QString());
+    }
+
+    // A report that cannot be written has a status of its own.
+    void salidaLlena()
+    {
+        if (!QFile::exists(QStringLiteral("/dev/full")))
+            QSKIP("no /dev/full");
+        const QString fichero = Copia(QStringLiteral("completo"), QStringLiteral("lleno.mdb"));
+        for (const QStringList &argumentos : {QStringList{fichero}, QStringList{"--formato=json", fichero},
+                                              QStringList{"--help"}}) {
+            const Salida s = Ejecutar(argumentos, Programa(), Como::Propio, QStringLiteral("/dev/full"));
+            QVERIFY(s.terminado);
+            QCOMPARE(s.estado, 5);
+            QCOMPARE(s.errores,
+                     QStringLiteral("precios-catalogo: no se puede escribir el informe: no queda espacio en el "
+                                    "dispositivo\n"));
+        }
+    }
+
+    // The command line: help and version on standard output, "--" ending the options,
+    // every message prefixed and in Spanish, every misuse status 2.
+    void ordenes_data()
+    {
+        QTest::addColumn<QStringList>("argumentos");
+        QTest::addColumn<int>("estado");
+        QTest::addColumn<QString>("salida");  // the first line of standard output
+        QTest::addColumn<QString>("errores"); // the first line of standard error
+
+        const QString uso = QStringLiteral("Uso: precios-catalogo [--formato=FORMATO] [FICHERO]");
+        QTest::newRow("-h") << QStringList{"-h"} << 0 << uso << QString();
+        QTest::newRow("--help") << QStringList{"--help", "uno.mdb"} << 0 << uso << QString();
+        QTest::newRow("--version") << QStringList{"--version"} << 0 << "precios-catalogo " PRECIOS_VERSION
+                                   << QString();
+        QTest::newRow("--") << QStringList{"--", "-h"} << 3 << QString()
+                            << "precios-catalogo: No se encuentra el fichero: " + QDir::current().absoluteFilePath("-h");
+        QTest::newRow("dos ficheros") << QStringList{"uno.mdb", "dos.mdb"} << 2 << QString()
+                                      << "precios-catalogo: sobra «dos.mdb»: se revisa un fichero cada vez";
+        QTest::newRow("opción desconocida") << QStringList{"--rapido"} << 2 << QString()
+                                            << "precios-catalogo: no hay tal opción: «rapido»";
+        QTest::newRow("formato desconocido") << QStringList{"--formato=xml"} << 2 << QString()
+                                             << "precios-catalogo: no hay tal formato: «xml» (texto, json o csv)";
+        QTest::newRow("formato sin valor") << QStringList{"--formato"} << 2 << QString()
+                                           << "precios-catalogo: a --formato y --comparar les falta su valor";
+        QTest::newRow("comparar en csv") << QStringList{"--formato=csv", "--comparar", "a.mdb"} << 2 << QString()
+                                         << "precios-catalogo: --comparar escribe texto o json, no csv";
+    }
+
+    void ordenes()
+    {
+        QFETCH(QStringList, argumentos);
+        QFETCH(int, estado);
+        QFETCH(QString, salida);
+        QFETCH(QString, errores);
+        const Salida s = Ejecutar(argumentos);
+        QVERIFY(s.terminado);
+        QCOMPARE(s.estado, estado);
+        QCOMPARE(s.lineas.value(0), salida);
+        QCOMPARE(s.errores.section(u'\n', 0, 0), errores);
+    }
+
+    // --help names every status and format, as the README and the manual page do.
+    void ayudaCompleta()
+    {
+        const Salida s = Ejecutar({QStringLiteral("--help")});
+        for (const char *linea : {"  0  el catálogo está completo", "  1  el catálogo se lee, con problemas",
+                                  "  2  uso incorrecto", "  3  no hay ningún fichero en la ruta",
+                                  "  4  el fichero no se puede leer como catálogo",
+                                  "  5  no se puede escribir el informe", "  texto  ", "  json   ", "  csv    ",
+                                  "      --comparar ANTERIOR"})
+            QVERIFY2(s.lineas.filter(QString::fromUtf8(linea)).size() == 1, linea);
+        QCOMPARE(s.errores, QString());
+    }
+
+    // Two small catalogues that differ in each kind of change: a copy of completo.mdb
+    // with a price, a coefficient, a program's name, a family's name and a seat count's
+    // entry patched in place.
+    void comparar()
+    {
+        QByteArray bytes = Leer(CatalogoPrueba(QStringLiteral("completo")));
+        QVERIFY(Parchear(bytes, Bytes<qint64>(1000 * 10000), Bytes<qint64>(1100 * 10000)));
+        QVERIFY(Parchear(bytes, Bytes(0.7), Bytes(0.75)));
+        QVERIFY(Parchear(bytes, Comprimido(QStringLiteral("Nóminas Plus")), Comprimido(QStringLiteral("Nóminas Pro+"))));
+        QVERIFY(Parchear(bytes, Comprimido(QStringLiteral("Sin programas")), Comprimido(QStringLiteral("Sin productos"))));
+        QVERIFY(Parchear(bytes, Comprimido(QStringLiteral("Ilimitados")), Comprimido(QStringLiteral("Ilimitadas"))));
+        const QString nuevo = carpeta.filePath(QStringLiteral("nuevo.mdb"));
+        QVERIFY(Escribir(nuevo, bytes));
+        const QString anterior = Copia(QStringLiteral("completo"), QStringLiteral("anterior.mdb"));
+
+        const Salida s = Ejecutar({QStringLiteral("--comparar"), anterior, nuevo});
+        QVERIFY(s.terminado);
+        QCOMPARE(s.estado, 1);
+        QCOMPARE(s.errores, QString());
+        QCOMPARE(s.lineas,
+                 (QStringList{"Comparación de catálogos", "  anterior: " + anterior, "  nuevo: " + nuevo, "",
+                              "Familias añadidas (1):", "  Sin productos", "", "Familias quitadas (1):",
+                              "  Sin programas", "", "Coeficientes de años cambiados (1):",
+                              "  2024: 0,7 → 0,75 (+7,14 %)", "", "Puestos añadidos (1):",
+                              "  Ilimitadas  [coeficiente 7,5]", "", "Puestos quitados (1):",
+                              "  Ilimitados  [coeficiente 7,5]", "", "Programas añadidos (1):",
+                              "  familia «Nóminas», programa «Nóminas Pro+»  [precio 1234,5678]", "",
+                              "Programas quitados (1):", "  familia «Nóminas», programa «Nóminas Plus»  [precio "
+                              "1234,5678]", "", "Precios cambiados (1):",
+                              "  familia «Contabilidad», programa «Contabilidad Base»: 1000 → 1100 (+10,00 %)", "",
+                              "Cambios: 8."}));
+
+        const Salida json = Ejecutar({QStringLiteral("--formato=json"), QStringLiteral("--comparar"), nuevo, anterior});
+        QCOMPARE(json.estado, 1);
+        const QJsonObject d = QJsonDocument::fromJson(json.bruta).object();
+        QCOMPARE(d.value("iguales").toBool(), false);
+        QStringList cambios;
+        for (const QJsonValue &c : d.value("cambios").toArray())
+            cambios << QStringLiteral("%1 %2 %3|%4 %5 %6 %7")
+                           .arg(c["clase"].toString(), c["que"].toString(), c["familia"].toString(),
+                                c["nombre"].toString(), QString::number(c["antes"].toDouble(), 'g', QLocale::FloatingPointShortest),
+                                QString::number(c["despues"].toDouble(), 'g', QLocale::FloatingPointShortest),
+                                QString::number(c["porcentaje"].toDouble(), 'f', 4));
+        QCOMPARE(cambios, (QStringList{"anadido familia |Sin programas 0 0 0.0000",
+                                       "quitado familia |Sin productos 0 0 0.0000",
+                                       "cambiado anyo |2024 0.75 0.7 -6.6667",
+                                       "anadido puestos |Ilimitados 0 7.5 0.0000",
+                                       "quitado puestos |Ilimitadas 7.5 0 0.0000",
+                                       "cambiado programa Contabilidad|Contabilidad Base 1100 1000 -9.0909",
+                                       "anadido programa Nóminas|Nóminas Plus 0 1234.5678 0.0000",
+                                       "quitado programa Nóminas|Nóminas Pro+ 1234.5678 0 0.0000"}));
+
+        const Salida igual = Ejecutar({QStringLiteral("--comparar"), anterior, anterior});
+        QCOMPARE(igual.estado, 0);
+        QCOMPARE(igual.lineas.last(), QStringLiteral("Sin cambios: un presupuesto sale igual con los dos catálogos."));
+
+        const QString ausente = carpeta.filePath(QStringLiteral("no_existe.mdb"));
+        const Salida sinFichero = Ejecutar({QStringLiteral("--comparar"), ausente, nuevo});
+        QCOMPARE(sinFichero.estado, 3);
+        QCOMPARE(sinFichero.errores, "precios-catalogo: No se encuentra el fichero: " + ausente + '\n');
+        const QString texto = carpeta.filePath(QStringLiteral("texto.mdb"));
+        QVERIFY(Escribir(texto, "no"));
+        const Salida ilegible = Ejecutar({QStringLiteral("--comparar"), anterior, texto});
+        QCOMPARE(ilegible.estado, 4);
+        QCOMPARE(ilegible.lineas, QStringList());
     }
 };
 

@@ -408,40 +408,60 @@ private slots:
                     avisos << aviso.texto;
         }
         QVERIFY2(avisos.contains(QStringLiteral(
-                     "Fila omitida: tabla anyos, fila 1, columna coeficiente: no hay tal columna")),
+                     "Fila omitida: tabla anyos, fila 1 (anyo 2024), columna coeficiente: no hay tal columna")),
                  qPrintable(avisos.join(u'\n')));
         QVERIFY2(avisos.contains(QStringLiteral(
-                     "Fila omitida: tabla anyos, fila 2, columna coeficiente: no hay tal columna")),
+                     "Fila omitida: tabla anyos, fila 2 (anyo 2025), columna coeficiente: no hay tal columna")),
                  qPrintable(avisos.join(u'\n')));
     }
 
     void noEsBaseDeDatos_data()
     {
         QTest::addColumn<QByteArray>("contenido");
+        QTest::addColumn<QString>("aviso"); // how the first warning begins, %1 the file's path
 
         QFile completo(CatalogoPrueba(QStringLiteral("completo")));
         QVERIFY(completo.open(QIODevice::ReadOnly));
         const QByteArray entero = completo.readAll();
         QVERIFY(entero.size() > 8192);
-        QTest::newRow("texto") << QByteArray("Esto no es una base de datos.\n");
-        QTest::newRow("vacío") << QByteArray();
-        QTest::newRow("completo.mdb cortado tras su cabecera") << entero.left(4096);
-        QTest::newRow("completo.mdb cortado por la mitad") << entero.left(entero.size() / 2);
+        const QString conexion = QStringLiteral("No se puede abrir la conexión: «%1» ");
+        QTest::newRow("texto") << QByteArray("Esto no es una base de datos.\n")
+                               << conexion + "no es un fichero de Access";
+        QTest::newRow("vacío") << QByteArray() << conexion + "está vacío";
+        QTest::newRow("completo.mdb cortado tras su cabecera")
+            << entero.left(4096) << conexion + "está dañado: no se puede leer su lista de tablas (MSysObjects, página 2)";
+        // Its list of tables is there; the tables are not.
+        QTest::newRow("completo.mdb cortado por la mitad")
+            << entero.left(entero.size() / 2)
+            << "No se puede abrir SELECT * FROM familias ORDER BY indice - no se puede leer la definición de la tabla "
+               "«familias» (página 24)";
     }
 
-    // No message, nothing loaded, and the window still opens.
+    // No message, nothing loaded, and the window still opens; the catalogue's warning
+    // says why the file could not be read.
     void noEsBaseDeDatos()
     {
         QFETCH(QByteArray, contenido);
+        QFETCH(QString, aviso);
         auto carpeta = Carpeta();
         QVERIFY(carpeta);
+        const QString fichero = RutaCatalogo(carpeta->path());
         {
-            QFile f(RutaCatalogo(carpeta->path()));
+            QFile f(fichero);
             QVERIFY(f.open(QIODevice::WriteOnly));
             QCOMPARE(f.write(contenido), contenido.size());
         }
         auto v = std::make_unique<frmPrincipal>(carpeta->path());
-        const MensajeVisto visto = CargarCerrandoMensajes(v.get());
+        QStringList avisos;
+        MensajeVisto visto;
+        {
+            AvisosCatalogo recogida;
+            visto = CargarCerrandoMensajes(v.get());
+            for (const auto &aviso : AvisosCatalogo::recogidos)
+                avisos << aviso.texto;
+        }
+        const QString esperado = aviso.contains(QLatin1String("%1")) ? aviso.arg(fichero) : aviso;
+        QVERIFY2(!avisos.isEmpty() && avisos.first().startsWith(esperado), qPrintable(avisos.join(u'\n')));
         QCOMPARE(visto.cuantos, 0);
         v = Mostrar(std::move(v));
         QVERIFY(v);

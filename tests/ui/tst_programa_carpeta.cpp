@@ -280,9 +280,12 @@ private slots:
         QTest::addColumn<QString>("codigo");
         QTest::addColumn<QString>("mensaje");
 
-        QTest::newRow("ruta del programa demasiado larga") << false << false << "código 3" << "No se encuentra el fichero: ";
-        QTest::newRow("sin /proc") << true << false << "código 3" << "No se encuentra el fichero: ";
-        QTest::newRow("sin /proc, con fichero") << true << true << "código 4" << "No se puede leer el catálogo: %1";
+        const QString ausente = QStringLiteral("precios-catalogo: No se encuentra el fichero: ");
+        QTest::newRow("ruta del programa demasiado larga") << false << false << "código 3" << ausente;
+        QTest::newRow("sin /proc") << true << false << "código 3" << ausente;
+        QTest::newRow("sin /proc, con fichero")
+            << true << true << "código 4"
+            << "precios-catalogo: No se puede leer el catálogo: no se encuentra la carpeta del programa, ni el lector en ella";
     }
 
     void sinCarpeta()
@@ -313,7 +316,7 @@ private slots:
             pid = Lanzar(carpeta, "precios-catalogo");
         }
         QCOMPARE(Esperar(pid), codigo);
-        QCOMPARE(Salida(), QStringList{conFichero ? mensaje.arg(fichero) : mensaje});
+        QCOMPARE(Salida(), QStringList{mensaje});
     }
 };
 

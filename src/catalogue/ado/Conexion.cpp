@@ -69,18 +69,22 @@ bool Conexion::Open()
 {
     if (EstaAbierta()) {
         qCWarning(lcCatalogo) << "La conexión ya está abierta";
+        Registrar(QStringLiteral("la conexión ya está abierta"));
         return false;
     }
     lector_.reset(); // a file whose reader was lost
+    errores_->clear();
     const auto cadena = AnalizarCadenaConexion(texto_);
     if (!cadena) {
         Fuente().Anticipar({}); // the queries sent ahead go with the failed opening
         qCWarning(lcCatalogo).noquote() << "No se puede abrir la conexión:" << cadena.Motivo();
+        Registrar(cadena.Motivo());
         return false;
     }
     auto lector = Fuente().AbrirFichero(cadena->origenDatos);
     if (!lector) {
         qCWarning(lcCatalogo).noquote() << "No se puede abrir la conexión:" << lector.Motivo();
+        Registrar(lector.Motivo());
         return false;
     }
     lector_ = std::move(*lector);

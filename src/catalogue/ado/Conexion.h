@@ -45,6 +45,11 @@ public:
     bool Close(); // false when it was not open
     bool EstaAbierta() const;
 
+    // ADO's Errors: why the last step that failed on this connection or on a row set
+    // opened on it failed, in Spanish; empty when none has failed since the last Open of
+    // the connection or of a row set. The window never reads it; the checker reports it.
+    const QStringList &Errors() const { return *errores_; }
+
     // The queries about to be opened, in that order: the reader gets them at once (with
     // the next Open when the connection is closed) and runs each while the rows of the one
     // before are taken in. A row set opened on another query lets the rest go; the rows
@@ -56,9 +61,13 @@ private:
     // A query on the open file.
     Esperado<std::unique_ptr<CursorCatalogo>> AbrirConsulta(const Consulta &consulta);
     FuenteCatalogo &Fuente();
+    // A failed step's reason, in place of the ones before.
+    void Registrar(const QString &motivo) { *errores_ = QStringList{motivo}; }
 
     QString texto_;
     FabricaFuente fabrica_;
     std::unique_ptr<FuenteCatalogo> fuente_; // from the first Open or Anticipar
     std::unique_ptr<LectorCatalogo> lector_; // while open
+    // Shared with the row sets opened on it, which may outlive it.
+    std::shared_ptr<QStringList> errores_ = std::make_shared<QStringList>();
 };

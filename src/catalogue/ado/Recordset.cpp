@@ -6,13 +6,17 @@
 
 bool Recordset::Open(const QString &texto, Conexion &conexion, TipoCursor, TipoBloqueo)
 {
+    errores_ = conexion.errores_;
     if (cursor_) {
         qCWarning(lcCatalogo) << "El conjunto de registros ya está abierto";
+        *errores_ = QStringList{QStringLiteral("el conjunto de registros ya está abierto")};
         return false;
     }
+    errores_->clear();
+    const QString aviso = QStringLiteral("No se puede abrir ") + texto;
     const auto consulta = AnalizarConsulta(texto);
     if (!consulta) {
-        qCWarning(lcCatalogo).noquote() << "No se puede abrir" << texto << "-" << consulta.Motivo();
+        Fallar(aviso, consulta.Motivo());
         return false;
     }
     auto cursor = conexion.AbrirConsulta(*consulta);
@@ -22,8 +26,7 @@ bool Recordset::Open(const QString &texto, Conexion &conexion, TipoCursor, TipoB
     if (cursor)
         leido = (*cursor)->Leer(FilasPorLectura, lote);
     if (!cursor || !leido) {
-        qCWarning(lcCatalogo).noquote() << "No se puede abrir" << texto << "-"
-                                        << (cursor ? leido.Motivo() : cursor.Motivo());
+        Fallar(aviso, cursor ? leido.Motivo() : cursor.Motivo());
         return false;
     }
     cursor_ = std::move(*cursor);
@@ -33,6 +36,13 @@ bool Recordset::Open(const QString &texto, Conexion &conexion, TipoCursor, TipoB
     texto_ = texto;
     columnas_.clear();
     return true;
+}
+
+void Recordset::Fallar(const QString &aviso, const QString &motivo)
+{
+    qCWarning(lcCatalogo).noquote() << aviso << "-" << motivo;
+    if (errores_)
+        *errores_ = QStringList{motivo};
 }
 
 bool Recordset::EnFila() const
@@ -79,7 +89,7 @@ std::optional<std::size_t> Recordset::Columna(const QString &nombre) const
 bool Recordset::Recibir()
 {
     if (auto leido = cursor_->Leer(FilasPorLectura, lote_); !leido) {
-        qCWarning(lcCatalogo).noquote() << "No se puede leer" << texto_ << "-" << leido.Motivo();
+        Fallar(QStringLiteral("No se puede leer ") + texto_, leido.Motivo());
         lote_.Vaciar();
         fallido_ = true;
         return false;

@@ -4,6 +4,7 @@
 #include "ValorCampo.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 #include <cstdint>
@@ -51,12 +52,15 @@ private:
     bool EnFila() const;
     // The next batch; false, and a warning, when it cannot be read.
     bool Recibir();
+    // Warns of a failed step and leaves its reason in the connection's Errors.
+    void Fallar(const QString &aviso, const QString &motivo);
 
     std::unique_ptr<CursorCatalogo> cursor_; // none while closed
     LoteFilas lote_;
     std::size_t fila_ = 0; // in lote_
     bool fallido_ = false;
     QString texto_; // the query, for the warning of a failure
+    std::shared_ptr<QStringList> errores_; // its connection's Errors, from Open on
 
     // The column of a name, matched once per open query: a loader asks for the same few
     // names on every row, and matching without regard to case is the slow part.

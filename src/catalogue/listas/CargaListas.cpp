@@ -1,13 +1,17 @@
 #include "CargaListas.h"
 
 #include "CadenaConexion.h"
+#include "Avisos.h"
 #include "Conexion.h"
 #include "Diagnostico.h"
 #include "Recordset.h"
+#include "TextoVisible.h"
 
 #include <QStringBuilder>
 
+#include <cmath>
 #include <functional>
+#include <type_traits>
 #include <optional>
 
 namespace {
@@ -62,51 +66,92 @@ std::optional<double> Numero(const Recordset &rs, const QString &columna, const 
     return numero;
 }
 
-// Opens the query, hands every row to `formar`, keeps what it forms, and closes.
+// The row's key values, for the record of a row left out: those of `columnas` it has.
+std::vector<ClaveFila> Claves(const Recordset &rs, const QStringList &columnas)
+{
+    std::vector<ClaveFila> claves;
+    for (const QString &columna : columnas)
+        if (auto valor = rs.Fields(columna))
+            claves.push_back({columna, std::move(*valor)});
+    return claves;
+}
+
+void Avisar(const QString &texto)
+{
+    qCWarning(lcCatalogo).noquote() << TextoVisible(texto);
+}
+
+// Why the connection's last step failed, as the connection keeps it.
+QString UltimoError(const Conexion &conexion)
+{
+    return conexion.Errors().value(0, QStringLiteral("motivo desconocido"));
+}
+
+// One row into the list, as the window takes it: its entry and value, or its record as
+// a row left out (warned of when `avisar`). False, and nothing taken, once the list is
+// full: a row past it would never be shown.
+bool TomarFila(ListaLeida &lista, const Recordset &rs, const QStringList &claves, bool conValores,
+               const FormarFila &formar, const QLocale &regional, bool avisar)
+{
+    if (lista.textos.size() >= MaximoEntradas) {
+        lista.llena = true;
+        return false;
+    }
+    ++lista.filasLeidas;
+    Fila fila = formar(rs);
+    if (fila.columnaFallida.isEmpty() && lista.caracteres + fila.texto.size() > MaximoCaracteresLista) {
+        --lista.filasLeidas;
+        lista.llena = true;
+        return false;
+    }
+    if (fila.columnaFallida.isEmpty()) {
+        lista.caracteres += fila.texto.size();
+        lista.textos.append(fila.texto);
+        if (conValores)
+            lista.valores.push_back(*fila.valor);
+    } else if (lista.omitidas.size() < MaximoOmisionesDetalladas) {
+        Omision omision{lista.tabla, rs.FilaAlmacenada().value_or(0), Claves(rs, claves), fila.columnaFallida,
+                        fila.motivo};
+        if (avisar)
+            Avisar(TextoOmision(omision, regional));
+        lista.omitidas.push_back(std::move(omision));
+    } else {
+        ++lista.omitidasSinDetalle;
+    }
+    return true;
+}
+
+// Opens the query, hands every row to `formar`, keeps what it forms, and closes. A row
+// left out is recorded with its stored place and its values in `claves`.
 ListaLeida LeerLista(Recordset &rs, Conexion &conexion, const QString &consulta,
-                     const QString &tabla, bool conValores, const FormarFila &formar)
+                     const QString &tabla, const QStringList &claves, bool conValores,
+                     const FormarFila &formar, const QLocale &regional)
 {
     ListaLeida lista;
+    lista.tabla = tabla;
     lista.abierta = rs.Open(consulta, conexion, adOpenForwardOnly, adLockReadOnly);
-    if (!lista.abierta)
-        return lista; // the row set has said why
-    int numeroFila = 0;
-    qsizetype caracteres = 0; // of the entries so far
+    if (!lista.abierta) {
+        lista.fallo = UltimoError(conexion);
+        Avisar(TextoFalloLista(lista));
+        return lista;
+    }
     while (rs.Eof() == false) {
-        // A row past a full list would never be shown: the rest of the query is not read.
-        if (lista.textos.size() >= MaximoEntradas) {
-            lista.llena = true;
+        // Past a full list the rest of the query is not read.
+        if (!TomarFila(lista, rs, claves, conValores, formar, regional, true))
             break;
-        }
-        ++numeroFila;
-        Fila fila = formar(rs);
-        if (fila.columnaFallida.isEmpty() && caracteres + fila.texto.size() > MaximoCaracteresLista) {
-            lista.llena = true;
-            break;
-        }
-        if (fila.columnaFallida.isEmpty()) {
-            caracteres += fila.texto.size();
-            lista.textos.append(fila.texto);
-            if (conValores)
-                lista.valores.push_back(*fila.valor);
-        } else if (lista.omitidas.size() < MaximoOmisionesDetalladas) {
-            qCWarning(lcCatalogo).noquote()
-                << QStringLiteral("Fila omitida: tabla %1, fila %2, columna %3: %4")
-                       .arg(tabla).arg(numeroFila).arg(fila.columnaFallida, fila.motivo);
-            lista.omitidas.push_back({tabla, numeroFila, fila.columnaFallida, fila.motivo});
-        } else {
-            ++lista.omitidasSinDetalle;
-        }
         if (!rs.MoveNext())
             break;
     }
+    // Read to its end, or to a full list; otherwise its next rows could not be read.
+    if (!rs.Eof().has_value()) {
+        lista.fallo = UltimoError(conexion);
+        Avisar(TextoFalloLista(lista));
+    }
     rs.Close();
     if (lista.omitidasSinDetalle > 0)
-        qCWarning(lcCatalogo).noquote()
-            << QStringLiteral("Tabla %1: %2 filas omitidas más").arg(tabla).arg(lista.omitidasSinDetalle);
+        Avisar(TextoOmisionesSinDetalle(lista));
     if (lista.llena)
-        qCWarning(lcCatalogo).noquote()
-            << QStringLiteral("Tabla %1: hay más filas de las que caben en la lista").arg(tabla);
+        Avisar(TextoListaLlena(lista));
     return lista;
 }
 
@@ -135,58 +180,76 @@ ListaLeida LeerFamilias(Recordset &rs, Conexion &conexion, const QLocale &region
 {
     // A null name still takes its place in the list, so that every later family keeps its
     // family number; only a name that cannot be read at all adds no entry.
-    return LeerLista(rs, conexion, ConsultaFamilias, QStringLiteral("familias"),
+    return LeerLista(rs, conexion, ConsultaFamilias, QStringLiteral("familias"), {QStringLiteral("indice")},
                      false, [&](const Recordset &rs) {
                          Fila fila;
                          const auto nombre = Leer(rs, QStringLiteral("nombre"), fila);
                          if (nombre)
                              fila.texto = nombre->Texto(regional).value_or(QString());
                          return fila;
-                     });
+                     }, regional);
 }
 
 ListaLeida LeerAnyos(Recordset &rs, Conexion &conexion, const QLocale &regional)
 {
-    return LeerLista(rs, conexion, ConsultaAnyos, QStringLiteral("anyos"), true,
-                     TextoYNumero(QStringLiteral("anyo"), QStringLiteral("coeficiente"), regional));
+    return LeerLista(rs, conexion, ConsultaAnyos, QStringLiteral("anyos"), {QStringLiteral("anyo")}, true,
+                     TextoYNumero(QStringLiteral("anyo"), QStringLiteral("coeficiente"), regional), regional);
 }
 
 ListaLeida LeerPuestos(Recordset &rs, Conexion &conexion, const QLocale &regional)
 {
-    return LeerLista(rs, conexion, ConsultaPuestos, QStringLiteral("puestos"),
-                     true,
-                     TextoYNumero(QStringLiteral("puestos"), QStringLiteral("coeficiente"), regional));
+    return LeerLista(rs, conexion, ConsultaPuestos, QStringLiteral("puestos"), {QStringLiteral("puestos")}, true,
+                     TextoYNumero(QStringLiteral("puestos"), QStringLiteral("coeficiente"), regional), regional);
+}
+
+const auto TablaProgramas = QStringLiteral("programas");
+const auto ColumnaFamilia = QStringLiteral("familia");
+const auto ColumnaPrograma = QStringLiteral("programa");
+
+// A program's entry joins price and name; a null on either side counts as an empty text
+// there.
+FormarFila FormarPrograma(const QLocale &regional)
+{
+    return [&regional](const Recordset &rs) {
+        Fila fila;
+        const auto precio = Leer(rs, QStringLiteral("precio"), fila);
+        if (!precio)
+            return fila;
+        const auto programa = Leer(rs, ColumnaPrograma, fila);
+        if (!programa)
+            return fila;
+        // The price already read gives the number too: one lookup of the column per row,
+        // not two.
+        const auto numero = precio->Numero(regional);
+        if (!numero) {
+            fila = Fallo(QStringLiteral("precio"),
+                         precio->EsNulo() ? QStringLiteral("valor nulo") : QStringLiteral("no es un número"));
+            return fila;
+        }
+        // Built in one allocation: a list of thousands is formed at every change of family.
+        const QString textoPrecio = precio->Texto(regional).value_or(QString());
+        const QString nombre = programa->Texto(regional).value_or(QString());
+        fila.texto = textoPrecio % QLatin1StringView(" - ") % nombre;
+        fila.valor = numero;
+        return fila;
+    };
 }
 
 ListaLeida LeerProgramas(Recordset &rs, Conexion &conexion, const QString &consulta, const QLocale &regional)
 {
-    // The entry joins price and name; a null on either side counts as an empty text there.
-    return LeerLista(rs, conexion, consulta, QStringLiteral("programas"), true,
-                     [&](const Recordset &rs) {
-                         Fila fila;
-                         const auto precio = Leer(rs, QStringLiteral("precio"), fila);
-                         if (!precio)
-                             return fila;
-                         const auto programa = Leer(rs, QStringLiteral("programa"), fila);
-                         if (!programa)
-                             return fila;
-                         // The price already read gives the number too: one lookup of
-                         // the column per row, not two.
-                         const auto numero = precio->Numero(regional);
-                         if (!numero) {
-                             fila = Fallo(QStringLiteral("precio"),
-                                          precio->EsNulo() ? QStringLiteral("valor nulo")
-                                                           : QStringLiteral("no es un número"));
-                             return fila;
-                         }
-                         // Built in one allocation: a list of thousands is formed at
-                         // every change of family.
-                         const QString textoPrecio = precio->Texto(regional).value_or(QString());
-                         const QString nombre = programa->Texto(regional).value_or(QString());
-                         fila.texto = textoPrecio % QLatin1StringView(" - ") % nombre;
-                         fila.valor = numero;
-                         return fila;
-                     });
+    return LeerLista(rs, conexion, consulta, TablaProgramas, {ColumnaPrograma}, true, FormarPrograma(regional),
+                     regional);
+}
+
+// The first rows of a group, for naming them; the rest only counted.
+void Recordar(std::vector<FilaDePrograma> &filas, std::size_t &sinDetalle, const Recordset &rs,
+              const ValorCampo &familia)
+{
+    if (filas.size() >= MaximoOmisionesDetalladas) {
+        ++sinDetalle;
+        return;
+    }
+    filas.push_back({rs.FilaAlmacenada().value_or(0), familia, Claves(rs, {ColumnaPrograma})});
 }
 
 } // namespace
@@ -206,6 +269,8 @@ ListasCatalogo LeerListas(Conexion &conexion, const QLocale &regional)
     ListasCatalogo listas;
     conexion.Anticipar({ConsultaFamilias, ConsultaAnyos, ConsultaPuestos});
     listas.conexionAbierta = conexion.Open();
+    if (!listas.conexionAbierta)
+        listas.motivoConexion = UltimoError(conexion);
     // The queries still run when the connection failed: each then fails to open on its own.
     Recordset rs;
     listas.familias = LeerFamilias(rs, conexion, regional);
@@ -224,4 +289,101 @@ ListaLeida LeerProgramasDeFamilia(Conexion &conexion, int familia, const QLocale
     ListaLeida programas = LeerProgramas(rs, conexion, consulta, regional);
     conexion.Close();
     return programas;
+}
+
+namespace {
+
+// A stored decimal's 96-bit magnitude (GCC's and clang's 128-bit integer).
+__extension__ typedef unsigned __int128 Magnitud;
+
+} // namespace
+
+std::optional<std::int64_t> NumeroDeFamilia(const ValorCampo &valor)
+{
+    return std::visit(
+        [](const auto &v) -> std::optional<std::int64_t> {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::uint8_t> || std::is_same_v<T, std::int16_t>
+                          || std::is_same_v<T, std::int32_t>) {
+                return v;
+            } else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>
+                                 || std::is_same_v<T, ValorCampo::FechaHora>) {
+                double d;
+                if constexpr (std::is_same_v<T, ValorCampo::FechaHora>)
+                    d = v.dias;
+                else
+                    d = double(v);
+                if (!std::isfinite(d) || d != std::trunc(d) || std::fabs(d) >= 0x1p62)
+                    return std::nullopt;
+                return std::int64_t(d);
+            } else if constexpr (std::is_same_v<T, ValorCampo::Moneda>) {
+                if (v.diezmilesimas % 10000 != 0)
+                    return std::nullopt;
+                return v.diezmilesimas / 10000;
+            } else if constexpr (std::is_same_v<T, ValorCampo::Decimal>) {
+                // Whole when its magnitude divides by 10^scale; a family number is small.
+                Magnitud magnitud = (static_cast<Magnitud>(v.alto) << 64) | v.bajo;
+                for (int i = 0; i < v.escala; ++i) {
+                    if (magnitud % 10 != 0)
+                        return std::nullopt;
+                    magnitud /= 10;
+                }
+                if (magnitud > static_cast<Magnitud>(1) << 62)
+                    return std::nullopt;
+                const auto n = std::int64_t(magnitud);
+                return v.negativo ? -n : n;
+            } else {
+                // A null, a Boolean (0 or -1 to the query) or a text reaches no family.
+                return std::nullopt;
+            }
+        },
+        valor.Contenido());
+}
+
+ProgramasLeidos LeerTodosLosProgramas(Conexion &conexion, const QLocale &regional)
+{
+    ProgramasLeidos leidos;
+    const QString consulta = QStringLiteral("SELECT * FROM programas");
+    const FormarFila formar = FormarPrograma(regional);
+    conexion.Anticipar({consulta});
+    conexion.Open();
+    Recordset rs;
+    leidos.abierta = rs.Open(consulta, conexion, adOpenForwardOnly, adLockReadOnly);
+    if (!leidos.abierta) {
+        leidos.fallo = UltimoError(conexion);
+        conexion.Close();
+        return leidos;
+    }
+    bool numerica = true;
+    while (rs.Eof() == false) {
+        const auto familia = rs.Fields(ColumnaFamilia);
+        if (!familia || std::holds_alternative<QString>(familia->Contenido())) {
+            numerica = false; // each family's query fails on its own
+            break;
+        }
+        ++leidos.filasLeidas;
+        const auto numero = NumeroDeFamilia(*familia);
+        if (!numero || *numero < 1 || *numero > MaximoEntradas) {
+            Recordar(leidos.sinFamilia, leidos.sinFamiliaSinDetalle, rs, *familia);
+        } else {
+            ProgramasLeidos::Grupo &grupo = leidos.porFamilia[int(*numero)];
+            if (grupo.lista.tabla.isEmpty()) {
+                grupo.lista.tabla = TablaProgramas;
+                grupo.lista.abierta = true;
+            }
+            if (!grupo.lista.llena)
+                TomarFila(grupo.lista, rs, {ColumnaPrograma}, true, formar, regional, false);
+            Recordar(grupo.filas, grupo.filasSinDetalle, rs, *familia);
+        }
+        if (!rs.MoveNext())
+            break;
+    }
+    const auto fin = rs.Eof();
+    if (!fin.has_value())
+        leidos.fallo = UltimoError(conexion);
+    // With no row there is no telling the column's type or even whether it exists.
+    leidos.completa = numerica && fin == true && leidos.filasLeidas > 0;
+    rs.Close();
+    conexion.Close();
+    return leidos;
 }

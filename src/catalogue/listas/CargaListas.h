@@ -1,15 +1,27 @@
 #pragma once
 
 #include "Entradas.h"
+#include "ValorCampo.h"
 
 #include <QLocale>
 #include <QString>
 #include <QStringList>
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
 #include <vector>
 
 class Conexion;
+
+// One value that tells the catalogue's keeper which row is meant: the row's `indice`,
+// `anyo`, `puestos` or `programa`, as stored (a null too).
+struct ClaveFila
+{
+    QString columna;
+    ValorCampo valor;
+};
 
 // What one catalogue query gives the window: the entries of one list and, for the lists
 // that have a price table beside them, one number per entry. Rows whose entry or number
@@ -18,7 +30,8 @@ class Conexion;
 struct Omision
 {
     QString tabla;
-    int fila = 0; // counted from 1, in the query's row order
+    std::uint32_t fila = 0; // the row's place in its table as stored, from 1
+    std::vector<ClaveFila> claves; // those of its key columns the table has
     QString columna;
     QString motivo;
 };
@@ -29,11 +42,17 @@ inline constexpr std::size_t MaximoOmisionesDetalladas = 1000;
 
 struct ListaLeida
 {
+    QString tabla;
     bool abierta = false; // whether the query opened at all
+    // Why the query did not open, or stopped before its last row; empty when it was read
+    // to its end (or to a full list).
+    QString fallo;
+    std::size_t filasLeidas = 0; // rows that came, entries and rows left out alike
     QStringList textos;
+    qsizetype caracteres = 0;    // of every entry in textos
     std::vector<double> valores; // empty for the families, parallel to textos otherwise
-    std::vector<Omision> omitidas;         // the first MaximoOmisionesDetalladas rows left out
-    std::size_t omitidasSinDetalle = 0;     // and how many more, only counted
+    std::vector<Omision> omitidas;     // the first MaximoOmisionesDetalladas rows left out
+    std::size_t omitidasSinDetalle = 0; // and how many more, only counted
     bool llena = false; // the query has more rows than a list holds (MaximoEntradas, or
                         // MaximoCaracteresLista of text); those are not read
 };
@@ -50,6 +69,7 @@ QString ConsultaProgramas(int familia);
 struct ListasCatalogo
 {
     bool conexionAbierta = false;
+    QString motivoConexion; // why it did not open
     ListaLeida familias;
     ListaLeida anyos;
     ListaLeida puestos;
@@ -60,3 +80,42 @@ ListasCatalogo LeerListas(Conexion &conexion, const QLocale &regional = QLocale(
 // family number (its 1-based place in the families list) and closes the connection.
 ListaLeida LeerProgramasDeFamilia(Conexion &conexion, int familia,
                                   const QLocale &regional = QLocale());
+
+// The family number a program's `familia` stands for: a whole number, compared exactly
+// as the programs query compares it; nothing for a null, a Boolean, a text or a fraction.
+std::optional<std::int64_t> NumeroDeFamilia(const ValorCampo &valor);
+
+// A program row, for naming it: its stored place, its `familia` and its `programa`.
+struct FilaDePrograma
+{
+    std::uint32_t fila = 0;
+    ValorCampo familia;
+    std::vector<ClaveFila> claves;
+};
+
+// Every program row read in one walk of the table ("SELECT * FROM programas"), each
+// taken as a family change takes it into the list of the family number its `familia`
+// stands for: when `completa`, the list of number n is row for row what the programs
+// query of family n gives (a number with no group gives no rows), and the catalogue's
+// checker reads every family's programs at the cost of one query. Otherwise (a query
+// that fails, no `familia` column, a text one, or no rows to tell) only the family
+// queries themselves say what the window gets.
+struct ProgramasLeidos
+{
+    struct Grupo
+    {
+        ListaLeida lista;
+        std::vector<FilaDePrograma> filas; // its first MaximoOmisionesDetalladas rows
+        std::size_t filasSinDetalle = 0;   // and how many more
+    };
+    bool abierta = false;
+    bool completa = false;
+    QString fallo; // why the query did not open or stopped
+    std::size_t filasLeidas = 0;
+    std::map<int, Grupo> porFamilia; // by family number, 1 to MaximoEntradas
+    // Rows whose `familia` is no whole number from 1 to MaximoEntradas: no family reaches
+    // them; the first MaximoOmisionesDetalladas, then only counted.
+    std::vector<FilaDePrograma> sinFamilia;
+    std::size_t sinFamiliaSinDetalle = 0;
+};
+ProgramasLeidos LeerTodosLosProgramas(Conexion &conexion, const QLocale &regional = QLocale());

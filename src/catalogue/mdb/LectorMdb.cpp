@@ -2,10 +2,14 @@
 
 #include "BitsMapa.h"
 #include "CamposMdb.h"
+#include "ErrorSistema.h"
+#include "MensajesMdb.h"
 #include "RutaBytes.h"
 
 #include <mdbtools.h>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <iconv.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -210,6 +214,7 @@ public:
     Esperado<void> Anadir(std::size_t filas, LoteFilas &lote);
 
 private:
+    Esperado<void> AnadirFilas(std::size_t filas, LoteFilas &lote);
     Esperado<void> Fallar(const QString &texto)
     {
         fallo_ = texto;
@@ -274,6 +279,15 @@ Esperado<void> CursorMdb::Anadir(std::size_t filas, LoteFilas &lote)
 {
     if (!fallo_.isEmpty())
         return Fallo{fallo_};
+    MensajesMdb mensajes;
+    if (auto leido = AnadirFilas(filas, lote); leido)
+        return leido;
+    fallo_ = mensajes.Con(fallo_);
+    return Fallo{fallo_};
+}
+
+Esperado<void> CursorMdb::AnadirFilas(std::size_t filas, LoteFilas &lote)
+{
     std::vector<ValorCampo> &valores = lote.valores;
     const std::size_t ancho = tipos_.size();
     if (terminado_ || ancho == 0) {
@@ -307,14 +321,18 @@ Esperado<void> CursorMdb::Anadir(std::size_t filas, LoteFilas &lote)
     auto columna = [&](std::size_t i) {
         return static_cast<const MdbColumn *>(g_ptr_array_index(tabla_->columns, guint(i)));
     };
-    auto danada = [&] { return QStringLiteral("la tabla «%1» tiene filas dañadas").arg(Nombre()); };
+    auto danada = [&] {
+        return QStringLiteral("la tabla «%1» tiene filas dañadas (página %2)")
+            .arg(Nombre(), QString::number(tabla_->cur_phys_pg));
+    };
 
     for (std::size_t dadas = 0; dadas < filas;) {
         if (!enPagina_) {
             if (!SiguientePagina()) {
                 // The walk also ends when a page of the table cannot be read: a truncated file.
                 if (mapa_.Siguiente(tabla_->cur_phys_pg) > 0)
-                    return Fallar(QStringLiteral("no se pueden leer todas las páginas de «%1»").arg(Nombre()));
+                    return Fallar(QStringLiteral("no se pueden leer todas las páginas de «%1» (página %2)")
+                                      .arg(Nombre(), QString::number(mapa_.Siguiente(tabla_->cur_phys_pg))));
                 terminado_ = lote.fin = true;
                 return {};
             }
@@ -522,6 +540,7 @@ public:
 
 private:
     MdbCatalogEntry *BuscarTabla(const QString &nombre) const;
+    Esperado<std::unique_ptr<CursorCatalogo>> AbrirConsulta(const Consulta &consulta);
 
     MdbHandle *mdb_;
     qint64 tamFichero_; // read-only: it cannot change under us through this handle
@@ -542,6 +561,15 @@ MdbCatalogEntry *LectorMdb::BuscarTabla(const QString &nombre) const
 
 Esperado<std::unique_ptr<CursorCatalogo>> LectorMdb::Abrir(const Consulta &consulta)
 {
+    MensajesMdb mensajes;
+    auto cursor = AbrirConsulta(consulta);
+    if (!cursor)
+        return Fallo{mensajes.Con(cursor.Motivo())};
+    return cursor;
+}
+
+Esperado<std::unique_ptr<CursorCatalogo>> LectorMdb::AbrirConsulta(const Consulta &consulta)
+{
     // libmdb skips reading a page it believes in its buffer, even one it failed to read
     // for an earlier query.
     mdb_->cur_pg = 0;
@@ -551,7 +579,8 @@ Esperado<std::unique_ptr<CursorCatalogo>> LectorMdb::Abrir(const Consulta &consu
     Tabla tabla(mdb_read_table(entrada));
     const auto columnas = tabla ? ColumnasDe(mdb_, *tabla, tamFichero_) : std::nullopt;
     if (!columnas)
-        return Fallo{QStringLiteral("no se puede leer la definición de la tabla «%1»").arg(consulta.tabla)};
+        return Fallo{QStringLiteral("no se puede leer la definición de la tabla «%1» (página %2)")
+                         .arg(consulta.tabla, QString::number(entrada->table_pg))};
     Resultado resultado;
     resultado.columnas = *columnas;
     std::vector<TipoColumna> tipos = TiposDe(*columnas);
@@ -599,11 +628,13 @@ namespace {
 
 // The rest of an opening, whether libmdb opened a path or an image: the catalogue read,
 // and the texts' character set checked.
-Esperado<std::unique_ptr<LectorCatalogo>> Completar(MdbHandle *mdb, qint64 tamFichero, const QString &ruta)
+Esperado<std::unique_ptr<LectorCatalogo>> Completar(MdbHandle *mdb, qint64 tamFichero, const QString &ruta,
+                                                   MensajesMdb &mensajes)
 {
     auto lector = std::make_unique<LectorMdb>(mdb, tamFichero);
     if (!LeerCatalogo(mdb, tamFichero))
-        return Fallo{QStringLiteral("no se puede leer el catálogo de «%1»").arg(ruta)};
+        return Fallo{mensajes.Con(
+            QStringLiteral("«%1» está dañado: no se puede leer su lista de tablas (MSysObjects, página 2)").arg(ruta))};
     // Texts are taken as UTF-8; libmdb converts to the character set named by $MDBICONV.
     const char *juego = mdb_target_charset(mdb);
     if (juego && strcasecmp(juego, "UTF-8") != 0 && strcasecmp(juego, "UTF8") != 0)
@@ -611,9 +642,69 @@ Esperado<std::unique_ptr<LectorCatalogo>> Completar(MdbHandle *mdb, qint64 tamFi
     return std::unique_ptr<LectorCatalogo>(std::move(lector));
 }
 
-Fallo NoEsBaseDeDatos(const QString &ruta)
+// The first bytes of every Access file: a page header, then the engine's name; libmdb
+// itself asks only for the header's first byte and a version it knows.
+constexpr qsizetype LargoCabecera = 0x18; // through the format's version
+constexpr qsizetype PosicionVersion = 0x14;
+bool EsDeAccess(const QByteArray &cabecera)
 {
-    return Fallo{QStringLiteral("«%1» no es una base de datos de Access legible").arg(ruta)};
+    return cabecera.size() >= LargoCabecera && cabecera.startsWith(QByteArrayView("\x00\x01\x00\x00", 4))
+           && (cabecera.mid(4, 15) == "Standard Jet DB" || cabecera.mid(4, 15) == "Standard ACE DB");
+}
+
+// The versions of the format libmdb reads: Jet 3, Jet 4 and the later Access ones.
+bool VersionQueLeeLibmdb(std::uint32_t version)
+{
+    switch (version) {
+    case MDB_VER_JET3:
+    case MDB_VER_JET4:
+    case MDB_VER_ACCDB_2007:
+    case MDB_VER_ACCDB_2010:
+    case MDB_VER_ACCDB_2013:
+    case MDB_VER_ACCDB_2016:
+    case MDB_VER_ACCDB_2019:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Why the file at that path cannot be read before libmdb is asked, or nothing: a missing
+// file, one that may not be read, a folder, an empty file. `estado` gets what stat says,
+// `cabecera` the file's first bytes.
+std::optional<QString> MotivoAntesDeAbrir(const QString &ruta, const QByteArray &nombre, struct stat &estado,
+                                          QByteArray &cabecera)
+{
+    if (nombre.isEmpty() || stat(nombre.constData(), &estado) != 0)
+        return MotivoFicheroInaccesible(ruta, nombre.isEmpty() ? ENOENT : errno, true);
+    if (!S_ISREG(estado.st_mode))
+        return MotivoNoEsFichero(ruta, S_ISDIR(estado.st_mode));
+    const int fd = open(nombre.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return MotivoFicheroInaccesible(ruta, errno, false);
+    cabecera = QByteArray(LargoCabecera, '\0');
+    const ssize_t leidos = pread(fd, cabecera.data(), std::size_t(cabecera.size()), 0);
+    const int error = errno;
+    close(fd);
+    if (leidos < 0)
+        return QStringLiteral("no se puede leer «%1»: %2").arg(ruta, TextoErrorSistema(error));
+    cabecera.truncate(qsizetype(leidos));
+    if (estado.st_size == 0)
+        return MotivoFicheroVacio(ruta);
+    return std::nullopt;
+}
+
+// Why libmdb did not open a file it was given, from the file's first bytes.
+QString MotivoSinAbrir(const QString &ruta, const QByteArray &cabecera)
+{
+    if (!EsDeAccess(cabecera))
+        return QStringLiteral("«%1» no es un fichero de Access").arg(ruta);
+    const auto *p = reinterpret_cast<const unsigned char *>(cabecera.constData()) + PosicionVersion;
+    const std::uint32_t version = p[0] | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+    if (!VersionQueLeeLibmdb(version))
+        return QStringLiteral("«%1» es de una versión de Access que libmdb no lee (versión %2 del formato)")
+            .arg(ruta, QString::number(version));
+    return QStringLiteral("«%1» está dañado: libmdb no lo abre").arg(ruta);
 }
 
 } // namespace
@@ -631,26 +722,27 @@ Esperado<std::unique_ptr<LectorCatalogo>> AbrirLectorMdb(const QString &ruta)
             nombre = QByteArray(actual) + '/' + nombre;
     }
     struct stat estado{};
-    if (nombre.isEmpty() || stat(nombre.constData(), &estado) != 0)
-        return Fallo{QStringLiteral("no existe el fichero «%1»").arg(ruta)};
-    if (!S_ISREG(estado.st_mode))
-        return Fallo{QStringLiteral("«%1» no es un fichero").arg(ruta)};
+    QByteArray cabecera;
+    if (const auto motivo = MotivoAntesDeAbrir(ruta, nombre, estado, cabecera))
+        return Fallo{*motivo};
+    MensajesMdb mensajes;
     MdbHandle *mdb = mdb_open(nombre.constData(), MDB_NOFLAGS); // read-only, never MDB_WRITABLE
     if (!mdb)
-        return NoEsBaseDeDatos(ruta);
-    return Completar(mdb, estado.st_size, ruta);
+        return Fallo{mensajes.Con(MotivoSinAbrir(ruta, cabecera))};
+    return Completar(mdb, estado.st_size, ruta, mensajes);
 }
 
 Esperado<std::unique_ptr<LectorCatalogo>> AbrirImagenMdb(QByteArrayView imagen, const QString &ruta)
 {
     if (imagen.isEmpty())
-        return NoEsBaseDeDatos(ruta);
+        return Fallo{MotivoFicheroVacio(ruta)};
     // Read-only (MDB_NOFLAGS): libmdb reads the image through a stream opened "r", which
     // never writes to it.
+    MensajesMdb mensajes;
     MdbHandle *mdb = mdb_open_buffer(const_cast<char *>(imagen.data()), std::size_t(imagen.size()), MDB_NOFLAGS);
     if (!mdb)
-        return NoEsBaseDeDatos(ruta);
-    return Completar(mdb, imagen.size(), ruta);
+        return Fallo{mensajes.Con(MotivoSinAbrir(ruta, imagen.first(std::min(imagen.size(), LargoCabecera)).toByteArray()))};
+    return Completar(mdb, imagen.size(), ruta, mensajes);
 }
 
 void PrepararConversionesMdb()

@@ -2,6 +2,7 @@
 
 #include "LimitesLector.h"
 #include "Canal.h"
+#include "ErrorSistema.h"
 #include "Confinamiento.h"
 #include "EstadoFichero.h"
 #include "ProtocoloLector.h"
@@ -108,15 +109,18 @@ Esperado<std::unique_ptr<LectorCatalogo>> FicheroDelLector::Abrir(const AbrirFic
     usado_ = true;
     fichero_ = fichero;
     // Not blocking, so that a FIFO put in the file's place does not hold the reader.
-    descriptor_ = Descriptor(open(BytesDeRuta(fichero).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!descriptor_) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return Fallo{QStringLiteral("no existe el fichero «%1»").arg(fichero)};
-        return Fallo{QStringLiteral("no se puede abrir «%1»: %2").arg(fichero, qt_error_string(errno))};
-    }
+    const QByteArray nombre = BytesDeRuta(fichero);
+    struct stat atributos{};
+    if (stat(nombre.constData(), &atributos) != 0)
+        return Fallo{MotivoFicheroInaccesible(fichero, errno, true)};
+    descriptor_ = Descriptor(open(nombre.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!descriptor_)
+        return Fallo{MotivoFicheroInaccesible(fichero, errno, false)};
     const auto estado = EstadoDe(descriptor_.Numero());
-    if (!estado)
-        return Fallo{QStringLiteral("«%1» no es un fichero").arg(fichero)};
+    if (!estado) {
+        const bool carpeta = fstat(descriptor_.Numero(), &atributos) == 0 && S_ISDIR(atributos.st_mode);
+        return Fallo{MotivoNoEsFichero(fichero, carpeta)};
+    }
     // Before a byte of it is read. Its image then counts in the address space.
     tam_ = std::size_t(estado->tam);
     if (auto confinado = ConfinarLector(tam_); !confinado)
@@ -124,7 +128,7 @@ Esperado<std::unique_ptr<LectorCatalogo>> FicheroDelLector::Abrir(const AbrirFic
     if (tam_ > 0) {
         datos_ = mmap(nullptr, tam_, PROT_READ, MAP_PRIVATE, descriptor_.Numero(), 0);
         if (datos_ == MAP_FAILED)
-            return Fallo{QStringLiteral("no se puede leer «%1»: %2").arg(fichero, qt_error_string(errno))};
+            return Fallo{QStringLiteral("no se puede leer «%1»: %2").arg(fichero, TextoErrorSistema(errno))};
     }
     auto lector = abrir(QByteArrayView(static_cast<const char *>(datos_ == MAP_FAILED ? nullptr : datos_),
                                        qsizetype(tam_)),

@@ -257,11 +257,19 @@ private slots:
         if (paso == u"abrir") {
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^No se puede abrir la conexión: ") + motivo));
             QVERIFY(!conexion.Open());
+            QCOMPARE(conexion.Errors().size(), 1);
+            QVERIFY2(QRegularExpression(u'^' + motivo).match(conexion.Errors().first()).hasMatch(),
+                     qPrintable(conexion.Errors().first()));
         } else {
             QVERIFY(conexion.Open());
             QCOMPARE(Filas(conexion, QStringLiteral("SELECT * FROM familias"), {QStringLiteral("nombre")})->size(), 4);
+            QCOMPARE(conexion.Errors(), QStringList());
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^No se puede abrir ") + QRegularExpression::escape(programas) + QStringLiteral(" - ") + motivo));
             QVERIFY(!Filas(conexion, programas, {}));
+            // As ADO, the connection keeps why its last step failed, for the checker to say.
+            QCOMPARE(conexion.Errors().size(), 1);
+            QVERIFY2(QRegularExpression(u'^' + motivo).match(conexion.Errors().first()).hasMatch(),
+                     qPrintable(conexion.Errors().first()));
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("la conexión no está abierta$")));
             QVERIFY(!Filas(conexion, QStringLiteral("SELECT * FROM familias"), {}));
             QVERIFY(!conexion.Close());

@@ -165,63 +165,70 @@ private slots:
         const QString anyos = QStringLiteral("SELECT * FROM anyos ORDER BY anyo");
         const QString puestos = QStringLiteral("SELECT * FROM puestos");
         const QString programas = QStringLiteral("SELECT * FROM programas WHERE familia=1");
-        const auto noAbre = [](const QString &consulta, const QString &motivo) {
-            return QStringLiteral("No se puede abrir %1 - %2").arg(consulta, motivo);
+        // The row set's warning, then the list's: its table, and how many rows came first.
+        const auto tabla = [](const QString &consulta) { return consulta.section(u' ', 3, 3); };
+        const auto noAbre = [&](const QString &consulta, const QString &motivo) {
+            return QStringList{QStringLiteral("No se puede abrir %1 - %2").arg(consulta, motivo),
+                               QStringLiteral("Tabla %1: no se puede leer: %2").arg(tabla(consulta), motivo)};
         };
-        const auto noLee = [](const QString &consulta, const QString &motivo) {
-            return QStringLiteral("No se puede leer %1 - %2").arg(consulta, motivo);
+        const auto noLee = [&](const QString &consulta, const QString &motivo, int filas) {
+            return QStringList{QStringLiteral("No se puede leer %1 - %2").arg(consulta, motivo),
+                               QStringLiteral("Tabla %1: la lectura se interrumpió tras %2 filas: %3")
+                                   .arg(tabla(consulta))
+                                   .arg(filas)
+                                   .arg(motivo)};
         };
         const QString ilegible = QStringLiteral("el lector respondió algo ilegible");
         const QString cerrada = QStringLiteral("la conexión no está abierta");
         const QString cerroCanal = QStringLiteral("el lector cerró su canal");
         // A reader lost is not started again: the family change fails to open.
-        const QStringList sinPrograma{QStringLiteral("No se puede abrir la conexión: el lector se perdió"),
-                                      noAbre(programas, cerrada)};
-        const QStringList demasTrasFamilias = QStringList{noAbre(anyos, cerrada), noAbre(puestos, cerrada)} + sinPrograma;
+        const QStringList sinPrograma =
+            QStringList{QStringLiteral("No se puede abrir la conexión: el lector se perdió")} + noAbre(programas, cerrada);
+        const QStringList demasTrasFamilias = noAbre(anyos, cerrada) + noAbre(puestos, cerrada) + sinPrograma;
         const QByteArray resto = Anyos() + Puestos() + Abierto() + Programas();
 
         QTest::newRow("todo bien") << Abierto() + Familias() + resto << QStringList() << QList<int>{1, 1, 1, 1};
         QTest::newRow("respuestas de más al final")
             << Abierto() + Familias() + resto + Familias() + Abierto() << QStringList() << QList<int>{1, 1, 1, 1};
         QTest::newRow("ninguna respuesta")
-            << QByteArray() << QStringList{QStringLiteral("No se puede abrir la conexión: ") + cerroCanal,
-                                           noAbre(familias, cerrada)} + demasTrasFamilias
+            << QByteArray() << QStringList{QStringLiteral("No se puede abrir la conexión: ") + cerroCanal}
+                                  + noAbre(familias, cerrada) + demasTrasFamilias
             << QList<int>{-1, -1, -1, -1};
         QTest::newRow("firma de otro lector")
             << Carga('A').Byte('P').Byte('R').Byte('L').Byte('0').Trama() + Familias() + resto
-            << QStringList{QStringLiteral("No se puede abrir la conexión: ") + ilegible, noAbre(familias, cerrada)}
+            << QStringList{QStringLiteral("No se puede abrir la conexión: ") + ilegible} + noAbre(familias, cerrada)
                    + demasTrasFamilias
             << QList<int>{-1, -1, -1, -1};
         QTest::newRow("trama mayor que ninguna")
             << Carga('A').Trama(ProtocoloLector::MaximoCarga + 1)
-            << QStringList{QStringLiteral("No se puede abrir la conexión: ") + ilegible, noAbre(familias, cerrada)}
+            << QStringList{QStringLiteral("No se puede abrir la conexión: ") + ilegible} + noAbre(familias, cerrada)
                    + demasTrasFamilias
             << QList<int>{-1, -1, -1, -1};
         // The queries sent with the opening are answered, and let go, before the next opening.
         QTest::newRow("el fichero no abre")
             << Fallo(QStringLiteral("no existe el fichero")) + Fallo(cerrada) + Fallo(cerrada) + Fallo(cerrada)
                    + Abierto() + Programas()
-            << QStringList{QStringLiteral("No se puede abrir la conexión: no existe el fichero"), noAbre(familias, cerrada),
-                           noAbre(anyos, cerrada), noAbre(puestos, cerrada)}
+            << QStringList{QStringLiteral("No se puede abrir la conexión: no existe el fichero")} + noAbre(familias, cerrada)
+                   + noAbre(anyos, cerrada) + noAbre(puestos, cerrada)
             << QList<int>{-1, -1, -1, 1};
         QTest::newRow("cortada en una fila")
             << Abierto() + Familias().chopped(3)
-            << QStringList{noAbre(familias, cerroCanal)} + demasTrasFamilias << QList<int>{-1, -1, -1, -1};
+            << noAbre(familias, cerroCanal) + demasTrasFamilias << QList<int>{-1, -1, -1, -1};
         QTest::newRow("lote mayor que lo pedido")
             // Each row: its place 1, and true twice.
             << Abierto() + Resultado(true, "indice", "nombre", std::uint32_t(ProtocoloLector::FilasPorLoteDe(2) + 1))
                                .Bytes(QByteArray(5 * qsizetype(ProtocoloLector::FilasPorLoteDe(2) + 1), '\1')).Trama()
                    + resto
-            << QStringList{noAbre(familias, ilegible)} + demasTrasFamilias << QList<int>{-1, -1, -1, -1};
+            << noAbre(familias, ilegible) + demasTrasFamilias << QList<int>{-1, -1, -1, -1};
         QTest::newRow("más filas que la carga")
             << Abierto() + Resultado(true, "anyo", "coeficiente", 100).Cuenta(1).Entero(2024).Doble(1.5).Trama() + resto
-            << QStringList{noAbre(familias, ilegible)} + demasTrasFamilias << QList<int>{-1, -1, -1, -1};
+            << noAbre(familias, ilegible) + demasTrasFamilias << QList<int>{-1, -1, -1, -1};
         QTest::newRow("valor de un tipo que no hay")
             << Abierto() + Resultado(true, "anyo", "coeficiente").Cuenta(1).Entero(2024).Byte(11).Trama() + resto
-            << QStringList{noAbre(familias, ilegible)} + demasTrasFamilias << QList<int>{-1, -1, -1, -1};
+            << noAbre(familias, ilegible) + demasTrasFamilias << QList<int>{-1, -1, -1, -1};
         QTest::newRow("fila en el sitio 0")
             << Abierto() + Resultado(true, "anyo", "coeficiente").Cuenta(0).Entero(2024).Doble(1.5).Trama() + resto
-            << QStringList{noAbre(familias, ilegible)} + demasTrasFamilias << QList<int>{-1, -1, -1, -1};
+            << noAbre(familias, ilegible) + demasTrasFamilias << QList<int>{-1, -1, -1, -1};
         // The families come in two answers; the next rows are asked for once the years
         // and seats sent ahead are in, and let go.
         const QByteArray antes = Abierto() + Familias(false) + Anyos() + Puestos();
@@ -232,19 +239,19 @@ private slots:
             << QStringList() << QList<int>{2, 1, 1, 1, 1};
         QTest::newRow("lote vacío sin fin")
             << antes + LoteFamilias(false, 0).Trama() + despues
-            << QStringList{noLee(familias, ilegible)} + demasTrasFamilias << QList<int>{1, -1, -1, -1};
+            << noLee(familias, ilegible, 1) + demasTrasFamilias << QList<int>{1, -1, -1, -1};
         QTest::newRow("lote más ancho que la consulta")
             << antes + LoteFamilias(true).Cuenta(2).Entero(2).Nombre("Nominas").Entero(3).Trama() + despues
-            << QStringList{noLee(familias, ilegible)} + demasTrasFamilias << QList<int>{1, -1, -1, -1};
+            << noLee(familias, ilegible, 1) + demasTrasFamilias << QList<int>{1, -1, -1, -1};
         QTest::newRow("resultado donde iba un lote")
             << antes + Familias() + despues
-            << QStringList{noLee(familias, ilegible)} + demasTrasFamilias << QList<int>{1, -1, -1, -1};
+            << noLee(familias, ilegible, 1) + demasTrasFamilias << QList<int>{1, -1, -1, -1};
         QTest::newRow("lote de una consulta acabada")
             << Abierto() + Familias() + LoteFamilias(true).Cuenta(2).Entero(2).Nombre("Nominas").Trama() + resto
-            << QStringList{noAbre(anyos, ilegible), noAbre(puestos, cerrada)} + sinPrograma << QList<int>{1, -1, -1, -1};
+            << noAbre(anyos, ilegible) + noAbre(puestos, cerrada) + sinPrograma << QList<int>{1, -1, -1, -1};
         QTest::newRow("abierto donde iba un resultado")
             << Abierto() + Familias() + Abierto() + resto
-            << QStringList{noAbre(anyos, ilegible), noAbre(puestos, cerrada)} + sinPrograma << QList<int>{1, -1, -1, -1};
+            << noAbre(anyos, ilegible) + noAbre(puestos, cerrada) + sinPrograma << QList<int>{1, -1, -1, -1};
     }
 
     void averiadas()

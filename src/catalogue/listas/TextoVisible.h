@@ -1,0 +1,15 @@
+#pragma once
+
+// Texts from the catalogue file shown on a terminal or in a log: a control character
+// (C0, DEL, C1: escape, CR, LF among them) would act instead of being seen, clearing the
+// screen or forging a line of the report. Each one is written as \xHH, and the
+// backslash as \\, so that no text can pass for another.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+// Appended to `utf8` as UTF-8: the checker's report writes straight into its buffer.
+void AnadirVisible(QByteArray &utf8, QStringView texto);
+
+QString TextoVisible(QStringView texto);

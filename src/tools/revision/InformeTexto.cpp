@@ -1,0 +1,82 @@
+#include "InformeTexto.h"
+
+#include "NumeroCorto.h"
+#include "Salida.h"
+#include "TextoVisible.h"
+
+namespace {
+
+// One list; `valor` names what its table holds, or nothing for the families.
+void EscribirLista(QByteArray &out, const QByteArray &titulo, const ListaLeida &lista, const char *valor,
+                   const NumeroRegional &numero, Salida &salida)
+{
+    if (!lista.abierta) {
+        out += titulo + ": no se pudo leer la tabla\n";
+        return;
+    }
+    out += titulo + " (" + QByteArray::number(lista.textos.size()) + "):\n";
+    for (qsizetype k = 0; k < lista.textos.size(); ++k) {
+        out += "  ";
+        out += QByteArray::number(k + 1);
+        out += ". ";
+        AnadirVisible(out, lista.textos[k]);
+        if (valor) {
+            out += "  [";
+            out += valor;
+            out += ' ';
+            numero.Anadir(out, lista.valores[std::size_t(k)]);
+            out += ']';
+        }
+        out += '\n';
+        salida.Seguir();
+    }
+    if (lista.llena)
+        out += "  (hay más filas de las que caben en la lista)\n";
+    if (lista.abierta && !lista.fallo.isEmpty())
+        out += "  (la lectura se interrumpió: faltan las filas siguientes)\n";
+}
+
+} // namespace
+
+void EscribirListas(const Revision &r, const QLocale &regional, Salida &salida)
+{
+    const NumeroRegional numero(regional);
+    QByteArray &out = salida.Tampon();
+    out += "Catálogo: ";
+    AnadirVisible(out, r.fichero);
+    out += "\n\n";
+    EscribirLista(out, "Familias", r.familias, nullptr, numero, salida);
+    EscribirLista(out, "Años", r.anyos, "coeficiente", numero, salida);
+    EscribirLista(out, "Puestos", r.puestos, "coeficiente", numero, salida);
+}
+
+void EscribirProgramasYProblemas(const Revision &r, const QLocale &regional, Salida &salida)
+{
+    const NumeroRegional numero(regional);
+    QByteArray &out = salida.Tampon();
+    for (std::size_t k = 0; k < r.programas.size(); ++k) {
+        QByteArray titulo = "Programas de la familia " + QByteArray::number(qulonglong(k + 1)) + ", «";
+        AnadirVisible(titulo, r.familias.textos[qsizetype(k)]);
+        titulo += "»";
+        out += '\n';
+        EscribirLista(out, titulo, r.programas[k], "precio", numero, salida);
+    }
+
+    out += "\nProblemas (" + QByteArray::number(qulonglong(r.problemas.size())) + "):\n";
+    for (const Problema &p : r.problemas) {
+        out += "  ";
+        AnadirVisible(out, p.texto);
+        out += '\n';
+        salida.Seguir();
+    }
+    if (r.inalcanzables) {
+        out += "  Nota: ";
+        AnadirVisible(out, ExplicacionFamilia());
+        out += '\n';
+    }
+    out += '\n';
+    if (r.Completa())
+        out += "El catálogo está completo: la ventana muestra cada fila de las cuatro tablas.\n";
+    else
+        out += "El catálogo tiene problemas: la ventana no mostrará todas sus filas.\n";
+}

@@ -1,0 +1,174 @@
+#include "Revision.h"
+
+#include "Avisos.h"
+#include "Conexion.h"
+#include "Recordset.h"
+#include "RutaCatalogo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <future>
+#include <optional>
+
+namespace {
+
+QString TextoInalcanzable(const Problema &p, const QLocale &regional)
+{
+    const QString claves = TextoClaves(p.claves, regional);
+    const QString rango = p.familias > 0 ? QStringLiteral("1..%1").arg(p.familias) : QStringLiteral("no hay familias");
+    return QStringLiteral("Programa inalcanzable: tabla programas, fila %1%2, familia %3: ninguna familia tiene ese número (%4)")
+        .arg(QString::number(p.fila), claves.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(claves),
+             p.valorFamilia.Texto(regional).value_or(QStringLiteral("nula")), rango);
+}
+
+// What a list lost, in the order the window warns of it.
+void ProblemasDeLista(const ListaLeida &lista, int familia, const QLocale &regional, std::vector<Problema> &problemas)
+{
+    // The programs of one family are named by it: every family's query reads programas.
+    const QString deFamilia = familia > 0 ? QStringLiteral("Familia %1: ").arg(familia) : QString();
+    for (const Omision &o : lista.omitidas) {
+        Problema p{Problema::Clase::FilaOmitida, lista.tabla, familia};
+        p.fila = o.fila;
+        p.claves = o.claves;
+        p.columna = o.columna;
+        p.motivo = o.motivo;
+        p.texto = deFamilia + TextoOmision(o, regional);
+        problemas.push_back(std::move(p));
+    }
+    if (lista.omitidasSinDetalle > 0) {
+        Problema p{Problema::Clase::OmitidasSinDetalle, lista.tabla, familia};
+        p.cantidad = lista.omitidasSinDetalle;
+        p.texto = deFamilia + TextoOmisionesSinDetalle(lista);
+        problemas.push_back(std::move(p));
+    }
+    if (lista.llena) {
+        Problema p{Problema::Clase::ListaLlena, lista.tabla, familia};
+        p.cantidad = std::size_t(MaximoEntradas);
+        p.texto = deFamilia + TextoListaLlena(lista);
+        problemas.push_back(std::move(p));
+    }
+    if (!lista.fallo.isEmpty()) {
+        Problema p{lista.abierta ? Problema::Clase::LecturaInterrumpida : Problema::Clase::TablaIlegible, lista.tabla,
+                   familia};
+        p.motivo = lista.fallo;
+        p.cantidad = lista.filasLeidas;
+        p.texto = deFamilia + TextoFalloLista(lista);
+        problemas.push_back(std::move(p));
+    }
+}
+
+// The programs no family reaches: those whose `familia` is no whole number from 1 to
+// the number of families, in stored order; the first MaximoOmisionesDetalladas named.
+void Inalcanzables(const ProgramasLeidos &leidos, int familias, const QLocale &regional, Revision &r)
+{
+    std::vector<const FilaDePrograma *> filas;
+    std::size_t sinDetalle = leidos.sinFamiliaSinDetalle;
+    for (const FilaDePrograma &f : leidos.sinFamilia)
+        filas.push_back(&f);
+    for (auto grupo = leidos.porFamilia.upper_bound(familias); grupo != leidos.porFamilia.end(); ++grupo) {
+        for (const FilaDePrograma &f : grupo->second.filas)
+            filas.push_back(&f);
+        sinDetalle += grupo->second.filasSinDetalle;
+    }
+    // Each group keeps its first rows: together they hold the first ones of all.
+    std::sort(filas.begin(), filas.end(), [](const auto *a, const auto *b) { return a->fila < b->fila; });
+    if (filas.size() > MaximoOmisionesDetalladas) {
+        sinDetalle += filas.size() - MaximoOmisionesDetalladas;
+        filas.resize(MaximoOmisionesDetalladas);
+    }
+    for (const FilaDePrograma *f : filas) {
+        Problema p{Problema::Clase::ProgramaInalcanzable, QStringLiteral("programas")};
+        p.fila = f->fila;
+        p.claves = f->claves;
+        p.valorFamilia = f->familia;
+        p.familias = familias;
+        p.texto = TextoInalcanzable(p, regional);
+        r.problemas.push_back(std::move(p));
+    }
+    if (sinDetalle > 0) {
+        Problema p{Problema::Clase::InalcanzablesSinDetalle, QStringLiteral("programas")};
+        p.cantidad = sinDetalle;
+        p.familias = familias;
+        p.texto = QStringLiteral("Tabla programas: %1 programas inalcanzables más").arg(sinDetalle);
+        r.problemas.push_back(std::move(p));
+    }
+    r.inalcanzables = !filas.empty() || sinDetalle > 0;
+}
+
+} // namespace
+
+QString ExplicacionFamilia()
+{
+    return QStringLiteral("La columna familia de programas cuenta el lugar de la familia en la lista de familias "
+                          "(ordenada por indice, desde 1), no su indice.");
+}
+
+LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional,
+                                const std::function<void(const Revision &)> &listasLeidas)
+{
+    LecturaCatalogo lectura;
+    if (!ExisteFichero(fichero)) {
+        lectura.estado = LecturaCatalogo::Estado::Ausente;
+        lectura.motivo = QStringLiteral("No se encuentra el fichero: ") + fichero;
+        return lectura;
+    }
+    // Every program is read in one walk of the table, beside the start-up lists: over a
+    // connection of its own, so by a reader process of its own.
+    auto programas = std::async(std::launch::async, [&fichero, &regional] {
+        Conexion otra;
+        otra.EstablecerConnectionString(TextoConexion(fichero));
+        return LeerTodosLosProgramas(otra, regional);
+    });
+    Conexion conexion;
+    conexion.EstablecerConnectionString(TextoConexion(fichero));
+    ListasCatalogo listas = LeerListas(conexion, regional);
+    if (!listas.conexionAbierta) {
+        lectura.estado = LecturaCatalogo::Estado::Ilegible;
+        lectura.motivo = listas.motivoConexion;
+        return lectura;
+    }
+    Revision &r = lectura.revision;
+    r.fichero = fichero;
+    r.familias = std::move(listas.familias);
+    r.anyos = std::move(listas.anyos);
+    r.puestos = std::move(listas.puestos);
+    if (listasLeidas)
+        listasLeidas(r);
+    const ProgramasLeidos todos = programas.get();
+    const int familias = int(r.familias.textos.size());
+    for (int familia = 1; familia <= familias; ++familia) {
+        if (!todos.completa) {
+            // The walk cannot stand for the family's query: the query itself says.
+            r.programas.push_back(LeerProgramasDeFamilia(conexion, familia, regional));
+        } else if (const auto grupo = todos.porFamilia.find(familia); grupo != todos.porFamilia.end()) {
+            r.programas.push_back(grupo->second.lista);
+        } else {
+            ListaLeida vacia;
+            vacia.tabla = QStringLiteral("programas");
+            vacia.abierta = true;
+            r.programas.push_back(std::move(vacia));
+        }
+    }
+
+    for (const ListaLeida *lista : {&r.familias, &r.anyos, &r.puestos})
+        ProblemasDeLista(*lista, 0, regional, r.problemas);
+    for (int k = 0; k < familias; ++k)
+        ProblemasDeLista(r.programas[std::size_t(k)], k + 1, regional, r.problemas);
+    Inalcanzables(todos, familias, regional, r);
+    // A walk that stopped leaves programs unchecked; one that did not open is told by
+    // the families' queries, unless there are none.
+    if (!todos.fallo.isEmpty() && (todos.abierta || familias == 0)) {
+        ListaLeida lectura;
+        lectura.tabla = QStringLiteral("programas");
+        lectura.abierta = todos.abierta;
+        lectura.fallo = todos.fallo;
+        lectura.filasLeidas = todos.filasLeidas;
+        Problema p{todos.abierta ? Problema::Clase::LecturaInterrumpida : Problema::Clase::TablaIlegible,
+                   lectura.tabla};
+        p.motivo = todos.fallo;
+        p.cantidad = todos.filasLeidas;
+        p.texto = QStringLiteral("Comprobación de las familias de todos los programas: ") + TextoFalloLista(lectura);
+        r.problemas.push_back(std::move(p));
+    }
+    return lectura;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+// A catalogue file read as the window reads it, and everything the window would lose of
+// it: the checker's one model, which its three formats and the comparison show.
+
+#include "CargaListas.h"
+
+#include <QLocale>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// One thing that keeps the window from showing a stored row of the four tables.
+struct Problema
+{
+    enum class Clase
+    {
+        TablaIlegible,        // a query that did not open
+        LecturaInterrumpida,  // a query that stopped after `cantidad` rows
+        FilaOmitida,
+        OmitidasSinDetalle,   // `cantidad` more rows left out
+        ListaLlena,           // rows past a full list
+        ProgramaInalcanzable, // its `familia` is no family's place
+        InalcanzablesSinDetalle, // `cantidad` more of them
+    };
+    Problema(Clase clase, QString tabla, int familia = 0) : clase(clase), tabla(std::move(tabla)), familia(familia) {}
+
+    Clase clase;
+    QString tabla;
+    int familia = 0; // the family whose programs query it is, or 0
+    std::uint32_t fila = 0; // stored place, from 1, of a row left out or unreachable
+    std::vector<ClaveFila> claves;
+    QString columna;
+    QString motivo;
+    std::size_t cantidad = 0;
+    ValorCampo valorFamilia; // an unreachable program's `familia`
+    int familias = 0;        // how many families there are to reach
+    QString texto;           // the words, as the report shows them and the window warns
+};
+
+// The programs read past the families: every program row's `familia` is checked against
+// the families' places 1..N.
+struct Revision
+{
+    QString fichero;
+    ListaLeida familias;
+    ListaLeida anyos;
+    ListaLeida puestos;
+    std::vector<ListaLeida> programas; // one a family, in the families' order
+    std::vector<Problema> problemas;
+    bool inalcanzables = false; // some program no family reaches
+
+    bool Completa() const { return problemas.empty(); }
+};
+
+struct LecturaCatalogo
+{
+    enum class Estado { Leido, Ausente, Ilegible } estado = Estado::Leido;
+    QString motivo; // why it is missing or unreadable
+    Revision revision;
+};
+
+// Reads the file at that path through the reader beside the program. `listasLeidas`,
+// when given, gets the revision once its start-up lists are in (the programs not yet):
+// the text report writes them while every program is still being read.
+LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional,
+                                const std::function<void(const Revision &)> &listasLeidas = {});
+
+// The line that says once what `familia` counts.
+QString ExplicacionFamilia();
