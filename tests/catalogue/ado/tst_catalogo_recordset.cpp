@@ -1,5 +1,6 @@
 #include "Catalogos.h"
 #include "Conexion.h"
+#include "LectorMdb.h"
 #include "Recordset.h"
 
 #include <QHash>
@@ -7,11 +8,17 @@
 
 #include <memory>
 
-// Queries on the shared catalogues: which rows come, in which order, with which values.
+// Queries on the shared catalogues: which rows come, in which order, with which values;
+// the same through either reader, the reader process and libmdb in this process.
 class TstCatalogoRecordset : public QObject
 {
     Q_OBJECT
 
+public:
+    explicit TstCatalogoRecordset(FabricaFuente fuente) : fuente_(std::move(fuente)) {}
+
+private:
+    FabricaFuente fuente_;
     QTemporaryDir carpeta_;
     QHash<QString, std::shared_ptr<Conexion>> conexiones_;
 
@@ -23,7 +30,7 @@ class TstCatalogoRecordset : public QObject
             QDir().mkpath(carpeta_.filePath(nombre));
             const QString ruta = RutaCatalogo(carpeta_.filePath(nombre));
             QFile::copy(CatalogoPrueba(nombre), ruta);
-            conexion = std::make_shared<Conexion>();
+            conexion = std::make_shared<Conexion>(fuente_);
             conexion->EstablecerConnectionString(CadenaJet(ruta));
             conexion->Open();
         }
@@ -368,7 +375,7 @@ private slots:
     void conjuntoTerminaConLaConexion()
     {
         QTemporaryDir programa;
-        Conexion conexion;
+        Conexion conexion(fuente_);
         conexion.EstablecerConnectionString(CadenaJet(CopiarAlPrograma(programa, QStringLiteral("completo"))));
         QVERIFY(conexion.Open());
         Recordset rs;
@@ -387,5 +394,12 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstCatalogoRecordset)
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    TstCatalogoRecordset porElLector(LectorDelPrograma());
+    TstCatalogoRecordset enProceso([] { return FuenteMdb(); });
+    const int lector = QTest::qExec(&porElLector, argc, argv);
+    return QTest::qExec(&enProceso, argc, argv) | lector;
+}
 #include "tst_catalogo_recordset.moc"
