@@ -73,14 +73,17 @@ private slots:
         QTemporaryDir carpeta;
         QVERIFY(!CatalogoSinPuestos(carpeta, 17).isEmpty());
         static int omitidas = 0;
-        static int otras = 0;
-        omitidas = otras = 0;
+        static QStringList otras; // the other warnings of the seats
+        omitidas = 0;
+        otras.clear();
         const QtMessageHandler anterior = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &contexto,
                                                                     const QString &texto) {
-            if (QByteArrayView(contexto.category) != "precios.catalogo")
+            if (QByteArrayView(contexto.category) != "precios.catalogo" || !texto.contains(QStringLiteral("puestos")))
                 return;
-            if (texto.contains(QStringLiteral("puestos")))
-                (texto.startsWith(QStringLiteral("Fila omitida: tabla puestos")) ? omitidas : otras)++;
+            if (texto.startsWith(QStringLiteral("Fila omitida: tabla puestos")))
+                ++omitidas;
+            else
+                otras << texto;
         });
         Ventana v = Abrir(carpeta.path());
         qInstallMessageHandler(anterior);
@@ -91,10 +94,14 @@ private slots:
         QCOMPARE(v->cmbProgramas->count(), 32767);
         QVERIFY(v->txtPrecio->text().isEmpty());
         // Under the sanitizers the reading may run past the query's time and fail: either
-        // way no more than the limit is recorded, one line counts the rest, and another
-        // says why the query stopped.
-        QVERIFY2(omitidas <= 1000, qPrintable(QString::number(omitidas)));
-        QVERIFY2(otras == 1 || otras == 2, qPrintable(QString::number(otras)));
+        // way no more than the limit is recorded and one line counts the rest; a query that
+        // stopped says so, as the row set and as the list.
+        QCOMPARE(omitidas, 1000);
+        const bool interrumpida = otras.size() == 3;
+        QVERIFY2(otras.size() == (interrumpida ? 3 : 1), qPrintable(otras.join(u'\n')));
+        QVERIFY(otras.filter(QRegularExpression(QStringLiteral("^Tabla puestos: \\d+ filas omitidas más$"))).size() == 1);
+        if (interrumpida)
+            QVERIFY(!otras.filter(QStringLiteral("Tabla puestos: la lectura se interrumpió tras")).isEmpty());
     }
 
     // A reader that crashes on every programs query: the other lists are filled, the

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -745,6 +746,10 @@ Esperado<std::unique_ptr<LectorCatalogo>> AbrirImagenMdb(QByteArrayView imagen, 
     return Completar(mdb, imagen.size(), ruta, mensajes);
 }
 
+// Kept where a leak check sees them held: a name of the library's own, which no
+// optimisation removes.
+std::array<iconv_t, 4> ConversionesAbiertas;
+
 void PrepararConversionesMdb()
 {
     // Opened once and never closed, so that glibc keeps their modules loaded: libmdb's own
@@ -753,9 +758,8 @@ void PrepararConversionesMdb()
     const char *jet3 = getenv("MDB_JET3_CHARSET");
     if (!jet3 || !*jet3)
         jet3 = "CP1252";
-    static const iconv_t abiertas[] = {iconv_open("UCS-2LE", "UTF-8"), iconv_open("UTF-8", "UCS-2LE"),
-                                       iconv_open(jet3, "UTF-8"), iconv_open("UTF-8", jet3)};
-    static_cast<void>(abiertas);
+    ConversionesAbiertas = {iconv_open("UCS-2LE", "UTF-8"), iconv_open("UTF-8", "UCS-2LE"), iconv_open(jet3, "UTF-8"),
+                            iconv_open("UTF-8", jet3)};
 }
 
 namespace {

@@ -1,5 +1,8 @@
 #include "Confinamiento.h"
 
+#include <QByteArray>
+#include <QList>
+
 #include "Descriptor.h"
 #include "LimitesLector.h"
 
@@ -73,6 +76,17 @@ Esperado<void> RestringirConLandlock()
         bajo.parent_fd = propio.Numero();
         if (!propio || syscall(SYS_landlock_add_rule, conjunto.Numero(), LANDLOCK_RULE_PATH_BENEATH, &bajo, 0) != 0)
             return NoSeConfina("landlock_add_rule", errno);
+        // LeakSanitizer reads its suppressions only when it checks, at exit.
+        for (const QByteArray &opcion : qgetenv("LSAN_OPTIONS").split(':')) {
+            if (!opcion.startsWith("suppressions="))
+                continue;
+            const Descriptor supresiones(open(opcion.mid(13).constData(), O_PATH | O_CLOEXEC));
+            landlock_path_beneath_attr fichero{};
+            fichero.allowed_access = LANDLOCK_ACCESS_FS_READ_FILE;
+            fichero.parent_fd = supresiones.Numero();
+            if (supresiones)
+                syscall(SYS_landlock_add_rule, conjunto.Numero(), LANDLOCK_RULE_PATH_BENEATH, &fichero, 0);
+        }
     }
     if (syscall(SYS_landlock_restrict_self, conjunto.Numero(), 0) != 0)
         return NoSeConfina("landlock_restrict_self", errno);
