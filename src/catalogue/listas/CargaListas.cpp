@@ -13,6 +13,7 @@
 #include <functional>
 #include <type_traits>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -40,30 +41,29 @@ std::optional<ValorCampo> Leer(const Recordset &rs, const QString &columna, Fila
     return valor;
 }
 
-// The text of a column, or the reason it has none.
-std::optional<QString> Texto(const Recordset &rs, const QString &columna, const QLocale &regional,
-                             Fila &fallo)
+// A column's value converted, or the reason it cannot be: only a null has no text, and a
+// number fails on a null or on a text that is none.
+template <typename Conversion>
+auto Convertido(const Recordset &rs, const QString &columna, Fila &fallo, Conversion convertir)
+    -> decltype(convertir(std::declval<const ValorCampo &>()))
 {
     const auto valor = Leer(rs, columna, fallo);
     if (!valor)
         return std::nullopt;
-    auto texto = valor->Texto(regional);
-    if (!texto)
-        fallo = Fallo(columna, QStringLiteral("valor nulo"));
-    return texto;
+    auto convertido = convertir(*valor);
+    if (!convertido)
+        fallo = Fallo(columna, valor->EsNulo() ? QStringLiteral("valor nulo") : QStringLiteral("no es un número"));
+    return convertido;
 }
 
-std::optional<double> Numero(const Recordset &rs, const QString &columna, const QLocale &regional,
-                             Fila &fallo)
+std::optional<QString> Texto(const Recordset &rs, const QString &columna, const QLocale &regional, Fila &fallo)
 {
-    const auto valor = Leer(rs, columna, fallo);
-    if (!valor)
-        return std::nullopt;
-    auto numero = valor->Numero(regional);
-    if (!numero)
-        fallo = Fallo(columna, valor->EsNulo() ? QStringLiteral("valor nulo")
-                                               : QStringLiteral("no es un número"));
-    return numero;
+    return Convertido(rs, columna, fallo, [&](const ValorCampo &v) { return v.Texto(regional); });
+}
+
+std::optional<double> Numero(const Recordset &rs, const QString &columna, const QLocale &regional, Fila &fallo)
+{
+    return Convertido(rs, columna, fallo, [&](const ValorCampo &v) { return v.Numero(regional); });
 }
 
 // The row's key values, for the record of a row left out: those of `columnas` it has.
