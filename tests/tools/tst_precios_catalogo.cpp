@@ -101,9 +101,36 @@ void Carpeta(const QString &ruta, const QByteArray &) { QVERIFY(QDir().mkpath(ru
 
 void Nada(const QString &, const QByteArray &) {}
 
+// What a catalogue's JSON problems say besides their texts.
+using ProblemasJson = void (*)(const QJsonArray &problemas);
+
+void SoloTextos(const QJsonArray &) {}
+
+// Each with its stored row; the first, the null year's, with its null key.
+void ProblemasDeNulos(const QJsonArray &problemas)
+{
+    QList<int> filas;
+    for (const QJsonValue &p : problemas)
+        filas << p["fila"].toInt();
+    QCOMPARE(filas, (QList<int>{3, 2, 2, 3, 2}));
+    const QJsonObject primero = problemas.first().toObject();
+    QCOMPARE(primero.value("claves").toObject().value("anyo"), QJsonValue(QJsonValue::Null));
+    QCOMPARE(primero.value("columna").toString(), QStringLiteral("anyo"));
+}
+
+// The first, a program out of reach, with its family number and how many there are.
+void ProblemasDeIndices(const QJsonArray &problemas)
+{
+    const QJsonObject primero = problemas.first().toObject();
+    QCOMPARE(primero.value("clase").toString(), QStringLiteral("programa_inalcanzable"));
+    QCOMPARE(primero.value("valor_familia").toInt(), 10);
+    QCOMPARE(primero.value("familias").toInt(), 3);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Fichero)
+Q_DECLARE_METATYPE(ProblemasJson)
 
 class TstPreciosCatalogo : public QObject
 {
@@ -460,14 +487,16 @@ private slots:
     void json_data()
     {
         QTest::addColumn<QString>("catalogo");
-        QTest::newRow("completo") << "completo";
-        QTest::newRow("nulos") << "nulos";
-        QTest::newRow("índices 10 20 30") << "indices_10_20_30";
+        QTest::addColumn<ProblemasJson>("comprobarProblemas");
+        QTest::newRow("completo") << "completo" << ProblemasJson(SoloTextos);
+        QTest::newRow("nulos") << "nulos" << ProblemasJson(ProblemasDeNulos);
+        QTest::newRow("índices 10 20 30") << "indices_10_20_30" << ProblemasJson(ProblemasDeIndices);
     }
 
     void json()
     {
         QFETCH(QString, catalogo);
+        QFETCH(ProblemasJson, comprobarProblemas);
         const QString fichero = Copia(catalogo, QStringLiteral("json.mdb"));
         QVERIFY(!fichero.isEmpty());
         const Salida texto = Ejecutar({fichero});
@@ -517,24 +546,10 @@ private slots:
                  nombres);
         // The problems with the same words, and the stored rows as numbers.
         QStringList problemas;
-        QList<int> filas;
-        for (const QJsonValue &p : d.value("problemas").toArray()) {
+        for (const QJsonValue &p : d.value("problemas").toArray())
             problemas << p["texto"].toString();
-            filas << p["fila"].toInt();
-        }
         QCOMPARE(problemas, Problemas(texto.lineas).filter(QRegularExpression(QStringLiteral("^(?!Nota: )"))));
-        if (catalogo == QLatin1String("nulos")) {
-            QCOMPARE(filas, (QList<int>{3, 2, 2, 3, 2}));
-            const QJsonObject primero = d.value("problemas").toArray().first().toObject();
-            QCOMPARE(primero.value("claves").toObject().value("anyo"), QJsonValue(QJsonValue::Null));
-            QCOMPARE(primero.value("columna").toString(), QStringLiteral("anyo"));
-        }
-        if (catalogo == QLatin1String("indices_10_20_30")) {
-            const QJsonObject primero = d.value("problemas").toArray().first().toObject();
-            QCOMPARE(primero.value("clase").toString(), QStringLiteral("programa_inalcanzable"));
-            QCOMPARE(primero.value("valor_familia").toInt(), 10);
-            QCOMPARE(primero.value("familias").toInt(), 3);
-        }
+        comprobarProblemas(d.value("problemas").toArray());
     }
 
     // One line per program the window offers, after a header; numbers as C writes them.
