@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <cstring>
+#include <functional>
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -61,7 +62,75 @@ template <typename T> QByteArray Bytes(T valor)
     return b;
 }
 
+// What is put at the checked path, given the bytes of completo.mdb.
+using Fichero = std::function<void(const QString &ruta, const QByteArray &completo)>;
+
+// One of the project's catalogues, copied.
+Fichero Copiado(const char *catalogo)
+{
+    return [catalogo](const QString &ruta, const QByteArray &) {
+        QVERIFY(QFile::copy(CatalogoPrueba(QString::fromLatin1(catalogo)), ruta));
+    };
+}
+
+// A file holding these bytes.
+Fichero Con(const QByteArray &bytes)
+{
+    return [bytes](const QString &ruta, const QByteArray &) { QVERIFY(Escribir(ruta, bytes)); };
+}
+
+// The first bytes of completo.mdb.
+Fichero Principio(qsizetype bytes)
+{
+    return [bytes](const QString &ruta, const QByteArray &completo) { QVERIFY(Escribir(ruta, completo.left(bytes))); };
+}
+
+void Mitad(const QString &ruta, const QByteArray &completo)
+{
+    QVERIFY(Escribir(ruta, completo.left(completo.size() / 2)));
+}
+
+void OtraVersion(const QString &ruta, const QByteArray &completo)
+{
+    QByteArray otra = completo;
+    otra[0x14] = 9; // the format's version, as a later Access might write it
+    QVERIFY(Escribir(ruta, otra));
+}
+
+void Carpeta(const QString &ruta, const QByteArray &) { QVERIFY(QDir().mkpath(ruta)); }
+
+void Nada(const QString &, const QByteArray &) {}
+
+// What a catalogue's JSON problems say besides their texts.
+using ProblemasJson = void (*)(const QJsonArray &problemas);
+
+void SoloTextos(const QJsonArray &) {}
+
+// Each with its stored row; the first, the null year's, with its null key.
+void ProblemasDeNulos(const QJsonArray &problemas)
+{
+    QList<int> filas;
+    for (const QJsonValue &p : problemas)
+        filas << p["fila"].toInt();
+    QCOMPARE(filas, (QList<int>{3, 2, 2, 3, 2}));
+    const QJsonObject primero = problemas.first().toObject();
+    QCOMPARE(primero.value("claves").toObject().value("anyo"), QJsonValue(QJsonValue::Null));
+    QCOMPARE(primero.value("columna").toString(), QStringLiteral("anyo"));
+}
+
+// The first, a program out of reach, with its family number and how many there are.
+void ProblemasDeIndices(const QJsonArray &problemas)
+{
+    const QJsonObject primero = problemas.first().toObject();
+    QCOMPARE(primero.value("clase").toString(), QStringLiteral("programa_inalcanzable"));
+    QCOMPARE(primero.value("valor_familia").toInt(), 10);
+    QCOMPARE(primero.value("familias").toInt(), 3);
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Fichero)
+Q_DECLARE_METATYPE(ProblemasJson)
 
 class TstPreciosCatalogo : public QObject
 {
@@ -282,15 +351,15 @@ private slots:
     // it and never raw.
     void estados_data()
     {
-        QTest::addColumn<QString>("fichero");
+        QTest::addColumn<Fichero>("fichero");
         QTest::addColumn<int>("estado");
         QTest::addColumn<QStringList>("problemas");
         QTest::addColumn<QString>("errores"); // standard error, the file's path as %1
 
         const QStringList nada;
-        QTest::newRow("completo") << "completo" << 0 << nada << QString();
-        QTest::newRow("completo, Access 2003") << "completo_2003" << 0 << nada << QString();
-        QTest::newRow("nulos") << "nulos" << 1
+        QTest::newRow("completo") << Copiado("completo") << 0 << nada << QString();
+        QTest::newRow("completo, Access 2003") << Copiado("completo_2003") << 0 << nada << QString();
+        QTest::newRow("nulos") << Copiado("nulos") << 1
                                << QStringList{
                                       "Fila omitida: tabla anyos, fila 3 (anyo nulo), columna anyo: valor nulo",
                                       "Fila omitida: tabla anyos, fila 2 (anyo 2023), columna coeficiente: valor nulo",
@@ -301,16 +370,16 @@ private slots:
                                       "columna precio: valor nulo"}
                                << QString();
         QTest::newRow("sin tabla puestos")
-            << "sin_tabla_puestos" << 1 << QStringList{"Tabla puestos: no se puede leer: no existe la tabla «puestos»"}
-            << QString();
+            << Copiado("sin_tabla_puestos") << 1
+            << QStringList{"Tabla puestos: no se puede leer: no existe la tabla «puestos»"} << QString();
         QTest::newRow("sin columna")
-            << "sin_columna" << 1
+            << Copiado("sin_columna") << 1
             << QStringList{"Fila omitida: tabla anyos, fila 1 (anyo 2024), columna coeficiente: no hay tal columna",
                            "Fila omitida: tabla anyos, fila 2 (anyo 2025), columna coeficiente: no hay tal columna"}
             << QString();
         // familia counts the family's place (1..3), not its indice (10, 20, 30).
         QTest::newRow("índices 10 20 30")
-            << "indices_10_20_30" << 1
+            << Copiado("indices_10_20_30") << 1
             << QStringList{"Programa inalcanzable: tabla programas, fila 4 (programa «Diez»), familia 10: ninguna "
                            "familia tiene ese número (1..3)",
                            "Programa inalcanzable: tabla programas, fila 5 (programa «Veinte»), familia 20: ninguna "
@@ -322,18 +391,18 @@ private slots:
             << QString();
         // Under Spanish settings "1,2" and " 1,25 " are numbers; "abc" and an empty text are not.
         QTest::newRow("coeficientes de texto")
-            << "coef_texto" << 1
+            << Copiado("coef_texto") << 1
             << QStringList{"Fila omitida: tabla anyos, fila 1 (anyo «2025»), columna coeficiente: no es un número",
                            "Fila omitida: tabla puestos, fila 3 (puestos 10), columna coeficiente: no es un número",
                            "Familia 1: Fila omitida: tabla programas, fila 3 (programa «Precio no numérico»), "
                            "columna precio: no es un número"}
             << QString();
         // Files made here: a text, nothing, a cut copy, a folder, no file at all.
-        QTest::newRow("texto") << ":texto" << 4 << nada
+        QTest::newRow("texto") << Con("Esto no es una base de datos.\n") << 4 << nada
                                << "precios-catalogo: No se puede leer el catálogo: «%1» no es un fichero de Access\n";
-        QTest::newRow("vacío") << ":vacío" << 4 << nada
+        QTest::newRow("vacío") << Con(QByteArray()) << 4 << nada
                                << "precios-catalogo: No se puede leer el catálogo: «%1» está vacío\n";
-        QTest::newRow("cortado") << ":cortado" << 4 << nada
+        QTest::newRow("cortado") << Principio(4096) << 4 << nada
                                  << "precios-catalogo: No se puede leer el catálogo: «%1» está dañado: no se puede "
                                     "leer su lista de tablas (MSysObjects, página 2) (libmdb: «offset 8192 is beyond "
                                     "EOF; mdb_read_table: Unable to read page 2»)\n";
@@ -342,52 +411,37 @@ private slots:
                                                   "(libmdb: «offset %3 is beyond EOF; mdb_read_table: Unable to "
                                                   "read page %2»)");
         QTest::newRow("cortado por la mitad")
-            << ":mitad" << 1
+            << Fichero(Mitad) << 1
             << QStringList{"Tabla familias: no se puede leer: " + definicion.arg("familias").arg(24).arg(98304),
                            "Tabla anyos: no se puede leer: " + definicion.arg("anyos").arg(28).arg(114688),
                            "Tabla puestos: no se puede leer: " + definicion.arg("puestos").arg(32).arg(131072),
                            "Comprobación de las familias de todos los programas: Tabla programas: no se puede leer: "
                                + definicion.arg("programas").arg(36).arg(147456)}
             << QString();
-        QTest::newRow("otra versión") << ":versión" << 4 << nada
+        QTest::newRow("otra versión") << Fichero(OtraVersion) << 4 << nada
                                       << "precios-catalogo: No se puede leer el catálogo: «%1» es de una versión de "
                                          "Access que libmdb no lee (versión 9 del formato) (libmdb: «Unknown Jet "
                                          "version: 9»)\n";
-        QTest::newRow("carpeta") << ":carpeta" << 4 << nada
+        QTest::newRow("carpeta") << Fichero(Carpeta) << 4 << nada
                                  << "precios-catalogo: No se puede leer el catálogo: «%1» es una carpeta, no un "
                                     "fichero\n";
-        QTest::newRow("ausente") << ":ausente" << 3 << nada << "precios-catalogo: No se encuentra el fichero: %1\n";
+        QTest::newRow("ausente") << Fichero(Nada) << 3 << nada << "precios-catalogo: No se encuentra el fichero: %1\n";
     }
 
     void estados()
     {
-        QFETCH(QString, fichero);
+        QFETCH(Fichero, fichero);
         QFETCH(int, estado);
         QFETCH(QStringList, problemas);
         QFETCH(QString, errores);
-        QString ruta = carpeta.filePath(QStringLiteral("estados.mdb"));
+        const QString ruta = carpeta.filePath(QStringLiteral("estados.mdb"));
         QDir(ruta).removeRecursively();
         QFile::remove(ruta);
         const QByteArray completo = Leer(CatalogoPrueba(QStringLiteral("completo")));
         QVERIFY(completo.size() > 8192);
-        if (fichero == QLatin1String(":texto")) {
-            QVERIFY(Escribir(ruta, "Esto no es una base de datos.\n"));
-        } else if (fichero == QStringLiteral(":vacío")) {
-            QVERIFY(Escribir(ruta, QByteArray()));
-        } else if (fichero == QLatin1String(":cortado")) {
-            QVERIFY(Escribir(ruta, completo.left(4096)));
-        } else if (fichero == QLatin1String(":mitad")) {
-            QVERIFY(Escribir(ruta, completo.left(completo.size() / 2)));
-        } else if (fichero == QStringLiteral(":versión")) {
-            QByteArray otra = completo;
-            otra[0x14] = 9; // the format's version, as a later Access might write it
-            QVERIFY(Escribir(ruta, otra));
-        } else if (fichero == QLatin1String(":carpeta")) {
-            QVERIFY(QDir().mkpath(ruta));
-        } else if (fichero != QLatin1String(":ausente")) {
-            ruta = Copia(fichero, QStringLiteral("estados.mdb"));
-            QVERIFY(!ruta.isEmpty());
-        }
+        fichero(ruta, completo);
+        if (QTest::currentTestFailed())
+            return;
         const Salida s = Ejecutar({ruta});
         QVERIFY(s.terminado);
         QCOMPARE(s.estado, estado);
@@ -433,14 +487,16 @@ private slots:
     void json_data()
     {
         QTest::addColumn<QString>("catalogo");
-        QTest::newRow("completo") << "completo";
-        QTest::newRow("nulos") << "nulos";
-        QTest::newRow("índices 10 20 30") << "indices_10_20_30";
+        QTest::addColumn<ProblemasJson>("comprobarProblemas");
+        QTest::newRow("completo") << "completo" << ProblemasJson(SoloTextos);
+        QTest::newRow("nulos") << "nulos" << ProblemasJson(ProblemasDeNulos);
+        QTest::newRow("índices 10 20 30") << "indices_10_20_30" << ProblemasJson(ProblemasDeIndices);
     }
 
     void json()
     {
         QFETCH(QString, catalogo);
+        QFETCH(ProblemasJson, comprobarProblemas);
         const QString fichero = Copia(catalogo, QStringLiteral("json.mdb"));
         QVERIFY(!fichero.isEmpty());
         const Salida texto = Ejecutar({fichero});
@@ -490,24 +546,10 @@ private slots:
                  nombres);
         // The problems with the same words, and the stored rows as numbers.
         QStringList problemas;
-        QList<int> filas;
-        for (const QJsonValue &p : d.value("problemas").toArray()) {
+        for (const QJsonValue &p : d.value("problemas").toArray())
             problemas << p["texto"].toString();
-            filas << p["fila"].toInt();
-        }
         QCOMPARE(problemas, Problemas(texto.lineas).filter(QRegularExpression(QStringLiteral("^(?!Nota: )"))));
-        if (catalogo == QLatin1String("nulos")) {
-            QCOMPARE(filas, (QList<int>{3, 2, 2, 3, 2}));
-            const QJsonObject primero = d.value("problemas").toArray().first().toObject();
-            QCOMPARE(primero.value("claves").toObject().value("anyo"), QJsonValue(QJsonValue::Null));
-            QCOMPARE(primero.value("columna").toString(), QStringLiteral("anyo"));
-        }
-        if (catalogo == QLatin1String("indices_10_20_30")) {
-            const QJsonObject primero = d.value("problemas").toArray().first().toObject();
-            QCOMPARE(primero.value("clase").toString(), QStringLiteral("programa_inalcanzable"));
-            QCOMPARE(primero.value("valor_familia").toInt(), 10);
-            QCOMPARE(primero.value("familias").toInt(), 3);
-        }
+        comprobarProblemas(d.value("problemas").toArray());
     }
 
     // One line per program the window offers, after a header; numbers as C writes them.

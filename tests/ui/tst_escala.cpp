@@ -1,13 +1,17 @@
 #include "Ventana.h"
 
+#include <QFontMetricsF>
+#include <QImage>
 #include <QPixmap>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
 
 // The window at the scale factor the run was started with (QT_SCALE_FACTOR): every control
-// keeps its place in device-independent pixels and so grows with the factor on screen.
+// keeps its place in device-independent pixels and so grows with the factor on screen, and
+// its letters with it.
 class TstEscala : public QObject
 {
     Q_OBJECT
@@ -16,6 +20,18 @@ class TstEscala : public QObject
     Ventana ventana;
 
     static double Factor() { return qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble(); }
+
+    // The extent, in device pixels, of what is drawn darker than the background inside
+    // `dentro`.
+    static QSize Tinta(const QImage &imagen, const QRect &dentro, const QColor &fondo)
+    {
+        QRect tinta;
+        for (int y = dentro.top(); y <= dentro.bottom(); ++y)
+            for (int x = dentro.left(); x <= dentro.right(); ++x)
+                if (qGray(imagen.pixel(x, y)) < qGray(fondo.rgb()))
+                    tinta |= QRect(x, y, 1, 1);
+        return tinta.size();
+    }
 
 private slots:
     void initTestCase()
@@ -65,8 +81,42 @@ private slots:
         QVERIFY(std::abs(enPantalla.y() - twips.y() * escala) <= tolerancia);
         QVERIFY(std::abs(enPantalla.width() - twips.width() * escala) <= tolerancia);
         QVERIFY(std::abs(enPantalla.height() - twips.height() * escala) <= tolerancia);
-        // Letters grow with the factor too: the same point size, more device pixels.
+        // Each control paints at the window's factor.
         QCOMPARE(widget->devicePixelRatioF(), Factor());
+    }
+
+    // Letters keep their point size and grow with the factor: the price box's text covers,
+    // in device pixels, what its letter's metrics give in device-independent pixels times
+    // the factor, to within one device-independent pixel of those metrics' rounding and one
+    // device pixel of smoothing. Letters sized in device pixels would stay as at factor 1.
+    void letrasCrecenConElFactor()
+    {
+        QLineEdit *caja = ventana->txtPrecio;
+        const QString texto = QStringLiteral("1234,56");
+        caja->setText(texto);
+        QCOMPARE(caja->font().pointSizeF(), 13.5);
+        const QImage imagen = caja->grab().toImage();
+        QCOMPARE(imagen.size(), caja->size() * Factor());
+        // Inside the box's frame.
+        const int marco = std::lround((caja->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, caja) + 1)
+                                      * Factor());
+        const QSize tinta = Tinta(imagen, imagen.rect().adjusted(marco, marco, -marco, -marco),
+                                  caja->palette().color(QPalette::Base));
+
+        // The window's letter for prices, measured in device-independent pixels.
+        QFont letra(QStringLiteral("DejaVu Sans"));
+        letra.setPointSizeF(13.5);
+        letra.setBold(true);
+        const QSizeF esperada = QFontMetricsF(letra).tightBoundingRect(texto).size() * Factor();
+        const double tolerancia = Factor() + 1;
+        const QByteArray medidas = QStringLiteral("tinta %1×%2, esperada %3×%4")
+                                       .arg(tinta.width())
+                                       .arg(tinta.height())
+                                       .arg(esperada.width())
+                                       .arg(esperada.height())
+                                       .toUtf8();
+        QVERIFY2(std::abs(tinta.width() - esperada.width()) <= tolerancia, medidas.constData());
+        QVERIFY2(std::abs(tinta.height() - esperada.height()) <= tolerancia, medidas.constData());
     }
 };
 

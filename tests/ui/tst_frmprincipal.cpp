@@ -14,6 +14,10 @@
 #include <cmath>
 #include <memory>
 
+// Something done to the window, as the user would.
+using Gesto = void (*)(frmPrincipal *v);
+Q_DECLARE_METATYPE(Gesto)
+
 // The main window on the test's X server, driven by focus, keys and clicks.
 class TstFrmPrincipal : public QObject
 {
@@ -47,6 +51,33 @@ class TstFrmPrincipal : public QObject
     {
         return {"cmbProgramas", "cmbFamilias", "cmbAnyos", "cmbPuestos", "txtPrecio",
                 "cmdSalir", "txtDescuento", "txtTotal", "txtIva"};
+    }
+
+    template <Qt::Key K> static void TeclaEnSalir(frmPrincipal *v)
+    {
+        v->cmdSalir->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(v->cmdSalir, K);
+    }
+
+    static void ClicEnSalir(frmPrincipal *v) { QTest::mouseClick(v->cmdSalir, Qt::LeftButton); }
+
+    // What the close box asks for: the platform window's close.
+    static void CuadroDeCierre(frmPrincipal *v) { v->windowHandle()->close(); }
+
+    static void Tabulador(frmPrincipal *) { Tecla(Qt::Key_Tab); }
+
+    static void TabuladorAtras(frmPrincipal *) { Tecla(Qt::Key_Tab, Qt::ShiftModifier); }
+
+    // A click on one of the window's controls, once the focus is there; a list's popup
+    // closed again.
+    template <auto Control> static void ClicEn(frmPrincipal *v)
+    {
+        QWidget *control = v->*Control;
+        QVERIFY(Pulsar(control));
+        if (auto *lista = qobject_cast<QComboBox *>(control)) {
+            lista->hidePopup();
+            QTRY_COMPARE(Foco(), control);
+        }
     }
 
     // Counts the window's close events and keeps the total shown at the first one.
@@ -286,39 +317,24 @@ private slots:
 
     void terminaElPrograma_data()
     {
-        QTest::addColumn<QString>("como");
-        QTest::newRow("Intro en Salir") << "Return";
-        QTest::newRow("Intro numérico en Salir") << "Enter";
-        QTest::newRow("Espacio en Salir") << "Space";
-        QTest::newRow("clic en Salir") << "clic";
-        QTest::newRow("cuadro de cierre") << "cierre";
+        QTest::addColumn<Gesto>("como");
+        QTest::newRow("Intro en Salir") << Gesto(TeclaEnSalir<Qt::Key_Return>);
+        QTest::newRow("Intro numérico en Salir") << Gesto(TeclaEnSalir<Qt::Key_Enter>);
+        QTest::newRow("Espacio en Salir") << Gesto(TeclaEnSalir<Qt::Key_Space>);
+        QTest::newRow("clic en Salir") << Gesto(ClicEnSalir);
+        QTest::newRow("cuadro de cierre") << Gesto(CuadroDeCierre);
     }
 
     // The window goes at once and, being the only one, ends the program's event loop.
     void terminaElPrograma()
     {
-        QFETCH(QString, como);
+        QFETCH(Gesto, como);
 
         Ventana v = Abrir();
         QVERIFY(v);
         Cierres cierres(v.get());
         QSignalSpy ultima(qApp, &QGuiApplication::lastWindowClosed);
-        QTimer::singleShot(0, v.get(), [&] {
-            if (como == QLatin1String("cierre")) {
-                // What the close box asks for: the platform window's close.
-                v->windowHandle()->close();
-                return;
-            }
-            if (como == QLatin1String("clic")) {
-                QTest::mouseClick(v->cmdSalir, Qt::LeftButton);
-                return;
-            }
-            v->cmdSalir->setFocus(Qt::TabFocusReason);
-            const int tecla = como == QLatin1String("Return") ? Qt::Key_Return
-                              : como == QLatin1String("Enter") ? Qt::Key_Enter
-                                                               : Qt::Key_Space;
-            QTest::keyClick(v->cmdSalir, Qt::Key(tecla));
-        });
+        QTimer::singleShot(0, v.get(), [&] { como(v.get()); });
         QTimer tope;
         tope.setSingleShot(true);
         connect(&tope, &QTimer::timeout, qApp, &QCoreApplication::quit);
@@ -334,14 +350,21 @@ private slots:
     void validarAlSalir_data()
     {
         QTest::addColumn<QString>("caja");
-        QTest::addColumn<QString>("salida");
+        QTest::addColumn<Gesto>("salida");
         QTest::addColumn<QString>("total");
 
-        const QString salidas[] = {"Tab", "Mayúsculas+Tab", "clic en txtPrecio",
-                                   "clic en txtTotal", "clic en cmbPuestos"};
-        for (const QString &s : salidas) {
-            QTest::newRow(qPrintable("txtDescuento, " + s)) << "txtDescuento" << s << "108,90";
-            QTest::newRow(qPrintable("txtIva, " + s)) << "txtIva" << s << "110,00";
+        const struct { const char *nombre; Gesto salida; } salidas[] = {
+            {"Tab", Tabulador},
+            {"Mayúsculas+Tab", TabuladorAtras},
+            {"clic en txtPrecio", ClicEn<&frmPrincipal::txtPrecio>},
+            {"clic en txtTotal", ClicEn<&frmPrincipal::txtTotal>},
+            {"clic en cmbPuestos", ClicEn<&frmPrincipal::cmbPuestos>},
+        };
+        for (const auto &s : salidas) {
+            QTest::newRow(qPrintable(QStringLiteral("txtDescuento, ") + QString::fromUtf8(s.nombre)))
+                << "txtDescuento" << s.salida << "108,90";
+            QTest::newRow(qPrintable(QStringLiteral("txtIva, ") + QString::fromUtf8(s.nombre)))
+                << "txtIva" << s.salida << "110,00";
         }
     }
 
@@ -349,7 +372,7 @@ private slots:
     void validarAlSalir()
     {
         QFETCH(QString, caja);
-        QFETCH(QString, salida);
+        QFETCH(Gesto, salida);
         QFETCH(QString, total);
 
         Ventana v = Abrir();
@@ -362,19 +385,9 @@ private slots:
         QCOMPARE(box->text(), QStringLiteral("10"));
         QCOMPARE(v->txtTotal->text(), QStringLiteral("121,00"));
 
-        if (salida == QLatin1String("Tab")) {
-            Tecla(Qt::Key_Tab);
-        } else if (salida == QStringLiteral("Mayúsculas+Tab")) {
-            Tecla(Qt::Key_Tab, Qt::ShiftModifier);
-        } else {
-            const QString destino = salida.section(QLatin1Char(' '), -1);
-            auto *control = v->findChild<QWidget *>(destino);
-            QVERIFY(Pulsar(control));
-            if (auto *lista = qobject_cast<QComboBox *>(control)) {
-                lista->hidePopup();
-                QTRY_COMPARE(Foco(), control);
-            }
-        }
+        salida(v.get());
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(Foco() != box);
         QCOMPARE(v->txtTotal->text(), total);
     }

@@ -14,6 +14,10 @@
 
 #include <sys/wait.h>
 
+// What is done to the open window's catalogue, at its path.
+using CambioCatalogo = void (*)(const QString &ruta);
+Q_DECLARE_METATYPE(CambioCatalogo)
+
 // The window on the test's X server while its catalogue reader fails, or its catalogue
 // changes under it: it stays open, and only the lists that could not be read are empty.
 class TstLectorVentana : public QObject
@@ -37,6 +41,29 @@ class TstLectorVentana : public QObject
         QTest::keyClick(v->cmbFamilias, Qt::Key_Down);
         return true;
     }
+
+    static void Sustituir(const QString &ruta)
+    {
+        QVERIFY(QFile::remove(ruta));
+        QVERIFY(QFile::copy(Catalogo("indices_10_20_30"), ruta));
+    }
+
+    static void BorrarCabecera(const QString &ruta)
+    {
+        QFile fichero(ruta);
+        QVERIFY(fichero.open(QIODevice::ReadWrite));
+        const QByteArray ceros(4096, '\0');
+        QCOMPARE(fichero.write(ceros), ceros.size());
+    }
+
+    template <qint64 Bytes> static void Cortar(const QString &ruta)
+    {
+        QFile fichero(ruta);
+        QVERIFY(fichero.open(QIODevice::ReadWrite));
+        QVERIFY(fichero.resize(Bytes));
+    }
+
+    static void Borrar(const QString &ruta) { QVERIFY(QFile::remove(ruta)); }
 
 private slots:
     void initTestCase()
@@ -160,21 +187,21 @@ private slots:
     // change reads what is there now, or fails cleanly with no programs.
     void catalogoCambiado_data()
     {
-        QTest::addColumn<QString>("cambio");
+        QTest::addColumn<CambioCatalogo>("cambio");
         QTest::addColumn<QStringList>("programas");
 
-        QTest::newRow("sustituido") << "sustituido" << QStringList{QStringLiteral("200 - Dos")};
+        QTest::newRow("sustituido") << CambioCatalogo(Sustituir) << QStringList{QStringLiteral("200 - Dos")};
         // Same file, same size, its tables where they were: only its times tell that its
         // first page is gone, and with it the database.
-        QTest::newRow("cabecera borrada en su sitio") << "cabecera borrada" << QStringList();
-        QTest::newRow("cortado en la cabecera") << "cortado 4096" << QStringList();
-        QTest::newRow("copiado a medias") << "cortado 131072" << QStringList();
-        QTest::newRow("borrado") << "borrado" << QStringList();
+        QTest::newRow("cabecera borrada en su sitio") << CambioCatalogo(BorrarCabecera) << QStringList();
+        QTest::newRow("cortado en la cabecera") << CambioCatalogo(Cortar<4096>) << QStringList();
+        QTest::newRow("copiado a medias") << CambioCatalogo(Cortar<131072>) << QStringList();
+        QTest::newRow("borrado") << CambioCatalogo(Borrar) << QStringList();
     }
 
     void catalogoCambiado()
     {
-        QFETCH(QString, cambio);
+        QFETCH(CambioCatalogo, cambio);
         QFETCH(QStringList, programas);
         QTemporaryDir carpeta;
         const QString ruta = RutaCatalogo(carpeta.path());
@@ -183,21 +210,9 @@ private slots:
         QVERIFY(v);
         QCOMPARE(v->cmbProgramas->count(), 3);
 
-        if (cambio == u"sustituido") {
-            QVERIFY(QFile::remove(ruta));
-            QVERIFY(QFile::copy(Catalogo("indices_10_20_30"), ruta));
-        } else if (cambio == u"cabecera borrada") {
-            QFile fichero(ruta);
-            QVERIFY(fichero.open(QIODevice::ReadWrite));
-            const QByteArray ceros(4096, '\0');
-            QCOMPARE(fichero.write(ceros), ceros.size());
-        } else if (cambio.startsWith(u"cortado ")) {
-            QFile fichero(ruta);
-            QVERIFY(fichero.open(QIODevice::ReadWrite));
-            QVERIFY(fichero.resize(cambio.mid(8).toLongLong()));
-        } else {
-            QVERIFY(QFile::remove(ruta));
-        }
+        cambio(ruta);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(SiguienteFamilia(v.get()));
         QCOMPARE(v->cmbFamilias->currentText(), QStringLiteral("Nóminas"));
         QCOMPARE(Entradas(v->cmbProgramas), programas);

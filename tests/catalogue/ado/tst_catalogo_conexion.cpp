@@ -11,6 +11,10 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+// What is put at the catalogue's path, given the bytes of a whole catalogue.
+using FicheroMalo = void (*)(const QString &ruta, const QByteArray &completo);
+Q_DECLARE_METATYPE(FicheroMalo)
+
 // The connection: its text, opening and closing, and the files it must refuse.
 class TstCatalogoConexion : public QObject
 {
@@ -38,6 +42,29 @@ class TstCatalogoConexion : public QObject
         for (char &c : ruido)
             c = char(generador.bounded(256));
         return ruido;
+    }
+
+    static void Nada(const QString &, const QByteArray &) {}
+
+    static void Carpeta(const QString &ruta, const QByteArray &) { QVERIFY(QDir().mkdir(ruta)); }
+
+    static void Vacio(const QString &ruta, const QByteArray &) { QVERIFY(Escribir(ruta, QByteArray())); }
+
+    static void Texto(const QString &ruta, const QByteArray &)
+    {
+        QVERIFY(Escribir(ruta, QByteArray("Familia;Precio\nContabilidad;1000\n").repeated(500)));
+    }
+
+    static void SoloRuido(const QString &ruta, const QByteArray &) { QVERIFY(Escribir(ruta, Ruido(40960, 7))); }
+
+    template <int Bytes> static void Truncado(const QString &ruta, const QByteArray &completo)
+    {
+        QVERIFY(Escribir(ruta, completo.left(Bytes)));
+    }
+
+    template <int Pagina> static void RuidoEnPagina(const QString &ruta, const QByteArray &completo)
+    {
+        QVERIFY(Escribir(ruta, QByteArray(completo).replace(Pagina * 4096, 4096, Ruido(4096, 11))));
     }
 
 private slots:
@@ -197,29 +224,29 @@ private slots:
     // the queries that need the damaged part fail. Nothing crashes or hangs.
     void ficherosMalos_data()
     {
-        QTest::addColumn<QString>("clase");
+        QTest::addColumn<FicheroMalo>("fichero");
         QTest::addColumn<bool>("abre");
         QTest::addColumn<QStringList>("tablasLegibles");
 
         const QStringList ninguna;
-        QTest::newRow("no existe") << "no existe" << false << ninguna;
-        QTest::newRow("carpeta") << "carpeta" << false << ninguna;
-        QTest::newRow("vacio") << "vacio" << false << ninguna;
-        QTest::newRow("texto") << "texto" << false << ninguna;
-        QTest::newRow("ruido") << "ruido" << false << ninguna;
-        QTest::newRow("solo la cabecera") << "truncado 4096" << false << ninguna;
-        QTest::newRow("catalogo cortado") << "truncado 16384" << false << ninguna;
-        QTest::newRow("catalogo a medias") << "truncado 40960" << false << ninguna;
-        QTest::newRow("cortado en puestos") << "truncado 131072" << true
+        QTest::newRow("no existe") << FicheroMalo(Nada) << false << ninguna;
+        QTest::newRow("carpeta") << FicheroMalo(Carpeta) << false << ninguna;
+        QTest::newRow("vacio") << FicheroMalo(Vacio) << false << ninguna;
+        QTest::newRow("texto") << FicheroMalo(Texto) << false << ninguna;
+        QTest::newRow("ruido") << FicheroMalo(SoloRuido) << false << ninguna;
+        QTest::newRow("solo la cabecera") << FicheroMalo(Truncado<4096>) << false << ninguna;
+        QTest::newRow("catalogo cortado") << FicheroMalo(Truncado<16384>) << false << ninguna;
+        QTest::newRow("catalogo a medias") << FicheroMalo(Truncado<40960>) << false << ninguna;
+        QTest::newRow("cortado en puestos") << FicheroMalo(Truncado<131072>) << true
                                              << QStringList{QStringLiteral("familias"), QStringLiteral("anyos")};
-        QTest::newRow("definicion de puestos danada") << "ruido en pagina 32" << true
+        QTest::newRow("definicion de puestos danada") << FicheroMalo(RuidoEnPagina<32>) << true
             << QStringList{QStringLiteral("familias"), QStringLiteral("anyos"), QStringLiteral("programas")};
-        QTest::newRow("cabecera danada") << "ruido en pagina 0" << false << ninguna;
+        QTest::newRow("cabecera danada") << FicheroMalo(RuidoEnPagina<0>) << false << ninguna;
     }
 
     void ficherosMalos()
     {
-        QFETCH(QString, clase);
+        QFETCH(FicheroMalo, fichero);
         QFETCH(bool, abre);
         QFETCH(QStringList, tablasLegibles);
 
@@ -227,20 +254,9 @@ private slots:
         const QString ruta = RutaCatalogo(programa.path());
         const QByteArray completo = Completo();
         QVERIFY(!completo.isEmpty());
-        if (clase == u"carpeta") {
-            QVERIFY(QDir().mkdir(ruta));
-        } else if (clase == u"vacio") {
-            QVERIFY(Escribir(ruta, QByteArray()));
-        } else if (clase == u"texto") {
-            QVERIFY(Escribir(ruta, QByteArray("Familia;Precio\nContabilidad;1000\n").repeated(500)));
-        } else if (clase == u"ruido") {
-            QVERIFY(Escribir(ruta, Ruido(40960, 7)));
-        } else if (clase.startsWith(u"truncado ")) {
-            QVERIFY(Escribir(ruta, completo.left(clase.mid(9).toInt())));
-        } else if (clase.startsWith(u"ruido en pagina ")) {
-            const int pagina = clase.mid(16).toInt();
-            QVERIFY(Escribir(ruta, QByteArray(completo).replace(pagina * 4096, 4096, Ruido(4096, 11))));
-        }
+        fichero(ruta, completo);
+        if (QTest::currentTestFailed())
+            return;
 
         QTest::failOnWarning(QRegularExpression(QStringLiteral("^(?!No se puede abrir)")));
         Conexion conexion;

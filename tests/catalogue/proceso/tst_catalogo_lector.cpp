@@ -26,6 +26,16 @@ class TstCatalogoLector : public QObject
 {
     Q_OBJECT
 
+public:
+    // The step a fault of the reader makes fail.
+    enum class Paso { Apertura, Consulta };
+    Q_ENUM(Paso)
+
+    // What is done with queries sent ahead.
+    enum class Anticipo { OtroOrden, CerrarSinAbrirlas, OtraAntes, LectorCae, ConLaApertura, AperturaFallida };
+    Q_ENUM(Anticipo)
+
+private:
     QLocale localeAnterior_;
     QTemporaryDir carpeta_;
     QString catalogo_;
@@ -223,38 +233,44 @@ private slots:
     // and the next Open starts a fresh reader that reads.
     void averias_data()
     {
-        QTest::addColumn<QString>("paso");
-        QTest::addColumn<QString>("averia");
+        QTest::addColumn<Paso>("paso");
+        QTest::addColumn<QByteArray>("averia");        // the faulty reader's step and fault
         QTest::addColumn<QString>("motivo");           // a pattern
         QTest::addColumn<QString>("motivoSanitizado"); // when built with AddressSanitizer
 
         const QString senal = QStringLiteral("el lector terminó con la señal %1");
         const QString asan = QStringLiteral("el lector terminó con el código 1");
-        QTest::newRow("violación al abrir") << "abrir" << "violacion" << senal.arg(11) << asan;
-        QTest::newRow("salida al abrir") << "abrir" << "salir" << "el lector terminó con el código 3" << "";
-        QTest::newRow("aborto en la consulta") << "programas" << "abortar" << senal.arg(6) << "";
-        QTest::newRow("violación en la consulta") << "programas" << "violacion" << senal.arg(11) << asan;
-        QTest::newRow("sin memoria") << "programas" << "memoria"
+        QTest::newRow("violación al abrir") << Paso::Apertura << QByteArray("abrir:violacion") << senal.arg(11) << asan;
+        QTest::newRow("salida al abrir") << Paso::Apertura << QByteArray("abrir:salir")
+                                         << "el lector terminó con el código 3" << "";
+        QTest::newRow("aborto en la consulta") << Paso::Consulta << QByteArray("programas:abortar") << senal.arg(6)
+                                               << "";
+        QTest::newRow("violación en la consulta") << Paso::Consulta << QByteArray("programas:violacion")
+                                                  << senal.arg(11) << asan;
+        QTest::newRow("sin memoria") << Paso::Consulta << QByteArray("programas:memoria")
                                      << "el lector se quedó sin memoria \\(límite de 1024 MiB\\)" << asan;
-        QTest::newRow("respuesta cortada") << "programas" << "cortar" << "el lector terminó con el código 0" << "";
-        QTest::newRow("respuesta ilegible") << "programas" << "basura" << "el lector respondió algo ilegible" << "";
-        QTest::newRow("sin respuesta") << "programas" << "colgarse" << "el lector no respondió en 10 s" << "";
+        QTest::newRow("respuesta cortada") << Paso::Consulta << QByteArray("programas:cortar")
+                                           << "el lector terminó con el código 0" << "";
+        QTest::newRow("respuesta ilegible") << Paso::Consulta << QByteArray("programas:basura")
+                                            << "el lector respondió algo ilegible" << "";
+        QTest::newRow("sin respuesta") << Paso::Consulta << QByteArray("programas:colgarse")
+                                       << "el lector no respondió en 10 s" << "";
     }
 
     void averias()
     {
-        QFETCH(QString, paso);
-        QFETCH(QString, averia);
+        QFETCH(Paso, paso);
+        QFETCH(QByteArray, averia);
         QFETCH(QString, motivo);
         QFETCH(QString, motivoSanitizado);
         if (LectorConSanitizador && !motivoSanitizado.isEmpty())
             motivo = motivoSanitizado;
-        qputenv("PRECIOS_PRUEBA_AVERIA", (paso + u':' + averia).toUtf8());
+        qputenv("PRECIOS_PRUEBA_AVERIA", averia);
 
         const QString programas = QStringLiteral("SELECT * FROM programas");
         Conexion conexion(LectorEn(Averiado()));
         conexion.EstablecerConnectionString(CadenaJet(catalogo_));
-        if (paso == u"abrir") {
+        if (paso == Paso::Apertura) {
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^No se puede abrir la conexión: ") + motivo));
             QVERIFY(!conexion.Open());
             QCOMPARE(conexion.Errors().size(), 1);
@@ -323,14 +339,16 @@ private slots:
     void hijosDelLector_data()
     {
         QTest::addColumn<QByteArray>("averia");
-        QTest::newRow("el lector termina") << QByteArray("abrir:hijo");
-        QTest::newRow("el lector cae") << QByteArray("abrir:hijo,programas:violacion");
-        QTest::newRow("el lector se cuelga") << QByteArray("abrir:hijo,programas:lotes");
+        QTest::addColumn<bool>("leeProgramas"); // the programs query, spoilt or not by the fault
+        QTest::newRow("el lector termina") << QByteArray("abrir:hijo") << true;
+        QTest::newRow("el lector cae") << QByteArray("abrir:hijo,programas:violacion") << false;
+        QTest::newRow("el lector se cuelga") << QByteArray("abrir:hijo,programas:lotes") << false;
     }
 
     void hijosDelLector()
     {
         QFETCH(QByteArray, averia);
+        QFETCH(bool, leeProgramas);
         const QString fichero = carpeta_.filePath(QStringLiteral("hijo"));
         QFile::remove(fichero);
         qputenv("PRECIOS_PRUEBA_AVERIA", averia);
@@ -339,10 +357,9 @@ private slots:
             Conexion conexion(LectorEn(Averiado()));
             conexion.EstablecerConnectionString(CadenaJet(catalogo_));
             QVERIFY(conexion.Open());
-            if (averia.contains("programas:"))
+            if (!leeProgramas)
                 QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^No se puede (abrir|leer) ")));
-            QCOMPARE(Filas(conexion, QStringLiteral("SELECT * FROM programas"), {}).has_value(),
-                     !averia.contains("programas:"));
+            QCOMPARE(Filas(conexion, QStringLiteral("SELECT * FROM programas"), {}).has_value(), leeProgramas);
         }
         qunsetenv("PRECIOS_PRUEBA_AVERIA_HIJO");
         QFile numero(fichero);
@@ -539,31 +556,31 @@ private slots:
     // query's rows or fails as it would have, and no answer is taken for another's.
     void anticipadas_data()
     {
-        QTest::addColumn<QString>("caso");
-        QTest::newRow("en otro orden") << "orden";
-        QTest::newRow("cerrada sin abrirlas") << "cerrar";
-        QTest::newRow("con otra antes") << "otra";
-        QTest::newRow("el lector cae en una") << "averia";
-        QTest::newRow("enviadas con la apertura") << "apertura";
-        QTest::newRow("con una apertura fallida") << "fallida";
+        QTest::addColumn<Anticipo>("caso");
+        QTest::newRow("en otro orden") << Anticipo::OtroOrden;
+        QTest::newRow("cerrada sin abrirlas") << Anticipo::CerrarSinAbrirlas;
+        QTest::newRow("con otra antes") << Anticipo::OtraAntes;
+        QTest::newRow("el lector cae en una") << Anticipo::LectorCae;
+        QTest::newRow("enviadas con la apertura") << Anticipo::ConLaApertura;
+        QTest::newRow("con una apertura fallida") << Anticipo::AperturaFallida;
     }
 
     void anticipadas()
     {
-        QFETCH(QString, caso);
+        QFETCH(Anticipo, caso);
         const QString familias = QStringLiteral("SELECT * FROM familias ORDER BY indice");
         const QString anyos = QStringLiteral("SELECT * FROM anyos ORDER BY anyo");
         const QString puestos = QStringLiteral("SELECT * FROM puestos");
         const QStringList nombre{QStringLiteral("nombre")};
         const QStringList anyo{QStringLiteral("anyo")};
         const QStringList numero{QStringLiteral("puestos")};
-        if (caso == u"averia")
+        if (caso == Anticipo::LectorCae)
             qputenv("PRECIOS_PRUEBA_AVERIA", "anyos:violacion");
-        Conexion conexion(LectorEn(caso == u"averia" ? Averiado() : RutaLector()));
+        Conexion conexion(LectorEn(caso == Anticipo::LectorCae ? Averiado() : RutaLector()));
         conexion.EstablecerConnectionString(CadenaJet(catalogo_));
-        if (caso == u"apertura" || caso == u"fallida") {
+        if (caso == Anticipo::ConLaApertura || caso == Anticipo::AperturaFallida) {
             conexion.Anticipar({familias, anyos, puestos});
-            if (caso == u"fallida") {
+            if (caso == Anticipo::AperturaFallida) {
                 conexion.EstablecerConnectionString(CadenaJet(carpeta_.filePath(QStringLiteral("no_existe.mdb"))));
                 QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^No se puede abrir la conexión: no existe")));
                 QVERIFY(!conexion.Open());
@@ -580,20 +597,20 @@ private slots:
         }
         QVERIFY(conexion.Open());
         conexion.Anticipar({familias, anyos, puestos});
-        if (caso == u"orden") {
+        if (caso == Anticipo::OtroOrden) {
             QCOMPARE(Filas(conexion, puestos, numero)->size(), 4);
             QCOMPARE(Filas(conexion, familias, nombre)->size(), 4);
             QCOMPARE(Filas(conexion, anyos, anyo)->size(), 4);
-        } else if (caso == u"cerrar") {
+        } else if (caso == Anticipo::CerrarSinAbrirlas) {
             QVERIFY(conexion.Close());
             QVERIFY(conexion.Open());
             QCOMPARE(Filas(conexion, anyos, anyo)->size(), 4);
-        } else if (caso == u"otra") {
+        } else if (caso == Anticipo::OtraAntes) {
             QCOMPARE(Filas(conexion, QStringLiteral("SELECT * FROM programas WHERE familia=1"),
                            {QStringLiteral("programa")})->size(), 3);
             QCOMPARE(Filas(conexion, familias, nombre)->size(), 4);
             QCOMPARE(Filas(conexion, puestos, numero)->size(), 4);
-        } else {
+        } else { // Anticipo::LectorCae
             QCOMPARE(Filas(conexion, familias, nombre)->size(), 4);
             const QString senal = LectorConSanitizador ? QStringLiteral("el lector terminó con el código 1")
                                                        : QStringLiteral("el lector terminó con la señal 11");

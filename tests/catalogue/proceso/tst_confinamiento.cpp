@@ -51,27 +51,32 @@ private slots:
 
     void intentos_data()
     {
-        QTest::addColumn<QString>("accion");
+        QTest::addColumn<QString>("accion");    // confinado's first argument
+        QTest::addColumn<bool>("abreFichero");  // under the sanitizers only Landlock refuses it
         QTest::addColumn<QString>("confinado");
+        QTest::addColumn<qint64>("escritos");   // the bytes it leaves in the file, unconfined
 
         const QString filtro = QStringLiteral("señal %1").arg(SIGSYS);
         // Under the sanitizers the filter lets files be opened (they read /proc/self);
         // Landlock refuses the rest.
         const QString apertura = LectorConSanitizador ? QStringLiteral("código 1") : filtro;
-        QTest::newRow("abrir un fichero") << "abrir" << apertura;
-        QTest::newRow("crear un fichero") << "crear" << apertura;
-        QTest::newRow("escribir en un fichero abierto") << "escribir" << QStringLiteral("señal %1").arg(SIGXFSZ);
-        QTest::newRow("abrir un socket de red") << "red" << filtro;
-        QTest::newRow("empezar un proceso") << "proceso" << filtro;
-        QTest::newRow("ejecutar un programa") << "ejecutar" << filtro;
-        QTest::newRow("señalar a otro proceso") << "senal" << filtro;
+        QTest::newRow("abrir un fichero") << "abrir" << true << apertura << qint64(0);
+        QTest::newRow("crear un fichero") << "crear" << true << apertura << qint64(0);
+        QTest::newRow("escribir en un fichero abierto")
+            << "escribir" << false << QStringLiteral("señal %1").arg(SIGXFSZ) << qint64(1);
+        QTest::newRow("abrir un socket de red") << "red" << false << filtro << qint64(0);
+        QTest::newRow("empezar un proceso") << "proceso" << false << filtro << qint64(0);
+        QTest::newRow("ejecutar un programa") << "ejecutar" << false << filtro << qint64(0);
+        QTest::newRow("señalar a otro proceso") << "senal" << false << filtro << qint64(0);
     }
 
     void intentos()
     {
         QFETCH(QString, accion);
+        QFETCH(bool, abreFichero);
         QFETCH(QString, confinado);
-        if (LectorConSanitizador && confinado == u"código 1" && !HayLandlock())
+        QFETCH(qint64, escritos);
+        if (LectorConSanitizador && abreFichero && !HayLandlock())
             QSKIP("Sin Landlock, un lector con sanitizadores abre ficheros");
         const QString fichero = carpeta_.filePath(QStringLiteral("escrito"));
         QFile escrito(fichero);
@@ -80,7 +85,7 @@ private slots:
 
         QCOMPARE(Fin({accion, QStringLiteral("--sin-confinar"), fichero}), QStringLiteral("código 0"));
         QCOMPARE(Fin({accion, fichero}), confinado);
-        QCOMPARE(QFileInfo(fichero).size(), accion == u"escribir" ? 1 : 0);
+        QCOMPARE(QFileInfo(fichero).size(), escritos);
         QVERIFY(!QFile::exists(fichero + QStringLiteral(".nuevo")));
     }
 };
