@@ -18,6 +18,7 @@
 #include <new>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <malloc.h>
@@ -147,6 +148,9 @@ struct ConsultaAbierta
     LoteFilas lote;
     std::size_t desde = 0; // the next row of lote to send
     QString tabla;
+    // The next answer, made while the window took in the last one (see Adelantar).
+    QByteArray adelantada;
+    bool fallida = false; // its rows could not be read: its answer says why
 };
 using Abiertas = std::unordered_map<std::uint32_t, ConsultaAbierta>;
 
@@ -180,7 +184,7 @@ QByteArray Consultar(LectorCatalogo *lector, const ProtocoloLector::Peticion &pe
     auto cursor = lector->Abrir(peticion.consulta);
     if (!cursor)
         return ProtocoloLector::TramaFallo(cursor.Motivo());
-    ConsultaAbierta abierta{std::move(*cursor), {}, 0, peticion.consulta.tabla};
+    ConsultaAbierta abierta{std::move(*cursor), {}, 0, peticion.consulta.tabla, {}, false};
     QString motivo;
     if (!Leer(abierta, motivo))
         return ProtocoloLector::TramaFallo(motivo);
@@ -191,20 +195,41 @@ QByteArray Consultar(LectorCatalogo *lector, const ProtocoloLector::Peticion &pe
     return trama;
 }
 
+// The next answer of a query: the rows read and not sent, or the next batch from the file.
+QByteArray Trama(ConsultaAbierta &consulta)
+{
+    QString motivo;
+    if (!Leer(consulta, motivo)) {
+        consulta.fallida = true;
+        return ProtocoloLector::TramaFallo(motivo);
+    }
+    return Acotada(ProtocoloLector::TramaLote(consulta.cursor->Columnas().size(), consulta.lote, consulta.desde),
+                   consulta.tabla);
+}
+
+bool Terminada(const ConsultaAbierta &consulta)
+{
+    return consulta.lote.fin && consulta.desde == consulta.lote.Filas();
+}
+
 QByteArray Siguiente(Abiertas::iterator abierta, Abiertas &abiertas)
 {
     ConsultaAbierta &consulta = abierta->second;
-    QString motivo;
-    if (!Leer(consulta, motivo)) {
-        abiertas.erase(abierta);
-        return ProtocoloLector::TramaFallo(motivo);
-    }
-    QByteArray trama = Acotada(ProtocoloLector::TramaLote(consulta.cursor->Columnas().size(), consulta.lote,
-                                                          consulta.desde),
-                               consulta.tabla);
-    if (consulta.lote.fin && consulta.desde == consulta.lote.Filas())
+    QByteArray trama = consulta.adelantada.isEmpty() ? Trama(consulta) : std::exchange(consulta.adelantada, {});
+    if (Terminada(consulta) || consulta.fallida)
         abiertas.erase(abierta);
     return trama;
+}
+
+// A query asked for its next rows is being read through: its next answer is made at once,
+// while the window takes in this one, so that the two processes work side by side rather
+// than in turns. Only when no request waits, so that none is held up by it.
+void Adelantar(Abiertas &abiertas, std::uint32_t cursor)
+{
+    const auto abierta = abiertas.find(cursor);
+    if (abierta != abiertas.end() && abierta->second.adelantada.isEmpty() && !Terminada(abierta->second)
+        && !abierta->second.fallida)
+        abierta->second.adelantada = Trama(abierta->second);
 }
 
 } // namespace
@@ -285,6 +310,8 @@ int ServirCatalogo(int argc, char *[], const AbrirFicheroLector &abrir, const An
             if (!respuesta.isEmpty() && ventana.Enviar(respuesta, std::nullopt))
                 return 1;
         }
+        if (peticion->clase == Clase::Siguiente && !ventana.Llega(std::chrono::milliseconds(0)))
+            Adelantar(abiertas, peticion->cursor);
         // Between the queries of a connection the heap is kept: handing it back after
         // each answer made every batch fault its pages in afresh.
         if (peticion->clase == Clase::Cerrar)
