@@ -4,6 +4,8 @@
 #include "Salida.h"
 #include "TextoVisible.h"
 
+#include <charconv>
+
 namespace {
 
 // One list; `valor` names what its table holds, or nothing for the families.
@@ -15,19 +17,22 @@ void EscribirLista(QByteArray &out, const QByteArray &titulo, const ListaLeida &
         return;
     }
     out += titulo + " (" + QByteArray::number(lista.textos.size()) + "):\n";
+    // A line's fixed parts go in whole: piece by piece they cost more than its texts.
+    const QByteArray antesDelValor = valor ? "  [" + QByteArray(valor) + ' ' : QByteArray();
     for (qsizetype k = 0; k < lista.textos.size(); ++k) {
-        out += "  ";
-        out += QByteArray::number(k + 1);
-        out += ". ";
+        char numeroDeLinea[32] = {' ', ' '};
+        char *fin = std::to_chars(numeroDeLinea + 2, numeroDeLinea + sizeof numeroDeLinea - 2, k + 1).ptr;
+        *fin++ = '.';
+        *fin++ = ' ';
+        out.append(numeroDeLinea, fin - numeroDeLinea);
         AnadirVisible(out, lista.textos[k]);
         if (valor) {
-            out += "  [";
-            out += valor;
-            out += ' ';
+            out.append(antesDelValor);
             numero.Anadir(out, lista.valores[std::size_t(k)]);
-            out += ']';
+            out.append("]\n", 2);
+        } else {
+            out.append('\n');
         }
-        out += '\n';
         salida.Seguir();
     }
     if (lista.llena)

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 void AnadirNumero(QByteArray &utf8, double valor)
 {
@@ -35,13 +36,26 @@ void NumeroRegional::Anadir(QByteArray &utf8, double valor) const
         valor = 0; // no sign for -0
     char cifras[32];
     const auto fin = std::to_chars(cifras, cifras + sizeof cifras, valor).ptr;
+    // Put in one append, its symbols in place: a byte at a time cost as much as the digits.
+    const auto largo = [](const QByteArray &simbolo) { return simbolo.size(); };
+    qsizetype n = 0;
+    for (const char *c = cifras; c < fin; ++c)
+        n += *c == '.' ? largo(decimal_) : *c == '-' ? largo(menos_) : *c == '+' ? largo(mas_)
+           : *c == 'e' ? largo(exponente_) : 1;
+    const qsizetype antes = utf8.size();
+    utf8.resize(antes + n);
+    char *d = utf8.data() + antes;
+    const auto poner = [&d](const QByteArray &simbolo) {
+        std::memcpy(d, simbolo.constData(), std::size_t(simbolo.size()));
+        d += simbolo.size();
+    };
     for (const char *c = cifras; c < fin; ++c) {
         switch (*c) {
-        case '.': utf8.append(decimal_); break;
-        case '-': utf8.append(menos_); break;
-        case '+': utf8.append(mas_); break;
-        case 'e': utf8.append(exponente_); break;
-        default: utf8.append(*c);
+        case '.': poner(decimal_); break;
+        case '-': poner(menos_); break;
+        case '+': poner(mas_); break;
+        case 'e': poner(exponente_); break;
+        default: *d++ = *c;
         }
     }
 }
