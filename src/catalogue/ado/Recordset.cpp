@@ -59,12 +59,19 @@ std::optional<bool> Recordset::Eof() const
 
 std::optional<ValorCampo> Recordset::Fields(const QString &columna) const
 {
+    if (const ValorCampo *valor = Campo(columna))
+        return *valor;
+    return std::nullopt;
+}
+
+const ValorCampo *Recordset::Campo(const QString &columna) const
+{
     if (!EnFila())
-        return std::nullopt;
+        return nullptr;
     const auto indice = Columna(columna);
     if (!indice)
-        return std::nullopt;
-    return lote_.valores[fila_ * cursor_->Columnas().size() + *indice];
+        return nullptr;
+    return &lote_.valores[fila_ * cursor_->Columnas().size() + *indice];
 }
 
 std::optional<std::uint32_t> Recordset::FilaAlmacenada() const

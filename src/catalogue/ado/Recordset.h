@@ -39,6 +39,9 @@ public:
     // The named column's value in the current row; the name is matched without regard
     // to case.
     std::optional<ValorCampo> Fields(const QString &columna) const;
+    // The same value where the row set holds it, not copied (a loader reads a few values
+    // of every row); null when Fields gives nothing. Valid until the row set moves.
+    const ValorCampo *Campo(const QString &columna) const;
 
     // The current row's place in its table as stored, counted from 1.
     std::optional<std::uint32_t> FilaAlmacenada() const;

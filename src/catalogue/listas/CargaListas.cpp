@@ -33,9 +33,11 @@ Fila Fallo(const QString &columna, const QString &motivo)
     return {QString(), std::nullopt, columna, motivo};
 }
 
-std::optional<ValorCampo> Leer(const Recordset &rs, const QString &columna, Fila &fallo)
+// The value as the row set holds it: copying each value of each row cost more than
+// forming its entry.
+const ValorCampo *Leer(const Recordset &rs, const QString &columna, Fila &fallo)
 {
-    auto valor = rs.Fields(columna);
+    const ValorCampo *valor = rs.Campo(columna);
     if (!valor)
         fallo = Fallo(columna, QStringLiteral("no hay tal columna"));
     return valor;
@@ -47,7 +49,7 @@ template <typename Conversion>
 auto Convertido(const Recordset &rs, const QString &columna, Fila &fallo, Conversion convertir)
     -> decltype(convertir(std::declval<const ValorCampo &>()))
 {
-    const auto valor = Leer(rs, columna, fallo);
+    const ValorCampo *valor = Leer(rs, columna, fallo);
     if (!valor)
         return std::nullopt;
     auto convertido = convertir(*valor);
@@ -56,9 +58,10 @@ auto Convertido(const Recordset &rs, const QString &columna, Fila &fallo, Conver
     return convertido;
 }
 
-std::optional<QString> Texto(const Recordset &rs, const QString &columna, const QLocale &regional, Fila &fallo)
+std::optional<QString> Texto(const Recordset &rs, const QString &columna, const SignosRegionales &signos,
+                             Fila &fallo)
 {
-    return Convertido(rs, columna, fallo, [&](const ValorCampo &v) { return v.Texto(regional); });
+    return Convertido(rs, columna, fallo, [&](const ValorCampo &v) { return v.Texto(signos); });
 }
 
 std::optional<double> Numero(const Recordset &rs, const QString &columna, const QLocale &regional, Fila &fallo)
@@ -106,7 +109,7 @@ bool TomarFila(ListaLeida &lista, const Recordset &rs, const QStringList &claves
     }
     if (fila.columnaFallida.isEmpty()) {
         lista.caracteres += fila.texto.size();
-        lista.textos.append(fila.texto);
+        lista.textos.append(std::move(fila.texto));
         if (conValores)
             lista.valores.push_back(*fila.valor);
     } else if (lista.omitidas.size() < MaximoOmisionesDetalladas) {
@@ -159,9 +162,10 @@ ListaLeida LeerLista(Recordset &rs, Conexion &conexion, const QString &consulta,
 FormarFila TextoYNumero(const QString &columnaTexto, const QString &columnaNumero,
                         const QLocale &regional)
 {
-    return [=](const Recordset &rs) {
+    // The separators are read once for the list, not once for each entry.
+    return [=, signos = SignosRegionales(regional)](const Recordset &rs) {
         Fila fila;
-        const auto texto = Texto(rs, columnaTexto, regional, fila);
+        const auto texto = Texto(rs, columnaTexto, signos, fila);
         if (!texto)
             return fila;
         const auto numero = Numero(rs, columnaNumero, regional, fila);
@@ -183,7 +187,7 @@ ListaLeida LeerFamilias(Recordset &rs, Conexion &conexion, const QLocale &region
     return LeerLista(rs, conexion, ConsultaFamilias, QStringLiteral("familias"), {QStringLiteral("indice")},
                      false, [&](const Recordset &rs) {
                          Fila fila;
-                         const auto nombre = Leer(rs, QStringLiteral("nombre"), fila);
+                         const ValorCampo *nombre = Leer(rs, QStringLiteral("nombre"), fila);
                          if (nombre)
                              fila.texto = nombre->Texto(regional).value_or(QString());
                          return fila;
@@ -210,12 +214,13 @@ const auto ColumnaPrograma = QStringLiteral("programa");
 // there.
 FormarFila FormarPrograma(const QLocale &regional)
 {
-    return [&regional](const Recordset &rs) {
+    // The separators are read once for the list, not once for each entry.
+    return [&regional, signos = SignosRegionales(regional)](const Recordset &rs) {
         Fila fila;
-        const auto precio = Leer(rs, QStringLiteral("precio"), fila);
+        const ValorCampo *precio = Leer(rs, QStringLiteral("precio"), fila);
         if (!precio)
             return fila;
-        const auto programa = Leer(rs, ColumnaPrograma, fila);
+        const ValorCampo *programa = Leer(rs, ColumnaPrograma, fila);
         if (!programa)
             return fila;
         // The price already read gives the number too: one lookup of the column per row,
@@ -227,8 +232,8 @@ FormarFila FormarPrograma(const QLocale &regional)
             return fila;
         }
         // Built in one allocation: a list of thousands is formed at every change of family.
-        const QString textoPrecio = precio->Texto(regional).value_or(QString());
-        const QString nombre = programa->Texto(regional).value_or(QString());
+        const QString textoPrecio = precio->Texto(signos).value_or(QString());
+        const QString nombre = programa->Texto(signos).value_or(QString());
         fila.texto = textoPrecio % QLatin1StringView(" - ") % nombre;
         fila.valor = numero;
         return fila;
@@ -356,7 +361,7 @@ ProgramasLeidos LeerTodosLosProgramas(Conexion &conexion, const QLocale &regiona
     }
     bool numerica = true;
     while (rs.Eof() == false) {
-        const auto familia = rs.Fields(ColumnaFamilia);
+        const ValorCampo *familia = rs.Campo(ColumnaFamilia);
         if (!familia || std::holds_alternative<QString>(familia->Contenido())) {
             numerica = false; // each family's query fails on its own
             break;

@@ -13,7 +13,9 @@ __extension__ typedef unsigned __int128 Entero128;
 // Places the regional separators on an ASCII number: '-' and '.' become the locale's.
 // The digits between them go in as one piece each: a list of thousands of numbers is
 // formed at every load.
-QString Regionalizar(std::string_view ascii, const QLocale &regional)
+// `signos` gives the separators: SignosRegionales read once, or DeLocale asking each time.
+template <typename Signos>
+QString Regionalizar(std::string_view ascii, const Signos &signos)
 {
     QString texto;
     texto.reserve(qsizetype(ascii.size()) + 2);
@@ -23,12 +25,21 @@ QString Regionalizar(std::string_view ascii, const QLocale &regional)
         if (c != '.' && c != '-')
             continue;
         texto.append(QLatin1StringView(ascii.data() + tramo, qsizetype(i - tramo)));
-        texto.append(c == '.' ? regional.decimalPoint() : regional.negativeSign());
+        texto.append(c == '.' ? signos.Decimal() : signos.Menos());
         tramo = i + 1;
     }
     texto.append(QLatin1StringView(ascii.data() + tramo, qsizetype(ascii.size() - tramo)));
     return texto;
 }
+
+// The separators asked of the locale when a number has them: most numbers of a list
+// have no sign.
+struct DeLocale
+{
+    const QLocale &regional;
+    QString Decimal() const { return regional.decimalPoint(); }
+    QString Menos() const { return regional.negativeSign(); }
+};
 
 // The end of "12.3400" as "12.34", of "5.000" as "5": the zeros after a point, then the
 // point, go; `fin` is past the last character.
@@ -77,7 +88,8 @@ Entero128 Magnitud(const ValorCampo::Decimal &valor)
 
 } // namespace
 
-QString TextoComaFlotante(double valor, int cifras, const QLocale &regional)
+template <typename Signos>
+QString TextoComaFlotanteCon(double valor, int cifras, const Signos &signos)
 {
     if (valor == 0 || !std::isfinite(valor))
         return valor == 0 ? QStringLiteral("0") : QString::number(valor);
@@ -131,17 +143,19 @@ QString TextoComaFlotante(double valor, int cifras, const QLocale &regional)
         }
         q = SinCerosFinales(fija, q);
     }
-    return Regionalizar(std::string_view(ascii, std::size_t(q - ascii)), regional);
+    return Regionalizar(std::string_view(ascii, std::size_t(q - ascii)), signos);
 }
 
-QString TextoEntero(std::int64_t valor, const QLocale &regional)
+template <typename Signos>
+QString TextoEnteroCon(std::int64_t valor, const Signos &signos)
 {
     char buffer[32];
     const auto fin = std::to_chars(buffer, buffer + sizeof buffer, valor).ptr;
-    return Regionalizar(std::string_view(buffer, std::size_t(fin - buffer)), regional);
+    return Regionalizar(std::string_view(buffer, std::size_t(fin - buffer)), signos);
 }
 
-QString TextoMoneda(std::int64_t diezmilesimas, const QLocale &regional)
+template <typename Signos>
+QString TextoMonedaCon(std::int64_t diezmilesimas, const Signos &signos)
 {
     const std::uint64_t magnitud = diezmilesimas < 0 ? 0 - std::uint64_t(diezmilesimas)
                                                      : std::uint64_t(diezmilesimas);
@@ -164,7 +178,7 @@ QString TextoMoneda(std::int64_t diezmilesimas, const QLocale &regional)
         q = std::copy(digitos + n - 4, digitos + n, q);
     }
     q = SinCerosFinales(cifras, q);
-    return Regionalizar(std::string_view(ascii, std::size_t(q - ascii)), regional);
+    return Regionalizar(std::string_view(ascii, std::size_t(q - ascii)), signos);
 }
 
 std::string CifrasDecimal(const ValorCampo::Decimal &valor)
@@ -176,9 +190,50 @@ std::string CifrasDecimal(const ValorCampo::Decimal &valor)
     return cifras;
 }
 
-QString TextoDecimal(const ValorCampo::Decimal &valor, const QLocale &regional)
+template <typename Signos>
+QString TextoDecimalCon(const ValorCampo::Decimal &valor, const Signos &signos)
 {
     std::string cifras = CifrasDecimal(valor);
     QuitarCerosFinales(cifras);
-    return Regionalizar(cifras, regional);
+    return Regionalizar(cifras, signos);
+}
+
+QString TextoComaFlotante(double valor, int cifras, const QLocale &regional)
+{
+    return TextoComaFlotanteCon(valor, cifras, DeLocale{regional});
+}
+
+QString TextoComaFlotante(double valor, int cifras, const SignosRegionales &signos)
+{
+    return TextoComaFlotanteCon(valor, cifras, signos);
+}
+
+QString TextoEntero(std::int64_t valor, const QLocale &regional)
+{
+    return TextoEnteroCon(valor, DeLocale{regional});
+}
+
+QString TextoEntero(std::int64_t valor, const SignosRegionales &signos)
+{
+    return TextoEnteroCon(valor, signos);
+}
+
+QString TextoMoneda(std::int64_t diezmilesimas, const QLocale &regional)
+{
+    return TextoMonedaCon(diezmilesimas, DeLocale{regional});
+}
+
+QString TextoMoneda(std::int64_t diezmilesimas, const SignosRegionales &signos)
+{
+    return TextoMonedaCon(diezmilesimas, signos);
+}
+
+QString TextoDecimal(const ValorCampo::Decimal &valor, const QLocale &regional)
+{
+    return TextoDecimalCon(valor, DeLocale{regional});
+}
+
+QString TextoDecimal(const ValorCampo::Decimal &valor, const SignosRegionales &signos)
+{
+    return TextoDecimalCon(valor, signos);
 }

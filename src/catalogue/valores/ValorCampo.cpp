@@ -57,8 +57,25 @@ bool ValorCampo::EsNulo() const
     return std::holds_alternative<std::monostate>(valor_);
 }
 
-std::optional<QString> ValorCampo::Texto(const QLocale &regional) const
+namespace {
+
+const QLocale &Regional(const QLocale &regional)
 {
+    return regional;
+}
+
+const QLocale &Regional(const SignosRegionales &signos)
+{
+    return signos.Regional();
+}
+
+// `regional` is the locale, or its separators read once: the number functions take either.
+template <typename Regionales>
+std::optional<QString> TextoDe(const ValorCampo::Valor &valor, const Regionales &regional)
+{
+    using Moneda = ValorCampo::Moneda;
+    using Decimal = ValorCampo::Decimal;
+    using FechaHora = ValorCampo::FechaHora;
     return std::visit(
         Casos{
             [](std::monostate) -> std::optional<QString> { return std::nullopt; },
@@ -74,10 +91,22 @@ std::optional<QString> ValorCampo::Texto(const QLocale &regional) const
                 return TextoMoneda(m.diezmilesimas, regional);
             },
             [&](const Decimal &d) -> std::optional<QString> { return TextoDecimal(d, regional); },
-            [&](const FechaHora &f) -> std::optional<QString> { return TextoFecha(f.dias, regional); },
+            [&](const FechaHora &f) -> std::optional<QString> { return TextoFecha(f.dias, Regional(regional)); },
             [](const QString &s) -> std::optional<QString> { return s; },
         },
-        valor_);
+        valor);
+}
+
+} // namespace
+
+std::optional<QString> ValorCampo::Texto(const QLocale &regional) const
+{
+    return TextoDe(valor_, regional);
+}
+
+std::optional<QString> ValorCampo::Texto(const SignosRegionales &signos) const
+{
+    return TextoDe(valor_, signos);
 }
 
 std::optional<double> ValorCampo::Numero(const QLocale &regional) const
