@@ -4,6 +4,8 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <limits>
 
 using Valor = ValorCampo::Valor;
@@ -103,6 +105,39 @@ private slots:
         QFETCH(QString, texto);
         QVERIFY(!valor.EsNulo());
         QCOMPARE(valor.Texto(enIngles ? ingles : espanol), std::optional<QString>(texto));
+        QCOMPARE(valor.Texto(SignosRegionales(enIngles ? ingles : espanol)), std::optional<QString>(texto));
+    }
+
+    // The loader's form, with the separators read once, gives every value the text the
+    // locale's own form gives it: numbers of every type, sign and size, under locales
+    // whose separators differ (a Persian minus and decimal point are not ASCII).
+    void textoConSignosLeidosUnaVez()
+    {
+        std::mt19937_64 azar(20261222);
+        const auto bits = [&] { return azar(); };
+        const auto doble = [&] {
+            double d;
+            const std::uint64_t b = bits();
+            std::memcpy(&d, &b, sizeof d);
+            return d;
+        };
+        for (const QLocale &regional : {espanol, ingles, QLocale(QLocale::Persian, QLocale::Iran)}) {
+            const SignosRegionales signos(regional);
+            for (int k = 0; k < 50000; ++k) {
+                const std::uint64_t b = bits();
+                const int escala = int(b % 29);
+                for (const ValorCampo &v :
+                     {Moneda(std::int64_t(b)), Moneda(std::int64_t(b) >> (b % 64)), ValorCampo(doble()),
+                      ValorCampo(double(std::int64_t(b) >> (b % 64)) / 10000.0), ValorCampo(float(doble())),
+                      ValorCampo(std::int32_t(b)), ValorCampo(std::int16_t(b >> 7)), ValorCampo(std::uint8_t(b >> 3)),
+                      Decimal(b & 1, bits(), std::uint8_t(escala), bits() >> 32)}) {
+                    const auto local = v.Texto(regional);
+                    const auto leido = v.Texto(signos);
+                    if (local != leido)
+                        QFAIL(qPrintable(QStringLiteral("%1 / %2").arg(*local, *leido)));
+                }
+            }
+        }
     }
 
     void numero_data()
