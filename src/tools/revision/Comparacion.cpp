@@ -27,6 +27,14 @@ struct Entrada
     double valor = 0;
 };
 
+// A list's entries as named, each with its number (0 past the numbers it has).
+struct Nombrada
+{
+    std::vector<std::pair<QString, QString>> nombres;
+    std::vector<double> valores;
+    double Valor(std::size_t k) const { return k < valores.size() ? valores[k] : 0; }
+};
+
 std::vector<Entrada> Claves(std::vector<std::pair<QString, QString>> nombres, const std::vector<double> &valores)
 {
     QHash<std::pair<QString, QString>, int> vistas;
@@ -40,27 +48,27 @@ std::vector<Entrada> Claves(std::vector<std::pair<QString, QString>> nombres, co
     return entradas;
 }
 
-std::vector<Entrada> DeLista(const ListaLeida &lista)
+Nombrada DeLista(const ListaLeida &lista)
 {
-    std::vector<std::pair<QString, QString>> nombres;
+    Nombrada nombrada;
     for (const QString &texto : lista.textos)
-        nombres.emplace_back(QString(), texto);
-    return Claves(std::move(nombres), lista.valores);
+        nombrada.nombres.emplace_back(QString(), texto);
+    nombrada.valores = lista.valores;
+    return nombrada;
 }
 
-std::vector<Entrada> DeProgramas(const Revision &r)
+Nombrada DeProgramas(const Revision &r)
 {
-    std::vector<std::pair<QString, QString>> nombres;
-    std::vector<double> precios;
+    Nombrada nombrada;
     for (std::size_t k = 0; k < r.programas.size(); ++k) {
         const QString &familia = r.familias.textos[qsizetype(k)];
         const ListaLeida &programas = r.programas[k];
         for (qsizetype p = 0; p < programas.textos.size(); ++p) {
-            nombres.emplace_back(familia, TextoPrograma(programas.textos[p]));
-            precios.push_back(programas.valores[std::size_t(p)]);
+            nombrada.nombres.emplace_back(familia, TextoPrograma(programas.textos[p]));
+            nombrada.valores.push_back(programas.valores[std::size_t(p)]);
         }
     }
-    return Claves(std::move(nombres), precios);
+    return nombrada;
 }
 
 // A not-a-number left as it was is no change either.
@@ -71,26 +79,43 @@ bool Iguales(double a, double b)
 
 // What came, went or changed its number; `conValor` for the lists with numbers. The
 // changes follow the new catalogue's order, then what went in the old one's.
-void CompararListas(const std::vector<Entrada> &antes, const std::vector<Entrada> &despues, Cambio::Que que,
-                    bool conValor, std::vector<Cambio> &cambios)
+void CompararListas(Nombrada nombradaAntes, Nombrada nombradaDespues, Cambio::Que que, bool conValor,
+                    std::vector<Cambio> &cambios)
 {
-    QHash<Clave, double> anteriores;
-    anteriores.reserve(qsizetype(antes.size()));
-    for (const Entrada &e : antes)
-        anteriores.insert(e.clave, e.valor);
-    QHash<Clave, bool> nuevas;
-    nuevas.reserve(qsizetype(despues.size()));
-    for (const Entrada &e : despues) {
-        nuevas.insert(e.clave, true);
-        const auto anterior = anteriores.constFind(e.clave);
-        if (anterior == anteriores.cend())
-            cambios.push_back({Cambio::Clase::Anadido, que, e.clave.familia, e.clave.nombre, 0, e.valor});
-        else if (conValor && !Iguales(*anterior, e.valor))
-            cambios.push_back({Cambio::Clase::Cambiado, que, e.clave.familia, e.clave.nombre, *anterior, e.valor});
+    // The same entries in the same order (the same catalogue, or one with only numbers
+    // changed): each entry then meets its own place, and nothing came or went.
+    if (nombradaAntes.nombres == nombradaDespues.nombres) {
+        for (std::size_t k = 0; conValor && k < nombradaDespues.nombres.size(); ++k) {
+            const double antes = nombradaAntes.Valor(k), despues = nombradaDespues.Valor(k);
+            if (!Iguales(antes, despues))
+                cambios.push_back({Cambio::Clase::Cambiado, que, nombradaDespues.nombres[k].first,
+                                   nombradaDespues.nombres[k].second, antes, despues});
+        }
+        return;
     }
-    for (const Entrada &e : antes)
-        if (!nuevas.contains(e.clave))
-            cambios.push_back({Cambio::Clase::Quitado, que, e.clave.familia, e.clave.nombre, e.valor, 0});
+    const std::vector<Entrada> antes = Claves(std::move(nombradaAntes.nombres), nombradaAntes.valores);
+    const std::vector<Entrada> despues = Claves(std::move(nombradaDespues.nombres), nombradaDespues.valores);
+    // Each old entry by its place, and whether a new one met it: one look-up an entry.
+    QHash<Clave, std::size_t> anteriores;
+    anteriores.reserve(qsizetype(antes.size()));
+    for (std::size_t k = 0; k < antes.size(); ++k)
+        anteriores.insert(antes[k].clave, k);
+    std::vector<bool> emparejada(antes.size(), false);
+    for (const Entrada &e : despues) {
+        const auto anterior = anteriores.constFind(e.clave);
+        if (anterior == anteriores.cend()) {
+            cambios.push_back({Cambio::Clase::Anadido, que, e.clave.familia, e.clave.nombre, 0, e.valor});
+            continue;
+        }
+        emparejada[*anterior] = true;
+        const double valorAnterior = antes[*anterior].valor;
+        if (conValor && !Iguales(valorAnterior, e.valor))
+            cambios.push_back({Cambio::Clase::Cambiado, que, e.clave.familia, e.clave.nombre, valorAnterior, e.valor});
+    }
+    for (std::size_t k = 0; k < antes.size(); ++k)
+        if (!emparejada[k])
+            cambios.push_back({Cambio::Clase::Quitado, que, antes[k].clave.familia, antes[k].clave.nombre,
+                               antes[k].valor, 0});
 }
 
 } // namespace
