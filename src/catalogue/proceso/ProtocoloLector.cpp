@@ -61,17 +61,23 @@ public:
     {
         const ushort *u = texto.utf16();
         const std::size_t n = std::size_t(texto.size());
-        bool latin1 = true;
-        for (std::size_t i = 0; i < n; ++i)
-            latin1 &= u[i] < 0x100;
+        // Written as Latin-1 past its length while it is checked, in one pass: the length
+        // goes before it, so room is made for its longest form.
+        Sitio(10 + n);
+        char *const inicio = p_;
+        char *d = inicio + 10;
+        ushort todas = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            todas |= u[i];
+            d[i] = char(u[i]);
+        }
+        const bool latin1 = todas < 0x100;
         Cuenta(std::uint64_t(n) * 2 + (latin1 ? 0 : 1));
         if (!latin1) {
             Bytes(u, n * 2);
             return;
         }
-        Sitio(n);
-        for (std::size_t i = 0; i < n; ++i)
-            p_[i] = char(u[i]);
+        std::memmove(p_, inicio + 10, n);
         p_ += n;
     }
 
