@@ -31,7 +31,7 @@ else()
     set(PRECIOS_PROGRAM_DESTINATION ".")
 endif()
 
-# The executables come from src/ui and src/catalogue; any may not exist yet. The commands
+# The executables come from src/ui and src/tools; any may not exist yet. The commands
 # get a symlink in a PATH folder; the helpers are only ever started by the program, from
 # its own folder, so they stay there alone.
 set(PRECIOS_COMMANDS "")

@@ -328,18 +328,27 @@ std::vector<std::uint32_t> PaginasDeDatos(const Fichero &fichero, const Definici
 // A fixed Integer or Long column's value in a row, as libmdb cracks a Jet 4 row: the
 // column count, the fixed columns from byte 2, then, from the row's end, the null mask,
 // the variable columns' count and their offsets. Nothing (false) when null or absent.
+// Where a row's null bitmap starts, when the column has a value in the row (its bit set):
+// the bitmap ends the row, one bit a column, after the variable columns' count.
+const unsigned char *BitsNulosConValor(const Fila &fila, const Columna &columna)
+{
+    const unsigned char *f = fila.pagina + fila.inicio;
+    if (fila.largo < 2)
+        return nullptr;
+    const std::uint32_t bytesNulos = (Leer16(f) + 7u) / 8u;
+    if (bytesNulos + 4 > fila.largo || columna.numero / 8u >= bytesNulos)
+        return nullptr;
+    const unsigned char *nulos = f + fila.largo - bytesNulos;
+    return (nulos[columna.numero / 8] & (1u << (columna.numero % 8))) ? nulos : nullptr;
+}
+
 bool EnteroDeFila(const Fila &fila, const Columna &columna, std::int64_t &valor)
 {
     const unsigned char *f = fila.pagina + fila.inicio;
-    if (fila.largo < 2 || !columna.fija)
+    const unsigned char *nulos = columna.fija ? BitsNulosConValor(fila, columna) : nullptr;
+    if (!nulos)
         return false;
     const std::uint16_t enFila = Leer16(f);
-    const std::uint32_t bytesNulos = (enFila + 7u) / 8u;
-    if (bytesNulos + 4 > fila.largo || columna.numero / 8u >= bytesNulos)
-        return false;
-    const unsigned char *nulos = f + fila.largo - bytesNulos;
-    if (!(nulos[columna.numero / 8] & (1u << (columna.numero % 8))))
-        return false;
     const std::uint16_t variables = Leer16(nulos - 2);
     if (columna.ordenFija >= enFila - std::min<std::uint16_t>(variables, enFila))
         return false;
@@ -359,14 +368,10 @@ bool EnteroDeFila(const Fila &fila, const Columna &columna, std::int64_t &valor)
 bool TextoDeFila(const Fila &fila, const Columna &columna, QString &valor)
 {
     const unsigned char *f = fila.pagina + fila.inicio;
-    if (fila.largo < 2 || columna.fija)
+    const unsigned char *nulos = columna.fija ? nullptr : BitsNulosConValor(fila, columna);
+    if (!nulos)
         return false;
-    const std::uint32_t bytesNulos = (Leer16(f) + 7u) / 8u;
-    if (bytesNulos + 4 > fila.largo || columna.numero / 8u >= bytesNulos)
-        return false;
-    const unsigned char *nulos = f + fila.largo - bytesNulos;
-    if (!(nulos[columna.numero / 8] & (1u << (columna.numero % 8))))
-        return false;
+    const std::uint32_t bytesNulos = std::uint32_t(f + fila.largo - nulos);
     const std::uint16_t variables = Leer16(nulos - 2);
     if (columna.indiceVariable >= variables || bytesNulos + 4 + 2u * variables > fila.largo)
         return false;
