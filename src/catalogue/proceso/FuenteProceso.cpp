@@ -173,6 +173,9 @@ Esperado<std::uint64_t> SesionLector::Abrir(const QString &fichero)
     // The reader that read this file, still as it was then, reads it again; any other
     // file, or this one changed, is read by a fresh reader.
     const auto estado = EstadoDe(fichero);
+    // Judged before the reader judges it: a file that has settled now has settled when the
+    // reader looks, so this side never counts on a reuse the reader would refuse.
+    const bool asentado = estado && CambiadoAntesDeAhora(*estado);
     if (proceso_ && usado_ && !sobreCanal_ && !(fichero == leido_ && estado && estado == estadoLeido_)) {
         proceso_.reset();
         enCamino_.clear();
@@ -209,7 +212,7 @@ Esperado<std::uint64_t> SesionLector::Abrir(const QString &fichero)
     switch (respuesta->clase) {
     case Respuesta::Clase::Abierto:
         // Reused later only when the file was the same before the opening as after it.
-        if (estado && EstadoDe(fichero) == estado && CambiadoAntesDeAhora(*estado))
+        if (asentado && EstadoDe(fichero) == estado)
             estadoLeido_ = estado;
         fichero_ = ++ultimoFichero_;
         return fichero_;
