@@ -35,6 +35,8 @@ void frmPrincipal::Form_Load()
 
     Conexion = std::make_unique<::Conexion>(FuenteDelCatalogo);
     Conexion->EstablecerConnectionString(TextoConexion(fichero));
+    // Selecting the first family below reads its programs.
+    PrepararPrimeraFamilia(*Conexion);
     const ListasCatalogo listas = LeerListas(*Conexion);
 
     cmbFamilias->AgregarVarias(listas.familias.textos);

@@ -157,6 +157,28 @@ private slots:
         QVERIFY(SinHijos());
     }
 
+    // A reader that crashes while it prepares the first family's programs, once the lists
+    // are sent: the window shows what it shows with the real reader, and warns of nothing;
+    // the programs come from a fresh reader.
+    void lectorQueFallaAlPreparar()
+    {
+        QTemporaryDir carpeta;
+        QVERIFY(QFile::copy(Catalogo("completo"), RutaCatalogo(carpeta.path())));
+        const auto mostrado = [&](const QString &lector) {
+            Ventana v = Abrir(carpeta.path(), lector);
+            if (!v)
+                return QStringList{QStringLiteral("no se abrió")};
+            return Entradas(v->cmbFamilias) + Entradas(v->cmbProgramas) + Entradas(v->cmbAnyos)
+                   + Entradas(v->cmbPuestos) + QStringList{v->txtPrecio->text(), v->txtTotal->text()};
+        };
+        const QStringList real = mostrado(RutaLector());
+        QCOMPARE(real.size(), 4 + 3 + 4 + 4 + 2);
+        qputenv("PRECIOS_PRUEBA_AVERIA", "preparar programas:violacion");
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        QCOMPARE(mostrado(CarpetaPrograma() + QStringLiteral("/lector_averiado")), real);
+        QVERIFY(SinHijos());
+    }
+
     // libmdb's variables in the window's environment change nothing it shows: its reader
     // gets an environment of its own.
     void entornoDeLibmdb()

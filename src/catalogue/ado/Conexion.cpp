@@ -76,7 +76,9 @@ bool Conexion::Open()
     errores_->clear();
     const auto cadena = AnalizarCadenaConexion(texto_);
     if (!cadena) {
-        Fuente().Anticipar({}); // the queries sent ahead go with the failed opening
+        // The queries sent ahead, and those to prepare, go with the failed opening.
+        Fuente().Anticipar({});
+        Fuente().Preparar({});
         qCWarning(lcCatalogo).noquote() << "No se puede abrir la conexión:" << cadena.Motivo();
         Registrar(cadena.Motivo());
         return false;
@@ -103,16 +105,32 @@ bool Conexion::EstaAbierta() const
     return lector_ && lector_->Abierto();
 }
 
-void Conexion::Anticipar(const QStringList &consultas)
+namespace {
+
+// The queries up to the first that does not parse: its row set fails on its own, and the
+// order of the rest is kept.
+std::vector<Consulta> Analizadas(const QStringList &consultas)
 {
     std::vector<Consulta> analizadas;
     for (const QString &texto : consultas) {
         auto consulta = AnalizarConsulta(texto);
         if (!consulta)
-            break; // its row set fails on its own; the order of the rest is kept
+            break;
         analizadas.push_back(std::move(*consulta));
     }
-    Fuente().Anticipar(std::move(analizadas));
+    return analizadas;
+}
+
+} // namespace
+
+void Conexion::Anticipar(const QStringList &consultas)
+{
+    Fuente().Anticipar(Analizadas(consultas));
+}
+
+void Conexion::Preparar(const QStringList &consultas)
+{
+    Fuente().Preparar(Analizadas(consultas));
 }
 
 Esperado<std::unique_ptr<CursorCatalogo>> Conexion::AbrirConsulta(const Consulta &consulta)

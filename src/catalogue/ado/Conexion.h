@@ -55,6 +55,10 @@ public:
     // before are taken in. A row set opened on another query lets the rest go; the rows
     // are the same either way.
     void Anticipar(const QStringList &consultas);
+    // Queries a later opening of the same file is likely to run: the reader reads their
+    // first rows when it has nothing else to do, and keeps them while the file stays as
+    // it was. They go with the next Open when the connection is closed.
+    void Preparar(const QStringList &consultas);
 
 private:
     friend class Recordset;

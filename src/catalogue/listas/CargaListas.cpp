@@ -285,6 +285,11 @@ ListasCatalogo LeerListas(Conexion &conexion, const QLocale &regional)
     return listas;
 }
 
+void PrepararPrimeraFamilia(Conexion &conexion)
+{
+    conexion.Preparar({ConsultaProgramas(1)});
+}
+
 ListaLeida LeerProgramasDeFamilia(Conexion &conexion, int familia, const QLocale &regional)
 {
     const QString consulta = ConsultaProgramas(familia);

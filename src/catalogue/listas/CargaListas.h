@@ -76,6 +76,10 @@ struct ListasCatalogo
 };
 ListasCatalogo LeerListas(Conexion &conexion, const QLocale &regional = QLocale());
 
+// Before the start-up read of a window, which then shows family 1: its programs are read
+// by the reader while the window takes in the lists.
+void PrepararPrimeraFamilia(Conexion &conexion);
+
 // The read of a family change: opens the connection, runs the programs query of the
 // family number (its 1-based place in the families list) and closes the connection.
 ListaLeida LeerProgramasDeFamilia(Conexion &conexion, int familia,

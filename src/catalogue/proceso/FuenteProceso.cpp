@@ -42,6 +42,7 @@ public:
     void Cerrar(std::uint64_t fichero);
     bool Abierto(std::uint64_t fichero) const { return proceso_ && fichero != 0 && fichero == fichero_; }
     void Anticipar(std::vector<Consulta> consultas);
+    void Preparar(std::vector<Consulta> consultas);
 
     struct Primeras
     {
@@ -68,6 +69,10 @@ private:
     Esperado<Respuesta> Intercambiar(const QByteArray &peticion, Reloj::time_point plazo, std::size_t ancho);
     // Takes in the answers of the queries sent ahead, letting them go.
     Esperado<void> Descartar();
+    // One opening of the file, on the reader there is or a fresh one.
+    // `reutilizado`: whether it went to a reader that had opened the file before.
+    Esperado<std::uint64_t> AbrirEn(const QString &fichero, std::vector<Consulta> despues,
+                                    const std::vector<Consulta> &preparar, bool &reutilizado);
     // Sends a request that has no answer.
     void Avisar(const QByteArray &peticion);
     // The reader failed that way: it is ended, and its file with it.
@@ -86,6 +91,8 @@ private:
     std::uint32_t ultimoCursor_ = 0;
     std::deque<Anticipada> enCamino_;  // sent, their answers still to take in
     std::vector<Consulta> porEnviar_;  // to go with the next opening
+    std::vector<Consulta> porPreparar_; // to be prepared with the next opening
+    std::optional<Canal::Falla> ultimaPerdida_; // how the last reader was lost
 };
 
 namespace {
@@ -107,6 +114,7 @@ LectorPreparado &Preparados()
 
 Fallo SesionLector::Perder(Canal::Falla falla)
 {
+    ultimaPerdida_ = falla;
     const QString motivo = proceso_->Abandonar(falla);
     proceso_.reset();
     fichero_ = 0;
@@ -167,8 +175,23 @@ std::unique_ptr<ProcesoLector> SesionLector::TomarPreparado(const QString &progr
 Esperado<std::uint64_t> SesionLector::Abrir(const QString &fichero)
 {
     std::vector<Consulta> despues = std::exchange(porEnviar_, {});
+    const std::vector<Consulta> preparar = std::exchange(porPreparar_, {});
     if (proceso_ && !Descartar())
         proceso_.reset();
+    // A reader kept from an earlier opening may have ended since, on what it was given to
+    // prepare: that is no failure of this opening, which goes to a fresh reader. A reader
+    // that ends on a file it had not opened before, or runs out of time, is one.
+    bool reutilizado = false;
+    ultimaPerdida_.reset();
+    auto abierto = AbrirEn(fichero, despues, preparar, reutilizado);
+    if (!abierto && reutilizado && !proceso_ && ultimaPerdida_ == Canal::Falla::Fin)
+        abierto = AbrirEn(fichero, std::move(despues), preparar, reutilizado);
+    return abierto;
+}
+
+Esperado<std::uint64_t> SesionLector::AbrirEn(const QString &fichero, std::vector<Consulta> despues,
+                                             const std::vector<Consulta> &preparar, bool &reutilizado)
+{
     fichero_ = 0;
     // The reader that read this file, still as it was then, reads it again; any other
     // file, or this one changed, is read by a fresh reader.
@@ -180,6 +203,7 @@ Esperado<std::uint64_t> SesionLector::Abrir(const QString &fichero)
         proceso_.reset();
         enCamino_.clear();
     }
+    reutilizado = proceso_ && usado_ && !sobreCanal_;
     if (!proceso_) {
         usado_ = false;
         if (sobreCanal_)
@@ -194,13 +218,16 @@ Esperado<std::uint64_t> SesionLector::Abrir(const QString &fichero)
             proceso_ = std::move(*iniciado);
         }
     }
-    // One write: the reader finds the queries waiting once it has opened the file.
+    // One write: the reader finds the queries waiting once it has opened the file, and
+    // those to prepare after them.
     QByteArray peticion = ProtocoloLector::TramaAbrir(fichero);
     for (Consulta &consulta : despues) {
         const std::uint32_t cursor = ++ultimoCursor_;
         peticion += ProtocoloLector::TramaConsulta(consulta, cursor);
         enCamino_.push_back({std::move(consulta), cursor});
     }
+    for (const Consulta &consulta : preparar)
+        peticion += ProtocoloLector::TramaPreparar(consulta);
     usado_ = true;
     leido_ = fichero;
     estadoLeido_.reset();
@@ -253,6 +280,19 @@ void SesionLector::Anticipar(std::vector<Consulta> consultas)
         return;
     }
     enCamino_.insert(enCamino_.end(), enviadas.begin(), enviadas.end());
+}
+
+void SesionLector::Preparar(std::vector<Consulta> consultas)
+{
+    if (!proceso_ || fichero_ == 0) {
+        porPreparar_ = std::move(consultas);
+        return;
+    }
+    QByteArray peticion;
+    for (const Consulta &consulta : consultas)
+        peticion += ProtocoloLector::TramaPreparar(consulta);
+    if (!peticion.isEmpty())
+        Avisar(peticion);
 }
 
 Esperado<SesionLector::Primeras> SesionLector::Consultar(std::uint64_t fichero, const Consulta &consulta,
@@ -311,7 +351,8 @@ Esperado<void> SesionLector::Siguiente(std::uint64_t fichero, std::uint32_t curs
 
 void SesionLector::Soltar(std::uint64_t fichero, std::uint32_t cursor)
 {
-    if (Abierto(fichero) && Descartar())
+    // No answer to wait for: the queries sent ahead stay, their answers still to come.
+    if (Abierto(fichero))
         Avisar(ProtocoloLector::TramaSoltar(cursor));
 }
 
@@ -454,4 +495,9 @@ Esperado<std::unique_ptr<LectorCatalogo>> FuenteProceso::AbrirFichero(const QStr
 void FuenteProceso::Anticipar(std::vector<Consulta> consultas)
 {
     sesion_->Anticipar(std::move(consultas));
+}
+
+void FuenteProceso::Preparar(std::vector<Consulta> consultas)
+{
+    sesion_->Preparar(std::move(consultas));
 }

@@ -31,6 +31,7 @@ public:
 
     Esperado<std::unique_ptr<LectorCatalogo>> AbrirFichero(const QString &fichero) override;
     void Anticipar(std::vector<Consulta> consultas) override;
+    void Preparar(std::vector<Consulta> consultas) override;
 
 private:
     friend std::unique_ptr<FuenteCatalogo> FuenteSobreCanal(Descriptor extremo);

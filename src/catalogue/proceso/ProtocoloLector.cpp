@@ -11,7 +11,14 @@ namespace {
 
 // The first byte of every answer, and of every request.
 enum : char { MarcaAbierto = 'A', MarcaFallo = 'F', MarcaResultado = 'R', MarcaLote = 'L' };
-enum : char { PideAbrir = 'O', PideCerrar = 'C', PideConsulta = 'Q', PideSiguiente = 'S', PideSoltar = 'X' };
+enum : char {
+    PideAbrir = 'O',
+    PideCerrar = 'C',
+    PideConsulta = 'Q',
+    PideSiguiente = 'S',
+    PideSoltar = 'X',
+    PidePreparar = 'P'
+};
 // After MarcaAbierto: which protocol the reader speaks, so that a program at the
 // reader's path that is not this build's reader is refused.
 constexpr char Firma[] = {'P', 'R', 'L', '1'};
@@ -367,6 +374,14 @@ QByteArray TramaConsulta(const Consulta &consulta, std::uint32_t cursor)
     return e.Terminar();
 }
 
+QByteArray TramaPreparar(const Consulta &consulta)
+{
+    Escritura e;
+    e.Byte(PidePreparar);
+    EscribirConsulta(e, consulta);
+    return e.Terminar();
+}
+
 QByteArray TramaSiguiente(std::uint32_t cursor)
 {
     return TramaCursor(PideSiguiente, cursor);
@@ -393,6 +408,11 @@ std::optional<Peticion> LeerPeticion(QByteArrayView carga)
     case PideConsulta:
         peticion.clase = Peticion::Clase::Consulta;
         peticion.cursor = l.Fijo<std::uint32_t>();
+        if (!LeerConsultaEn(l, peticion.consulta))
+            return std::nullopt;
+        break;
+    case PidePreparar:
+        peticion.clase = Peticion::Clase::Preparar;
         if (!LeerConsultaEn(l, peticion.consulta))
             return std::nullopt;
         break;

@@ -5,6 +5,7 @@
 #include "ErrorSistema.h"
 #include "Confinamiento.h"
 #include "EstadoFichero.h"
+#include "PrimerasGuardadas.h"
 #include "ProtocoloLector.h"
 #include "RutaBytes.h"
 
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <new>
 #include <optional>
@@ -78,6 +80,7 @@ public:
     ~FicheroDelLector()
     {
         guardado.reset();
+        primeras = {};
         if (datos_ != MAP_FAILED)
             munmap(datos_, tam_);
     }
@@ -88,6 +91,8 @@ public:
 
     std::unique_ptr<LectorCatalogo> guardado;
     bool Guardable() const { return bool(estado_); }
+    // Kept while the file is: only a file that may be opened again keeps any.
+    PrimerasGuardadas primeras;
 
 private:
     bool usado_ = false;
@@ -141,7 +146,8 @@ Esperado<std::unique_ptr<LectorCatalogo>> FicheroDelLector::Abrir(const AbrirFic
 }
 
 // The queries open on the file: each with its rows read and not yet sent, and its table
-// for the faulty reader's hook.
+// for the faulty reader's hook. A query answered from a kept first answer has no cursor
+// until its next rows are asked for: it is then run again past the rows that answer held.
 struct ConsultaAbierta
 {
     std::unique_ptr<CursorCatalogo> cursor;
@@ -151,22 +157,63 @@ struct ConsultaAbierta
     // The next answer, made while the window took in the last one (see Adelantar).
     QByteArray adelantada;
     bool fallida = false; // its rows could not be read: its answer says why
+    Consulta consulta;
+    std::size_t saltar = 0; // rows already sent, when it has no cursor yet
 };
 using Abiertas = std::unordered_map<std::uint32_t, ConsultaAbierta>;
 
 // An answer no end accepts fails its query instead: a row too large for any batch.
+bool CabeEnTrama(const QByteArray &trama)
+{
+    return trama.size() - qsizetype(ProtocoloLector::Cabecera) <= qsizetype(ProtocoloLector::MaximoCarga);
+}
+
 QByteArray Acotada(QByteArray trama, const QString &tabla)
 {
-    if (trama.size() - qsizetype(ProtocoloLector::Cabecera) <= qsizetype(ProtocoloLector::MaximoCarga))
+    if (CabeEnTrama(trama))
         return trama;
     return ProtocoloLector::TramaFallo(QStringLiteral("una fila de «%1» no cabe en una respuesta").arg(tabla));
 }
 
+// The query of a kept first answer run again, to the row after the last that answer held.
+bool Reanudar(ConsultaAbierta &abierta, LectorCatalogo &lector, QString &motivo)
+{
+    auto cursor = lector.Abrir(abierta.consulta);
+    if (!cursor) {
+        motivo = cursor.Motivo();
+        return false;
+    }
+    abierta.cursor = std::move(*cursor);
+    const std::size_t ancho = abierta.cursor->Columnas().size();
+    while (abierta.saltar > 0) {
+        auto leido = abierta.cursor->Leer(std::min(abierta.saltar, ProtocoloLector::FilasPorLoteDe(ancho)),
+                                          abierta.lote);
+        if (!leido) {
+            motivo = leido.Motivo();
+            return false;
+        }
+        if (abierta.lote.Filas() == 0)
+            break;
+        abierta.saltar -= std::min(abierta.saltar, abierta.lote.Filas());
+    }
+    abierta.lote.Vaciar();
+    abierta.desde = 0;
+    return true;
+}
+
 // The rows to send next: those read and not sent, or the next batch from the file.
-bool Leer(ConsultaAbierta &abierta, QString &motivo)
+bool Leer(ConsultaAbierta &abierta, LectorCatalogo *lector, QString &motivo)
 {
     if (abierta.desde < abierta.lote.Filas() || abierta.lote.fin)
         return true;
+    if (!abierta.cursor) {
+        if (!lector) {
+            motivo = QStringLiteral("la conexión no está abierta");
+            return false;
+        }
+        if (!Reanudar(abierta, *lector, motivo))
+            return false;
+    }
     const std::size_t ancho = abierta.cursor->Columnas().size();
     abierta.desde = 0;
     auto leido = abierta.cursor->Leer(ProtocoloLector::FilasPorLoteDe(ancho), abierta.lote);
@@ -175,31 +222,81 @@ bool Leer(ConsultaAbierta &abierta, QString &motivo)
     return bool(leido);
 }
 
+bool Terminada(const ConsultaAbierta &consulta)
+{
+    return consulta.lote.fin && consulta.desde == consulta.lote.Filas();
+}
+
+// A query's first answer, its columns and first rows, or why it fails; `abierta` is
+// left ready for its next rows.
+Esperado<QByteArray> PrimeraRespuesta(LectorCatalogo &lector, const Consulta &consulta, ConsultaAbierta &abierta)
+{
+    auto cursor = lector.Abrir(consulta);
+    if (!cursor)
+        return Fallo{cursor.Motivo()};
+    abierta.cursor = std::move(*cursor);
+    abierta.tabla = consulta.tabla;
+    abierta.consulta = consulta;
+    QString motivo;
+    if (!Leer(abierta, &lector, motivo))
+        return Fallo{motivo};
+    return ProtocoloLector::TramaResultado(abierta.cursor->Columnas(), abierta.lote, abierta.desde);
+}
+
+// Keeps a first answer of a query with a filter, while the file may be opened again.
+void Guardar(PrimerasGuardadas *primeras, const Consulta &consulta, const QByteArray &trama,
+             const ConsultaAbierta &abierta)
+{
+    if (primeras && consulta.filtro && CabeEnTrama(trama))
+        primeras->Guardar(consulta, {trama, abierta.desde, Terminada(abierta)});
+}
+
 // The first rows of a query, or why it fails; a query with rows still to come stays open.
-QByteArray Consultar(LectorCatalogo *lector, const ProtocoloLector::Peticion &peticion, Abiertas &abiertas)
+QByteArray Consultar(LectorCatalogo *lector, const ProtocoloLector::Peticion &peticion, Abiertas &abiertas,
+                     PrimerasGuardadas *primeras, const AntesDePaso &antes)
 {
     abiertas.erase(peticion.cursor);
     if (!lector)
         return ProtocoloLector::TramaFallo(QStringLiteral("la conexión no está abierta"));
-    auto cursor = lector->Abrir(peticion.consulta);
-    if (!cursor)
-        return ProtocoloLector::TramaFallo(cursor.Motivo());
-    ConsultaAbierta abierta{std::move(*cursor), {}, 0, peticion.consulta.tabla, {}, false};
-    QString motivo;
-    if (!Leer(abierta, motivo))
-        return ProtocoloLector::TramaFallo(motivo);
-    QByteArray trama = Acotada(ProtocoloLector::TramaResultado(abierta.cursor->Columnas(), abierta.lote, abierta.desde),
-                               abierta.tabla);
-    if (!(abierta.lote.fin && abierta.desde == abierta.lote.Filas()))
+    if (const auto *primera = primeras ? primeras->Buscar(peticion.consulta) : nullptr) {
+        if (antes)
+            antes(QStringLiteral("guardada ") + peticion.consulta.tabla);
+        if (!primera->terminada) {
+            ConsultaAbierta abierta;
+            abierta.tabla = peticion.consulta.tabla;
+            abierta.consulta = peticion.consulta;
+            abierta.saltar = primera->filas;
+            abiertas[peticion.cursor] = std::move(abierta);
+        }
+        return primera->trama;
+    }
+    ConsultaAbierta abierta;
+    auto trama = PrimeraRespuesta(*lector, peticion.consulta, abierta);
+    if (!trama)
+        return ProtocoloLector::TramaFallo(trama.Motivo());
+    Guardar(primeras, peticion.consulta, *trama, abierta);
+    QByteArray respuesta = Acotada(std::move(*trama), abierta.tabla);
+    if (!Terminada(abierta))
         abiertas[peticion.cursor] = std::move(abierta);
-    return trama;
+    return respuesta;
+}
+
+// The first answer of a query to prepare, kept for when the window asks for it. A failure
+// is not kept: the query, when asked for, fails on its own.
+void Preparar(LectorCatalogo &lector, const Consulta &consulta, PrimerasGuardadas &primeras)
+{
+    if (!consulta.filtro || primeras.Buscar(consulta))
+        return;
+    ConsultaAbierta abierta;
+    if (const auto trama = PrimeraRespuesta(lector, consulta, abierta))
+        Guardar(&primeras, consulta, *trama, abierta);
 }
 
 // The next answer of a query: the rows read and not sent, or the next batch from the file.
-QByteArray Trama(ConsultaAbierta &consulta)
+QByteArray Trama(ConsultaAbierta &consulta, LectorCatalogo *lector)
 {
     QString motivo;
-    if (!Leer(consulta, motivo)) {
+    if (!Leer(consulta, lector, motivo)) {
         consulta.fallida = true;
         return ProtocoloLector::TramaFallo(motivo);
     }
@@ -207,15 +304,10 @@ QByteArray Trama(ConsultaAbierta &consulta)
                    consulta.tabla);
 }
 
-bool Terminada(const ConsultaAbierta &consulta)
-{
-    return consulta.lote.fin && consulta.desde == consulta.lote.Filas();
-}
-
-QByteArray Siguiente(Abiertas::iterator abierta, Abiertas &abiertas)
+QByteArray Siguiente(Abiertas::iterator abierta, Abiertas &abiertas, LectorCatalogo *lector)
 {
     ConsultaAbierta &consulta = abierta->second;
-    QByteArray trama = consulta.adelantada.isEmpty() ? Trama(consulta) : std::exchange(consulta.adelantada, {});
+    QByteArray trama = consulta.adelantada.isEmpty() ? Trama(consulta, lector) : std::exchange(consulta.adelantada, {});
     if (Terminada(consulta) || consulta.fallida)
         abiertas.erase(abierta);
     return trama;
@@ -224,12 +316,12 @@ QByteArray Siguiente(Abiertas::iterator abierta, Abiertas &abiertas)
 // A query asked for its next rows is being read through: its next answer is made at once,
 // while the window takes in this one, so that the two processes work side by side rather
 // than in turns. Only when no request waits, so that none is held up by it.
-void Adelantar(Abiertas &abiertas, std::uint32_t cursor)
+void Adelantar(Abiertas &abiertas, std::uint32_t cursor, LectorCatalogo *lector)
 {
     const auto abierta = abiertas.find(cursor);
     if (abierta != abiertas.end() && abierta->second.adelantada.isEmpty() && !Terminada(abierta->second)
         && !abierta->second.fallida)
-        abierta->second.adelantada = Trama(abierta->second);
+        abierta->second.adelantada = Trama(abierta->second, lector);
 }
 
 } // namespace
@@ -249,6 +341,12 @@ int ServirCatalogo(int argc, char *[], const AbrirFicheroLector &abrir, const An
     FicheroDelLector fichero;
     std::unique_ptr<LectorCatalogo> lector;
     Abiertas abiertas;
+    // The queries to prepare, in the order asked; a few at most.
+    std::deque<Consulta> porPreparar;
+    constexpr std::size_t MaximoPorPreparar = 8;
+    const auto primeras = [&]() -> PrimerasGuardadas * {
+        return fichero.Guardable() ? &fichero.primeras : nullptr;
+    };
     const auto cerrar = [&] {
         abiertas.clear();
         if (lector && fichero.Guardable())
@@ -293,7 +391,11 @@ int ServirCatalogo(int argc, char *[], const AbrirFicheroLector &abrir, const An
             case Clase::Consulta:
                 if (antes)
                     antes(peticion->consulta.tabla);
-                respuesta = Consultar(lector.get(), *peticion, abiertas);
+                respuesta = Consultar(lector.get(), *peticion, abiertas, primeras(), antes);
+                break;
+            case Clase::Preparar:
+                if (porPreparar.size() < MaximoPorPreparar)
+                    porPreparar.push_back(peticion->consulta);
                 break;
             case Clase::Siguiente: {
                 const auto abierta = abiertas.find(peticion->cursor);
@@ -303,7 +405,7 @@ int ServirCatalogo(int argc, char *[], const AbrirFicheroLector &abrir, const An
                 }
                 if (antes)
                     antes(QStringLiteral("siguiente ") + abierta->second.tabla);
-                respuesta = Siguiente(abierta, abiertas);
+                respuesta = Siguiente(abierta, abiertas, lector.get());
                 break;
             }
             }
@@ -311,7 +413,18 @@ int ServirCatalogo(int argc, char *[], const AbrirFicheroLector &abrir, const An
                 return 1;
         }
         if (peticion->clase == Clase::Siguiente && !ventana.Llega(std::chrono::milliseconds(0)))
-            Adelantar(abiertas, peticion->cursor);
+            Adelantar(abiertas, peticion->cursor, lector.get());
+        // What there is to prepare is read while no request waits, on the file open or
+        // kept; only a file that may be opened again keeps what it prepares.
+        while (!porPreparar.empty() && !ventana.Llega(std::chrono::milliseconds(0))) {
+            LectorCatalogo *en = lector ? lector.get() : fichero.guardado.get();
+            if (en && primeras()) {
+                if (antes)
+                    antes(QStringLiteral("preparar ") + porPreparar.front().tabla);
+                Preparar(*en, porPreparar.front(), *primeras());
+            }
+            porPreparar.pop_front();
+        }
         // Between the queries of a connection the heap is kept: handing it back after
         // each answer made every batch fault its pages in afresh.
         if (peticion->clase == Clase::Cerrar)

@@ -15,8 +15,10 @@
 #include <memory>
 
 // Called with "abrir" before a file is opened, with each query's table name before it
-// runs, and with "siguiente <table>" before each later batch of its rows; the real
-// reader passes nothing. The test suite's faulty reader misbehaves here.
+// runs, with "guardada <table>" before a kept first answer goes, with "siguiente
+// <table>" before each later batch of its rows, and with "preparar <table>" before a
+// query is prepared; the real reader passes nothing. The test suite's faulty reader
+// misbehaves here.
 using AntesDePaso = std::function<void(const QString &paso)>;
 
 // Reads a catalogue from the file's image in memory (`fichero` names it in messages);

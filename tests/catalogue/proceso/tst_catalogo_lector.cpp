@@ -628,6 +628,75 @@ private slots:
         QVERIFY(conexion.Close());
     }
 
+    // A family's programs asked for again on the same unchanged file are answered with the
+    // first answer the reader kept, whether a query gave it before or the reader prepared
+    // it: the rows and their stored places are the file's, past that first answer too.
+    void primerasGuardadas_data()
+    {
+        QTest::addColumn<bool>("preparada");
+        QTest::newRow("leída antes") << false;
+        QTest::newRow("preparada") << true;
+    }
+
+    void primerasGuardadas()
+    {
+        QFETCH(bool, preparada);
+        const QString ruta = CatalogoPrueba(QStringLiteral("grande"));
+        const QString consulta = QStringLiteral("SELECT * FROM programas WHERE familia=1");
+        const auto directo = AbrirLectorMdb(ruta);
+        QVERIFY(directo);
+        const auto esperado = Ejecutar(**directo, *AnalizarConsulta(consulta));
+        QVERIFY(esperado);
+        QVERIFY(esperado->filas.Filas() > ProtocoloLector::FilasPorLote);
+        const auto mismasFilas = [&](Conexion &conexion) {
+            Recordset rs;
+            if (!rs.Open(consulta, conexion, adOpenForwardOnly, adLockReadOnly))
+                return false;
+            const Resultado &filas = esperado->filas;
+            for (std::size_t fila = 0; fila < filas.Filas(); ++fila) {
+                if (rs.Eof() != false || rs.FilaAlmacenada() != esperado->posiciones[fila])
+                    return false;
+                for (std::size_t c = 0; c < filas.columnas.size(); ++c) {
+                    const auto valor = rs.Fields(filas.columnas[c].nombre);
+                    if (!valor || !Identicos(*valor, filas.Valor(fila, c)))
+                        return false;
+                }
+                rs.MoveNext();
+            }
+            return rs.Eof() == true;
+        };
+        Conexion conexion;
+        conexion.EstablecerConnectionString(CadenaJet(ruta));
+        if (preparada)
+            conexion.Preparar({consulta});
+        QVERIFY(conexion.Open());
+        if (!preparada)
+            QVERIFY(mismasFilas(conexion));
+        QVERIFY(conexion.Close());
+        QVERIFY(conexion.Open());
+        QVERIFY(mismasFilas(conexion));
+        QVERIFY(conexion.Close());
+    }
+
+    // The second time, the family's programs come from what the reader kept: a reader
+    // that ends there ends that query.
+    void primeraGuardadaUsada()
+    {
+        qputenv("PRECIOS_PRUEBA_AVERIA", "guardada programas:salir");
+        const QString consulta = QStringLiteral("SELECT * FROM programas WHERE familia=2");
+        Conexion conexion(LectorEn(Averiado()));
+        conexion.EstablecerConnectionString(CadenaJet(CatalogoPrueba(QStringLiteral("grande"))));
+        QVERIFY(conexion.Open());
+        QCOMPARE(Filas(conexion, consulta, {QStringLiteral("programa")})->size(), 10);
+        QVERIFY(conexion.Close());
+        QVERIFY(conexion.Open());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^No se puede abrir ")
+                                                              + QRegularExpression::escape(consulta)
+                                                              + " - el lector terminó con el código 3"));
+        QVERIFY(!Filas(conexion, consulta, {QStringLiteral("programa")}));
+        QVERIFY(SinHijos());
+    }
+
     // A reader that dies between two answers of a query: the rows given stay, the next
     // MoveNext fails with the reason, the connection closes, and the next Open reads.
     void lectorMuereEntreLotes()
