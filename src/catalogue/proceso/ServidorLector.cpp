@@ -91,6 +91,14 @@ public:
 
     std::unique_ptr<LectorCatalogo> guardado;
     bool Guardable() const { return bool(estado_); }
+    // The pages of the image read so far leave the reader's memory; the next read of any
+    // of them maps it again from the system's cache of the file. After each answer, so
+    // that the reader holds no more of the file than one answer reads.
+    void OlvidarPaginas() const
+    {
+        if (datos_ != MAP_FAILED)
+            madvise(datos_, tam_, MADV_DONTNEED);
+    }
     // Kept while the file is: only a file that may be opened again keeps any.
     PrimerasGuardadas primeras;
 
@@ -159,6 +167,7 @@ struct ConsultaAbierta
     bool fallida = false; // its rows could not be read: its answer says why
     Consulta consulta;
     std::size_t saltar = 0; // rows already sent, when it has no cursor yet
+    std::size_t enviadas = 0; // rows sent so far
 };
 using Abiertas = std::unordered_map<std::uint32_t, ConsultaAbierta>;
 
@@ -227,6 +236,18 @@ bool Terminada(const ConsultaAbierta &consulta)
     return consulta.lote.fin && consulta.desde == consulta.lote.Filas();
 }
 
+// Rows sent are not kept: a query left open once its list is full would otherwise hold
+// its last batch until the window lets it go.
+void SoltarEnviadas(ConsultaAbierta &abierta)
+{
+    if (abierta.desde < abierta.lote.Filas())
+        return;
+    LoteFilas vacio;
+    vacio.fin = abierta.lote.fin;
+    abierta.lote = std::move(vacio);
+    abierta.desde = 0;
+}
+
 // A query's first answer, its columns and first rows, or why it fails; `abierta` is
 // left ready for its next rows.
 Esperado<QByteArray> PrimeraRespuesta(LectorCatalogo &lector, const Consulta &consulta, ConsultaAbierta &abierta)
@@ -240,7 +261,11 @@ Esperado<QByteArray> PrimeraRespuesta(LectorCatalogo &lector, const Consulta &co
     QString motivo;
     if (!Leer(abierta, &lector, motivo))
         return Fallo{motivo};
-    return ProtocoloLector::TramaResultado(abierta.cursor->Columnas(), abierta.lote, abierta.desde);
+    const std::size_t desde = abierta.desde;
+    QByteArray trama = ProtocoloLector::TramaResultado(abierta.cursor->Columnas(), abierta.lote, abierta.desde);
+    abierta.enviadas += abierta.desde - desde;
+    SoltarEnviadas(abierta);
+    return trama;
 }
 
 // Keeps a first answer of a query with a filter, while the file may be opened again.
@@ -248,7 +273,7 @@ void Guardar(PrimerasGuardadas *primeras, const Consulta &consulta, const QByteA
              const ConsultaAbierta &abierta)
 {
     if (primeras && consulta.filtro && CabeEnTrama(trama))
-        primeras->Guardar(consulta, {trama, abierta.desde, Terminada(abierta)});
+        primeras->Guardar(consulta, {trama, abierta.enviadas, Terminada(abierta)});
 }
 
 // The first rows of a query, or why it fails; a query with rows still to come stays open.
@@ -300,8 +325,9 @@ QByteArray Trama(ConsultaAbierta &consulta, LectorCatalogo *lector)
         consulta.fallida = true;
         return ProtocoloLector::TramaFallo(motivo);
     }
-    return Acotada(ProtocoloLector::TramaLote(consulta.cursor->Columnas().size(), consulta.lote, consulta.desde),
-                   consulta.tabla);
+    QByteArray trama = ProtocoloLector::TramaLote(consulta.cursor->Columnas().size(), consulta.lote, consulta.desde);
+    SoltarEnviadas(consulta);
+    return Acotada(std::move(trama), consulta.tabla);
 }
 
 QByteArray Siguiente(Abiertas::iterator abierta, Abiertas &abiertas, LectorCatalogo *lector)
@@ -411,6 +437,8 @@ int ServirCatalogo(int argc, char *[], const AbrirFicheroLector &abrir, const An
             }
             if (!respuesta.isEmpty() && ventana.Enviar(respuesta, std::nullopt))
                 return 1;
+            if (!respuesta.isEmpty())
+                fichero.OlvidarPaginas();
         }
         if (peticion->clase == Clase::Siguiente && !ventana.Llega(std::chrono::milliseconds(0)))
             Adelantar(abiertas, peticion->cursor, lector.get());
@@ -422,6 +450,7 @@ int ServirCatalogo(int argc, char *[], const AbrirFicheroLector &abrir, const An
                 if (antes)
                     antes(QStringLiteral("preparar ") + porPreparar.front().tabla);
                 Preparar(*en, porPreparar.front(), *primeras());
+                fichero.OlvidarPaginas();
             }
             porPreparar.pop_front();
         }
