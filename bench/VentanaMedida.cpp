@@ -5,7 +5,10 @@
 //   --sin-carga       the window with its controls but no Form_Load: no reader, no catalogue
 //   --lector PROGRAMA the reader program to start in place of the one beside this one
 
+#include "CargaListas.h"
 #include "Conexion.h"
+#include "RutaCatalogo.h"
+#include "RutaLector.h"
 #include "frmPrincipal.h"
 
 #include <QApplication>
@@ -63,12 +66,9 @@ int main(int argc, char *argv[])
     }
     if (carpeta.isEmpty())
         return 2;
-    if (cargar) {
-        if (lector.isEmpty())
-            PrepararLectorDelPrograma();
-        else
-            PrepararLector(lector);
-    }
+    // As the program's main does.
+    if (cargar)
+        PrepararArranque(lector.isEmpty() ? RutaLector() : lector, RutaCatalogo(carpeta));
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("local.precios.PreciosActualizaciones"));
     frmPrincipal ventana(carpeta, nullptr, lector.isEmpty() ? LectorDelPrograma() : LectorEn(lector));

@@ -29,9 +29,38 @@ void PrepararLector(const QString &programa)
     FuenteProceso::Preparar(programa);
 }
 
+namespace {
+
+// The queries up to the first that does not parse: its row set fails on its own, and the
+// order of the rest is kept.
+std::vector<Consulta> Analizadas(const QStringList &consultas)
+{
+    std::vector<Consulta> analizadas;
+    for (const QString &texto : consultas) {
+        auto consulta = AnalizarConsulta(texto);
+        if (!consulta)
+            break;
+        analizadas.push_back(std::move(*consulta));
+    }
+    return analizadas;
+}
+
+} // namespace
+
 void PrepararLectorDelPrograma()
 {
     PrepararLector(RutaLector());
+}
+
+void PrepararLector(const QString &programa, const QString &textoConexion, const QStringList &consultas,
+                    const QStringList &preparadas)
+{
+    const auto cadena = AnalizarCadenaConexion(textoConexion);
+    if (!cadena) {
+        PrepararLector(programa); // the opening fails on its own
+        return;
+    }
+    FuenteProceso::PrepararApertura(programa, cadena->origenDatos, Analizadas(consultas), Analizadas(preparadas));
 }
 
 Conexion::Conexion(FabricaFuente fabrica) : fabrica_(std::move(fabrica)) {}
@@ -105,23 +134,6 @@ bool Conexion::EstaAbierta() const
     return lector_ && lector_->Abierto();
 }
 
-namespace {
-
-// The queries up to the first that does not parse: its row set fails on its own, and the
-// order of the rest is kept.
-std::vector<Consulta> Analizadas(const QStringList &consultas)
-{
-    std::vector<Consulta> analizadas;
-    for (const QString &texto : consultas) {
-        auto consulta = AnalizarConsulta(texto);
-        if (!consulta)
-            break;
-        analizadas.push_back(std::move(*consulta));
-    }
-    return analizadas;
-}
-
-} // namespace
 
 void Conexion::Anticipar(const QStringList &consultas)
 {

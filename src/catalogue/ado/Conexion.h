@@ -19,6 +19,11 @@ FabricaFuente LectorDelPrograma();
 // Starts a reader of that program now, for the first connection reading with it to take:
 // the program calls it first thing, so that the reader loads while the window is built.
 void PrepararLector(const QString &programa);
+// The same, asking it at once to open the connection text's file, run `consultas` and
+// prepare `preparadas` (see Conexion::Anticipar and Preparar): the first connection to
+// open exactly that, on the file as it is then, takes its answers as they come.
+void PrepararLector(const QString &programa, const QString &textoConexion, const QStringList &consultas,
+                    const QStringList &preparadas);
 // The same for the reader installed beside this program.
 void PrepararLectorDelPrograma();
 

@@ -269,10 +269,31 @@ QString ConsultaProgramas(int familia)
     return QStringLiteral("SELECT * FROM programas WHERE familia=") + QString::number(familia);
 }
 
+namespace {
+
+// The start-up's queries, sent ahead with its opening.
+QStringList ConsultasDeListas()
+{
+    return {ConsultaFamilias, ConsultaAnyos, ConsultaPuestos};
+}
+
+// What the window reads after them: family 1's programs.
+QStringList ConsultasDePrimeraFamilia()
+{
+    return {ConsultaProgramas(1)};
+}
+
+} // namespace
+
+void PrepararArranque(const QString &programaLector, const QString &fichero)
+{
+    PrepararLector(programaLector, TextoConexion(fichero), ConsultasDeListas(), ConsultasDePrimeraFamilia());
+}
+
 ListasCatalogo LeerListas(Conexion &conexion, const QLocale &regional)
 {
     ListasCatalogo listas;
-    conexion.Anticipar({ConsultaFamilias, ConsultaAnyos, ConsultaPuestos});
+    conexion.Anticipar(ConsultasDeListas());
     listas.conexionAbierta = conexion.Open();
     if (!listas.conexionAbierta)
         listas.motivoConexion = UltimoError(conexion);
@@ -287,7 +308,7 @@ ListasCatalogo LeerListas(Conexion &conexion, const QLocale &regional)
 
 void PrepararPrimeraFamilia(Conexion &conexion)
 {
-    conexion.Preparar({ConsultaProgramas(1)});
+    conexion.Preparar(ConsultasDePrimeraFamilia());
 }
 
 ListaLeida LeerProgramasDeFamilia(Conexion &conexion, int familia, const QLocale &regional)

@@ -24,6 +24,17 @@ Fallo SinLector()
 
 } // namespace
 
+// What a prepared reader was asked before any source took it: to open that file and run
+// those queries, and prepare those, with cursors numbered from 1.
+struct AperturaAdelantada
+{
+    QString fichero;
+    std::optional<EstadoFichero> estado; // the file's, just before it was asked
+    bool asentado = false;               // whether that state could vouch for a reuse
+    std::vector<Consulta> consultas;
+    std::vector<Consulta> preparadas;
+};
+
 // The reader process and what the window has asked of it. Answers come in the order of
 // the requests, and every request but the queries sent ahead is answered before the next
 // one goes; so the answers still in the channel are always those of the queries sent
@@ -55,8 +66,14 @@ public:
                              Reloj::time_point plazo);
     void Soltar(std::uint64_t fichero, std::uint32_t cursor);
 
-    // The reader started ahead for that program, if it is still waiting.
-    static std::unique_ptr<ProcesoLector> TomarPreparado(const QString &programa);
+    // The reader started ahead for that program, if it is still waiting, and what it was
+    // asked to open.
+    struct Preparado
+    {
+        std::unique_ptr<ProcesoLector> proceso;
+        std::optional<AperturaAdelantada> apertura;
+    };
+    static Preparado TomarPreparado(const QString &programa);
 
 private:
     struct Anticipada
@@ -102,6 +119,7 @@ struct LectorPreparado
 {
     QString programa;
     std::unique_ptr<ProcesoLector> proceso;
+    std::optional<AperturaAdelantada> apertura;
 };
 
 LectorPreparado &Preparados()
@@ -164,12 +182,12 @@ Esperado<void> SesionLector::Descartar()
     return {};
 }
 
-std::unique_ptr<ProcesoLector> SesionLector::TomarPreparado(const QString &programa)
+SesionLector::Preparado SesionLector::TomarPreparado(const QString &programa)
 {
     LectorPreparado &preparado = Preparados();
     if (preparado.programa != programa)
-        return nullptr;
-    return std::move(preparado.proceso);
+        return {};
+    return {std::move(preparado.proceso), std::exchange(preparado.apertura, std::nullopt)};
 }
 
 Esperado<std::uint64_t> SesionLector::Abrir(const QString &fichero)
@@ -198,20 +216,33 @@ Esperado<std::uint64_t> SesionLector::AbrirEn(const QString &fichero, std::vecto
     const auto estado = EstadoDe(fichero);
     // Judged before the reader judges it: a file that has settled now has settled when the
     // reader looks, so this side never counts on a reuse the reader would refuse.
-    const bool asentado = estado && CambiadoAntesDeAhora(*estado);
+    bool asentado = estado && CambiadoAntesDeAhora(*estado);
     if (proceso_ && usado_ && !sobreCanal_ && !(fichero == leido_ && estado && estado == estadoLeido_)) {
         proceso_.reset();
         enCamino_.clear();
     }
     reutilizado = proceso_ && usado_ && !sobreCanal_;
+    // A prepared reader asked ahead for exactly this opening, of the file as it is now:
+    // its answers are already on their way.
+    bool adelantada = false;
     if (!proceso_) {
         usado_ = false;
         if (sobreCanal_)
             return Fallo{QStringLiteral("el lector se perdió")};
         // The reader stays from one opening to the next; only a lost one is replaced.
-        if (auto preparado = TomarPreparado(programa_)) {
-            proceso_ = std::move(preparado);
-        } else {
+        if (auto preparado = TomarPreparado(programa_); preparado.proceso) {
+            const auto &apertura = preparado.apertura;
+            // Only a state that could vouch for the file then says it is the same file now.
+            adelantada = apertura && apertura->asentado && apertura->fichero == fichero && apertura->estado == estado
+                         && apertura->consultas == despues && apertura->preparadas == preparar;
+            // One asked for another opening has opened its one file: it is no use here.
+            if (adelantada || !apertura) {
+                proceso_ = std::move(preparado.proceso);
+                if (adelantada)
+                    asentado = apertura->asentado;
+            }
+        }
+        if (!proceso_) {
             auto iniciado = ProcesoLector::Iniciar(programa_);
             if (!iniciado)
                 return Fallo{iniciado.Motivo()};
@@ -221,18 +252,22 @@ Esperado<std::uint64_t> SesionLector::AbrirEn(const QString &fichero, std::vecto
     // One write: the reader finds the queries waiting once it has opened the file, and
     // those to prepare after them.
     QByteArray peticion = ProtocoloLector::TramaAbrir(fichero);
+    std::uint32_t numeroAdelantado = 0; // the cursors asked ahead are numbered from 1
     for (Consulta &consulta : despues) {
-        const std::uint32_t cursor = ++ultimoCursor_;
+        const std::uint32_t cursor = adelantada ? ++numeroAdelantado : ++ultimoCursor_;
         peticion += ProtocoloLector::TramaConsulta(consulta, cursor);
         enCamino_.push_back({std::move(consulta), cursor});
     }
+    ultimoCursor_ = std::max(ultimoCursor_, numeroAdelantado);
     for (const Consulta &consulta : preparar)
         peticion += ProtocoloLector::TramaPreparar(consulta);
     usado_ = true;
     leido_ = fichero;
     estadoLeido_.reset();
-    if (const auto falla = proceso_->Canal().Enviar(peticion, Reloj::now() + LimiteTiempoLector))
-        return Perder(*falla);
+    if (!adelantada) {
+        if (const auto falla = proceso_->Canal().Enviar(peticion, Reloj::now() + LimiteTiempoLector))
+            return Perder(*falla);
+    }
     auto respuesta = Recibir(Reloj::now() + LimiteTiempoLector, 0);
     if (!respuesta)
         return Fallo{respuesta.Motivo()};
@@ -482,6 +517,31 @@ void FuenteProceso::Preparar(const QString &programa)
     LectorPreparado &preparado = Preparados();
     preparado.programa = programa;
     preparado.proceso = iniciado ? std::move(*iniciado) : nullptr;
+    preparado.apertura.reset();
+}
+
+void FuenteProceso::PrepararApertura(const QString &programa, const QString &fichero,
+                                     std::vector<Consulta> consultas, std::vector<Consulta> preparadas)
+{
+    Preparar(programa);
+    LectorPreparado &preparado = Preparados();
+    if (!preparado.proceso)
+        return;
+    AperturaAdelantada apertura{fichero, EstadoDe(fichero), false, std::move(consultas), std::move(preparadas)};
+    // Judged before the reader judges it, as an opening does.
+    apertura.asentado = apertura.estado && CambiadoAntesDeAhora(*apertura.estado);
+    QByteArray peticion = ProtocoloLector::TramaAbrir(fichero);
+    std::uint32_t cursor = 0;
+    for (const Consulta &consulta : apertura.consultas)
+        peticion += ProtocoloLector::TramaConsulta(consulta, ++cursor);
+    for (const Consulta &consulta : apertura.preparadas)
+        peticion += ProtocoloLector::TramaPreparar(consulta);
+    // A reader that takes no request is no use to anyone: the opening starts another.
+    if (preparado.proceso->Canal().Enviar(peticion, Reloj::now() + LimiteTiempoLector)) {
+        preparado.proceso.reset();
+        return;
+    }
+    preparado.apertura = std::move(apertura);
 }
 
 Esperado<std::unique_ptr<LectorCatalogo>> FuenteProceso::AbrirFichero(const QString &fichero)

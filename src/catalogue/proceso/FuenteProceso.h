@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class SesionLector;
 
@@ -28,6 +29,11 @@ public:
     // loads while the window is being built. One waits at a time; one that no source
     // takes ends with the program.
     static void Preparar(const QString &programa);
+    // The same, asking it at once to open that file and run those queries, then prepare
+    // those: the first source to open exactly that, on the file as it is then, takes the
+    // answers; any other opening gets a fresh reader.
+    static void PrepararApertura(const QString &programa, const QString &fichero, std::vector<Consulta> consultas,
+                                 std::vector<Consulta> preparadas);
 
     Esperado<std::unique_ptr<LectorCatalogo>> AbrirFichero(const QString &fichero) override;
     void Anticipar(std::vector<Consulta> consultas) override;
