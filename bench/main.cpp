@@ -407,16 +407,22 @@ void Imprimir(const std::vector<std::unique_ptr<Tamano>> &tamanos, const Resto &
     informe.Fila({QStringLiteral("start-up as a process (exec to first paint): demo / no catalogue / bare window"), nada,
                   TextoTiempo(r.procesoDemo.Mediana()) + QStringLiteral(" / ") + TextoTiempo(r.procesoNinguno.Mediana())
                       + QStringLiteral(" / ") + TextoTiempo(r.procesoDesnuda.Mediana())});
+    // The target is on the program as it starts: its reader starts before the toolkit,
+    // and reads while the toolkit starts. In this process the toolkit is up already, so
+    // the reader's own start (its loader mapping QtCore and ICU, about 3 ms) overlaps
+    // nothing, and a bare window takes less than that.
     auto pares = [&](const QString &nombre, const Muestras &razon, const Muestras &enProceso) {
         informe.Fila({nombre.arg(razon.valores.size()), nada, Veces(razon.Mediana())}, QStringLiteral("≤ 1.05 ×"),
                      razon.Mediana() <= 1.05);
-        informe.Fila({QStringLiteral("   the same as processes, exec to first paint (informative)"), nada,
-                      Veces(enProceso.Mediana())});
+        informe.Fila({QStringLiteral("   the same in process, from building the window to its first paint (informative)"),
+                      nada, Veces(enProceso.Mediana())});
     };
-    pares(QStringLiteral("start-up with the demo catalogue / with no catalogue, in process (median of %1 pairs)"),
-          r.demoSobreNinguno, r.procesoDemoSobreNinguno);
-    pares(QStringLiteral("start-up with no catalogue / bare window, same controls, no reader, in process (median of %1 pairs)"),
-          r.ningunoSobreDesnuda, r.procesoNingunoSobreDesnuda);
+    pares(QStringLiteral("start-up with the demo catalogue / with no catalogue, as processes, exec to first paint "
+                         "(median of %1 pairs)"),
+          r.procesoDemoSobreNinguno, r.demoSobreNinguno);
+    pares(QStringLiteral("start-up with no catalogue / bare window, same controls, no reader, as processes, exec to "
+                         "first paint (median of %1 pairs)"),
+          r.procesoNingunoSobreDesnuda, r.ningunoSobreDesnuda);
 
     // Memory.
     double suma[2];
