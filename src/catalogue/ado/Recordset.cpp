@@ -74,6 +74,21 @@ const ValorCampo *Recordset::Campo(const QString &columna) const
     return &lote_.valores[fila_ * cursor_->Columnas().size() + *indice];
 }
 
+std::optional<std::size_t> Recordset::IndiceColumna(const QString &columna) const
+{
+    if (!cursor_)
+        return std::nullopt;
+    return BuscarColumna(cursor_->Columnas(), columna);
+}
+
+const ValorCampo *Recordset::Campo(std::size_t columna) const
+{
+    const std::size_t ancho = cursor_ ? cursor_->Columnas().size() : 0;
+    if (!EnFila() || columna >= ancho)
+        return nullptr;
+    return &lote_.valores[fila_ * ancho + columna];
+}
+
 std::optional<std::uint32_t> Recordset::FilaAlmacenada() const
 {
     if (!EnFila())

@@ -42,6 +42,11 @@ public:
     // The same value where the row set holds it, not copied (a loader reads a few values
     // of every row); null when Fields gives nothing. Valid until the row set moves.
     const ValorCampo *Campo(const QString &columna) const;
+    // The place of a named column, for a loader that reads it on every row: matched once
+    // for the query, not once a row. Nothing on a closed row set or for no such column.
+    std::optional<std::size_t> IndiceColumna(const QString &columna) const;
+    // The value at that place in the current row, as Campo gives it by name.
+    const ValorCampo *Campo(std::size_t columna) const;
 
     // The current row's place in its table as stored, counted from 1.
     std::optional<std::uint32_t> FilaAlmacenada() const;

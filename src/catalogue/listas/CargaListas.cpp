@@ -4,13 +4,13 @@
 #include "Avisos.h"
 #include "Conexion.h"
 #include "Diagnostico.h"
+#include "PiezaTexto.h"
 #include "Recordset.h"
 #include "TextoVisible.h"
 
-#include <QStringBuilder>
-
+#include <algorithm>
 #include <cmath>
-#include <functional>
+#include <iterator>
 #include <type_traits>
 #include <optional>
 #include <utility>
@@ -26,47 +26,35 @@ struct Fila
     QString motivo;
 };
 
-using FormarFila = std::function<Fila(const Recordset &)>;
-
 Fila Fallo(const QString &columna, const QString &motivo)
 {
     return {QString(), std::nullopt, columna, motivo};
 }
 
+// A column a list reads on every row: its name, and its place in the query once open,
+// looked up once for the query instead of once for each row.
+struct ColumnaLeida
+{
+    QString nombre;
+    std::optional<std::size_t> indice;
+
+    void Buscar(const Recordset &rs) { indice = rs.IndiceColumna(nombre); }
+};
+
 // The value as the row set holds it: copying each value of each row cost more than
 // forming its entry.
-const ValorCampo *Leer(const Recordset &rs, const QString &columna, Fila &fallo)
+const ValorCampo *Leer(const Recordset &rs, const ColumnaLeida &columna, Fila &fallo)
 {
-    const ValorCampo *valor = rs.Campo(columna);
+    const ValorCampo *valor = columna.indice ? rs.Campo(*columna.indice) : nullptr;
     if (!valor)
-        fallo = Fallo(columna, QStringLiteral("no hay tal columna"));
+        fallo = Fallo(columna.nombre, QStringLiteral("no hay tal columna"));
     return valor;
 }
 
-// A column's value converted, or the reason it cannot be: only a null has no text, and a
-// number fails on a null or on a text that is none.
-template <typename Conversion>
-auto Convertido(const Recordset &rs, const QString &columna, Fila &fallo, Conversion convertir)
-    -> decltype(convertir(std::declval<const ValorCampo &>()))
+// Why a value gives no number: a null, or a text that is none.
+Fila SinNumero(const QString &columna, const ValorCampo &valor)
 {
-    const ValorCampo *valor = Leer(rs, columna, fallo);
-    if (!valor)
-        return std::nullopt;
-    auto convertido = convertir(*valor);
-    if (!convertido)
-        fallo = Fallo(columna, valor->EsNulo() ? QStringLiteral("valor nulo") : QStringLiteral("no es un número"));
-    return convertido;
-}
-
-std::optional<QString> Texto(const Recordset &rs, const QString &columna, const SignosRegionales &signos,
-                             Fila &fallo)
-{
-    return Convertido(rs, columna, fallo, [&](const ValorCampo &v) { return v.Texto(signos); });
-}
-
-std::optional<double> Numero(const Recordset &rs, const QString &columna, const QLocale &regional, Fila &fallo)
-{
-    return Convertido(rs, columna, fallo, [&](const ValorCampo &v) { return v.Numero(regional); });
+    return Fallo(columna, valor.EsNulo() ? QStringLiteral("valor nulo") : QStringLiteral("no es un número"));
 }
 
 // The row's key values, for the record of a row left out: those of `columnas` it has.
@@ -93,8 +81,9 @@ QString UltimoError(const Conexion &conexion)
 // One row into the list, as the window takes it: its entry and value, or its record as
 // a row left out (warned of when `avisar`). False, and nothing taken, once the list is
 // full: a row past it would never be shown.
+template <typename Forma>
 bool TomarFila(ListaLeida &lista, const Recordset &rs, const QStringList &claves, bool conValores,
-               const FormarFila &formar, const QLocale &regional, bool avisar)
+               Forma &formar, const QLocale &regional, bool avisar)
 {
     if (lista.textos.size() >= MaximoEntradas) {
         lista.llena = true;
@@ -124,11 +113,13 @@ bool TomarFila(ListaLeida &lista, const Recordset &rs, const QStringList &claves
     return true;
 }
 
-// Opens the query, hands every row to `formar`, keeps what it forms, and closes. A row
-// left out is recorded with its stored place and its values in `claves`.
+// Opens the query, hands every row to `formar` (its columns found once the query is
+// open), keeps what it forms, and closes. A row left out is recorded with its stored
+// place and its values in `claves`.
+template <typename Forma>
 ListaLeida LeerLista(Recordset &rs, Conexion &conexion, const QString &consulta,
                      const QString &tabla, const QStringList &claves, bool conValores,
-                     const FormarFila &formar, const QLocale &regional)
+                     Forma formar, const QLocale &regional)
 {
     ListaLeida lista;
     lista.tabla = tabla;
@@ -138,6 +129,7 @@ ListaLeida LeerLista(Recordset &rs, Conexion &conexion, const QString &consulta,
         Avisar(TextoFalloLista(lista));
         return lista;
     }
+    formar.Buscar(rs);
     while (rs.Eof() == false) {
         // Past a full list the rest of the query is not read.
         if (!TomarFila(lista, rs, claves, conValores, formar, regional, true))
@@ -159,39 +151,77 @@ ListaLeida LeerLista(Recordset &rs, Conexion &conexion, const QString &consulta,
 }
 
 // A list entry from one column and a table value from another; either missing drops the row.
-FormarFila TextoYNumero(const QString &columnaTexto, const QString &columnaNumero,
-                        const QLocale &regional)
+class TextoYNumero
 {
-    // The separators are read once for the list, not once for each entry.
-    return [=, signos = SignosRegionales(regional)](const Recordset &rs) {
+public:
+    TextoYNumero(const QString &columnaTexto, const QString &columnaNumero, const QLocale &regional)
+        : texto_{columnaTexto, {}}, numero_{columnaNumero, {}}, regional_(regional), signos_(regional)
+    {
+    }
+
+    void Buscar(const Recordset &rs)
+    {
+        texto_.Buscar(rs);
+        numero_.Buscar(rs);
+    }
+
+    Fila operator()(const Recordset &rs) const
+    {
         Fila fila;
-        const auto texto = Texto(rs, columnaTexto, signos, fila);
+        const ValorCampo *texto = Leer(rs, texto_, fila);
         if (!texto)
             return fila;
-        const auto numero = Numero(rs, columnaNumero, regional, fila);
+        const PiezaTexto pieza(*texto, signos_);
+        if (pieza.Nula())
+            return Fallo(texto_.nombre, QStringLiteral("valor nulo"));
+        const ValorCampo *numero = Leer(rs, numero_, fila);
         if (!numero)
             return fila;
-        return Fila{*texto, numero, QString(), QString()};
-    };
-}
+        fila.valor = numero->Numero(regional_);
+        if (!fila.valor)
+            return SinNumero(numero_.nombre, *numero);
+        fila.texto = pieza.Texto();
+        return fila;
+    }
 
+private:
+    ColumnaLeida texto_;
+    ColumnaLeida numero_;
+    const QLocale &regional_;
+    // The separators are read once for the list, not once for each entry.
+    SignosRegionales signos_;
+};
 
 const auto ConsultaFamilias = QStringLiteral("SELECT * FROM familias ORDER BY indice");
 const auto ConsultaAnyos = QStringLiteral("SELECT * FROM anyos ORDER BY anyo");
 const auto ConsultaPuestos = QStringLiteral("SELECT * FROM puestos");
 
+// A null name still takes its place in the list, so that every later family keeps its
+// family number; only a name that cannot be read at all adds no entry.
+class NombreDeFamilia
+{
+public:
+    explicit NombreDeFamilia(const QLocale &regional) : regional_(regional) {}
+
+    void Buscar(const Recordset &rs) { nombre_.Buscar(rs); }
+
+    Fila operator()(const Recordset &rs) const
+    {
+        Fila fila;
+        if (const ValorCampo *nombre = Leer(rs, nombre_, fila))
+            fila.texto = nombre->Texto(regional_).value_or(QString());
+        return fila;
+    }
+
+private:
+    ColumnaLeida nombre_{QStringLiteral("nombre"), {}};
+    const QLocale &regional_;
+};
+
 ListaLeida LeerFamilias(Recordset &rs, Conexion &conexion, const QLocale &regional)
 {
-    // A null name still takes its place in the list, so that every later family keeps its
-    // family number; only a name that cannot be read at all adds no entry.
     return LeerLista(rs, conexion, ConsultaFamilias, QStringLiteral("familias"), {QStringLiteral("indice")},
-                     false, [&](const Recordset &rs) {
-                         Fila fila;
-                         const ValorCampo *nombre = Leer(rs, QStringLiteral("nombre"), fila);
-                         if (nombre)
-                             fila.texto = nombre->Texto(regional).value_or(QString());
-                         return fila;
-                     }, regional);
+                     false, NombreDeFamilia(regional), regional);
 }
 
 ListaLeida LeerAnyos(Recordset &rs, Conexion &conexion, const QLocale &regional)
@@ -212,37 +242,55 @@ const auto ColumnaPrograma = QStringLiteral("programa");
 
 // A program's entry joins price and name; a null on either side counts as an empty text
 // there.
-FormarFila FormarPrograma(const QLocale &regional)
+class EntradaPrograma
 {
-    // The separators are read once for the list, not once for each entry.
-    return [&regional, signos = SignosRegionales(regional)](const Recordset &rs) {
+public:
+    explicit EntradaPrograma(const QLocale &regional) : regional_(regional), signos_(regional) {}
+
+    void Buscar(const Recordset &rs)
+    {
+        precio_.Buscar(rs);
+        programa_.Buscar(rs);
+    }
+
+    Fila operator()(const Recordset &rs) const
+    {
         Fila fila;
-        const ValorCampo *precio = Leer(rs, QStringLiteral("precio"), fila);
+        const ValorCampo *precio = Leer(rs, precio_, fila);
         if (!precio)
             return fila;
-        const ValorCampo *programa = Leer(rs, ColumnaPrograma, fila);
+        const ValorCampo *programa = Leer(rs, programa_, fila);
         if (!programa)
             return fila;
         // The price already read gives the number too: one lookup of the column per row,
         // not two.
-        const auto numero = precio->Numero(regional);
-        if (!numero) {
-            fila = Fallo(QStringLiteral("precio"),
-                         precio->EsNulo() ? QStringLiteral("valor nulo") : QStringLiteral("no es un número"));
-            return fila;
-        }
-        // Built in one allocation: a list of thousands is formed at every change of family.
-        const QString textoPrecio = precio->Texto(signos).value_or(QString());
-        const QString nombre = programa->Texto(signos).value_or(QString());
-        fila.texto = textoPrecio % QLatin1StringView(" - ") % nombre;
-        fila.valor = numero;
+        fila.valor = precio->Numero(regional_);
+        if (!fila.valor)
+            return SinNumero(precio_.nombre, *precio);
+        // Written in one allocation, the price's digits straight into it: a list of
+        // thousands is formed at every change of family.
+        const PiezaTexto textoPrecio(*precio, signos_);
+        const PiezaTexto nombre(*programa, signos_);
+        constexpr char16_t Separador[] = u" - ";
+        constexpr qsizetype LargoSeparador = std::size(Separador) - 1;
+        fila.texto = QString(textoPrecio.Largo() + LargoSeparador + nombre.Largo(), Qt::Uninitialized);
+        QChar *p = textoPrecio.Escribir(fila.texto.data());
+        p = std::copy(Separador, Separador + LargoSeparador, p);
+        nombre.Escribir(p);
         return fila;
-    };
-}
+    }
+
+private:
+    ColumnaLeida precio_{QStringLiteral("precio"), {}};
+    ColumnaLeida programa_{ColumnaPrograma, {}};
+    const QLocale &regional_;
+    // The separators are read once for the list, not once for each entry.
+    SignosRegionales signos_;
+};
 
 ListaLeida LeerProgramas(Recordset &rs, Conexion &conexion, const QString &consulta, const QLocale &regional)
 {
-    return LeerLista(rs, conexion, consulta, TablaProgramas, {ColumnaPrograma}, true, FormarPrograma(regional),
+    return LeerLista(rs, conexion, consulta, TablaProgramas, {ColumnaPrograma}, true, EntradaPrograma(regional),
                      regional);
 }
 
@@ -349,7 +397,7 @@ ProgramasLeidos LeerTodosLosProgramas(Conexion &conexion, const QLocale &regiona
 {
     ProgramasLeidos leidos;
     const QString consulta = QStringLiteral("SELECT * FROM programas");
-    const FormarFila formar = FormarPrograma(regional);
+    EntradaPrograma formar(regional);
     conexion.Anticipar({consulta});
     conexion.Open();
     Recordset rs;
@@ -359,9 +407,12 @@ ProgramasLeidos LeerTodosLosProgramas(Conexion &conexion, const QLocale &regiona
         conexion.Close();
         return leidos;
     }
+    formar.Buscar(rs);
+    ColumnaLeida columnaFamilia{ColumnaFamilia, {}};
+    columnaFamilia.Buscar(rs);
     bool numerica = true;
     while (rs.Eof() == false) {
-        const ValorCampo *familia = rs.Campo(ColumnaFamilia);
+        const ValorCampo *familia = columnaFamilia.indice ? rs.Campo(*columnaFamilia.indice) : nullptr;
         if (!familia || std::holds_alternative<QString>(familia->Contenido())) {
             numerica = false; // each family's query fails on its own
             break;

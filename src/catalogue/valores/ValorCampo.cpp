@@ -1,6 +1,7 @@
 #include "ValorCampo.h"
 
 #include "NumeroTexto.h"
+#include "PiezaTexto.h"
 #include "TextoNumero.h"
 
 #include <QDate>
@@ -59,19 +60,7 @@ bool ValorCampo::EsNulo() const
 
 namespace {
 
-const QLocale &Regional(const QLocale &regional)
-{
-    return regional;
-}
-
-const QLocale &Regional(const SignosRegionales &signos)
-{
-    return signos.Regional();
-}
-
-// `regional` is the locale, or its separators read once: the number functions take either.
-template <typename Regionales>
-std::optional<QString> TextoDe(const ValorCampo::Valor &valor, const Regionales &regional)
+std::optional<QString> TextoDe(const ValorCampo::Valor &valor, const QLocale &regional)
 {
     using Moneda = ValorCampo::Moneda;
     using Decimal = ValorCampo::Decimal;
@@ -91,7 +80,7 @@ std::optional<QString> TextoDe(const ValorCampo::Valor &valor, const Regionales 
                 return TextoMoneda(m.diezmilesimas, regional);
             },
             [&](const Decimal &d) -> std::optional<QString> { return TextoDecimal(d, regional); },
-            [&](const FechaHora &f) -> std::optional<QString> { return TextoFecha(f.dias, Regional(regional)); },
+            [&](const FechaHora &f) -> std::optional<QString> { return TextoFecha(f.dias, regional); },
             [](const QString &s) -> std::optional<QString> { return s; },
         },
         valor);
@@ -106,7 +95,10 @@ std::optional<QString> ValorCampo::Texto(const QLocale &regional) const
 
 std::optional<QString> ValorCampo::Texto(const SignosRegionales &signos) const
 {
-    return TextoDe(valor_, signos);
+    const PiezaTexto pieza(*this, signos);
+    if (pieza.Nula())
+        return std::nullopt;
+    return pieza.Texto();
 }
 
 std::optional<double> ValorCampo::Numero(const QLocale &regional) const
