@@ -231,7 +231,7 @@ void EscribirValor(Escritura &e, const ValorCampo &valor)
 bool LeerValor(Lectura &l, std::vector<ValorCampo> &valores)
 {
     const auto poner = [&]<std::size_t Indice>(std::integral_constant<std::size_t, Indice>, auto &&valor) {
-        valores.emplace_back(ValorCampo::Valor(std::in_place_index<Indice>, std::forward<decltype(valor)>(valor)));
+        valores.emplace_back(std::in_place_index<Indice>, std::forward<decltype(valor)>(valor));
         return l.Bien();
     };
     using std::integral_constant;

@@ -42,10 +42,13 @@ PiezaTexto::PiezaTexto(const ValorCampo &valor, const SignosRegionales &signos) 
                 return;
             }
             cuantas_ = std::size_t(fin - cifras_);
-            const auto puntos = qsizetype(std::count(cifras_, fin, '.'));
-            const auto menos = qsizetype(std::count(cifras_, fin, '-'));
-            largo_ = qsizetype(cuantas_) + puntos * (signos.Decimal().size() - 1)
-                     + menos * (signos.Menos().size() - 1);
+            largo_ = qsizetype(cuantas_);
+            // Separators of one character each, as most locales have, keep the length.
+            if (signos.Decimal().size() != 1 || signos.Menos().size() != 1) {
+                const auto puntos = qsizetype(std::count(cifras_, fin, '.'));
+                const auto menos = qsizetype(std::count(cifras_, fin, '-'));
+                largo_ += puntos * (signos.Decimal().size() - 1) + menos * (signos.Menos().size() - 1);
+            }
         },
         valor.Contenido());
 }
@@ -56,6 +59,14 @@ QChar *PiezaTexto::Escribir(QChar *destino) const
         return std::copy(texto_->cbegin(), texto_->cend(), destino);
     const QString &decimal = signos_.Decimal();
     const QString &menos = signos_.Menos();
+    if (decimal.size() == 1 && menos.size() == 1) {
+        const QChar punto = decimal.front(), signo = menos.front();
+        for (std::size_t i = 0; i < cuantas_; ++i) {
+            const char c = cifras_[i];
+            *destino++ = c == '.' ? punto : c == '-' ? signo : QChar(uchar(c));
+        }
+        return destino;
+    }
     for (std::size_t i = 0; i < cuantas_; ++i) {
         const char c = cifras_[i];
         if (c == '.')
