@@ -81,14 +81,6 @@ std::optional<std::size_t> Recordset::IndiceColumna(const QString &columna) cons
     return BuscarColumna(cursor_->Columnas(), columna);
 }
 
-const ValorCampo *Recordset::Campo(std::size_t columna) const
-{
-    const std::size_t ancho = cursor_ ? cursor_->Columnas().size() : 0;
-    if (!EnFila() || columna >= ancho)
-        return nullptr;
-    return &lote_.valores[fila_ * ancho + columna];
-}
-
 std::optional<std::uint32_t> Recordset::FilaAlmacenada() const
 {
     if (!EnFila())
@@ -126,6 +118,24 @@ bool Recordset::MoveNext()
         return false;
     ++fila_;
     // Past the rows in hand: the next batch, unless these were the last.
+    if (fila_ >= lote_.Filas() && !lote_.fin)
+        return Recibir();
+    return true;
+}
+
+Recordset::FilasEnMano Recordset::EnMano() const
+{
+    if (!EnFila() || fallido_)
+        return {};
+    const std::size_t ancho = cursor_->Columnas().size();
+    return {lote_.valores.data() + fila_ * ancho, lote_.posiciones.data() + fila_, lote_.Filas() - fila_, ancho};
+}
+
+bool Recordset::Avanzar(std::size_t filas)
+{
+    if (!EnFila() || fallido_ || filas > lote_.Filas() - fila_)
+        return false;
+    fila_ += filas;
     if (fila_ >= lote_.Filas() && !lote_.fin)
         return Recibir();
     return true;

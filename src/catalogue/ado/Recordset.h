@@ -42,11 +42,10 @@ public:
     // The same value where the row set holds it, not copied (a loader reads a few values
     // of every row); null when Fields gives nothing. Valid until the row set moves.
     const ValorCampo *Campo(const QString &columna) const;
-    // The place of a named column, for a loader that reads it on every row: matched once
-    // for the query, not once a row. Nothing on a closed row set or for no such column.
+    // The place of a named column in a row, for a loader that reads it on every row:
+    // matched once for the query, not once a row. Nothing on a closed row set or for no
+    // such column.
     std::optional<std::size_t> IndiceColumna(const QString &columna) const;
-    // The value at that place in the current row, as Campo gives it by name.
-    const ValorCampo *Campo(std::size_t columna) const;
 
     // The current row's place in its table as stored, counted from 1.
     std::optional<std::uint32_t> FilaAlmacenada() const;
@@ -54,6 +53,23 @@ public:
     // False on a closed row set, past the last row, and when the next rows cannot be
     // read (the reader failed): the row set then gives no more rows.
     bool MoveNext();
+
+    // For a loader that takes every row in turn: the rows in hand, from the current one to
+    // the end of its batch, checked once for all of them rather than once a row. Each row
+    // is `ancho` values, in the query's column order, and its stored place. None on a
+    // closed row set, on one whose connection was closed, and past the last row. Valid
+    // until the row set moves.
+    struct FilasEnMano
+    {
+        const ValorCampo *valores = nullptr;
+        const std::uint32_t *posiciones = nullptr;
+        std::size_t filas = 0;
+        std::size_t ancho = 0;
+    };
+    FilasEnMano EnMano() const;
+    // Past that many of the rows in hand, as that many MoveNext: the next batch is read
+    // once all of them are passed. False as MoveNext is.
+    bool Avanzar(std::size_t filas);
     bool Close();
 
 private:

@@ -41,11 +41,42 @@ struct ColumnaLeida
     void Buscar(const Recordset &rs) { indice = rs.IndiceColumna(nombre); }
 };
 
+std::vector<ColumnaLeida> Columnas(const QStringList &nombres)
+{
+    std::vector<ColumnaLeida> columnas;
+    for (const QString &nombre : nombres)
+        columnas.push_back({nombre, {}});
+    return columnas;
+}
+
+void Buscar(std::vector<ColumnaLeida> &columnas, const Recordset &rs)
+{
+    for (ColumnaLeida &columna : columnas)
+        columna.Buscar(rs);
+}
+
+// One of the rows in hand: its values in the query's column order, and its stored place.
+struct FilaLeida
+{
+    const ValorCampo *valores;
+    std::uint32_t posicion;
+};
+
+FilaLeida FilaEnMano(const Recordset::FilasEnMano &enMano, std::size_t k)
+{
+    return {enMano.valores + k * enMano.ancho, enMano.posiciones[k]};
+}
+
+const ValorCampo *Valor(const FilaLeida &fila, const ColumnaLeida &columna)
+{
+    return columna.indice ? &fila.valores[*columna.indice] : nullptr;
+}
+
 // The value as the row set holds it: copying each value of each row cost more than
 // forming its entry.
-const ValorCampo *Leer(const Recordset &rs, const ColumnaLeida &columna, Fila &fallo)
+const ValorCampo *Leer(const FilaLeida &fila, const ColumnaLeida &columna, Fila &fallo)
 {
-    const ValorCampo *valor = columna.indice ? rs.Campo(*columna.indice) : nullptr;
+    const ValorCampo *valor = Valor(fila, columna);
     if (!valor)
         fallo = Fallo(columna.nombre, QStringLiteral("no hay tal columna"));
     return valor;
@@ -58,12 +89,12 @@ Fila SinNumero(const QString &columna, const ValorCampo &valor)
 }
 
 // The row's key values, for the record of a row left out: those of `columnas` it has.
-std::vector<ClaveFila> Claves(const Recordset &rs, const QStringList &columnas)
+std::vector<ClaveFila> Claves(const FilaLeida &fila, const std::vector<ColumnaLeida> &columnas)
 {
     std::vector<ClaveFila> claves;
-    for (const QString &columna : columnas)
-        if (auto valor = rs.Fields(columna))
-            claves.push_back({columna, std::move(*valor)});
+    for (const ColumnaLeida &columna : columnas)
+        if (const ValorCampo *valor = Valor(fila, columna))
+            claves.push_back({columna.nombre, *valor});
     return claves;
 }
 
@@ -82,15 +113,15 @@ QString UltimoError(const Conexion &conexion)
 // a row left out (warned of when `avisar`). False, and nothing taken, once the list is
 // full: a row past it would never be shown.
 template <typename Forma>
-bool TomarFila(ListaLeida &lista, const Recordset &rs, const QStringList &claves, bool conValores,
-               Forma &formar, const QLocale &regional, bool avisar)
+bool TomarFila(ListaLeida &lista, const FilaLeida &leida, const std::vector<ColumnaLeida> &claves,
+               bool conValores, const Forma &formar, const QLocale &regional, bool avisar)
 {
     if (lista.textos.size() >= MaximoEntradas) {
         lista.llena = true;
         return false;
     }
     ++lista.filasLeidas;
-    Fila fila = formar(rs);
+    Fila fila = formar(leida);
     if (fila.columnaFallida.isEmpty() && lista.caracteres + fila.texto.size() > MaximoCaracteresLista) {
         --lista.filasLeidas;
         lista.llena = true;
@@ -102,8 +133,7 @@ bool TomarFila(ListaLeida &lista, const Recordset &rs, const QStringList &claves
         if (conValores)
             lista.valores.push_back(*fila.valor);
     } else if (lista.omitidas.size() < MaximoOmisionesDetalladas) {
-        Omision omision{lista.tabla, rs.FilaAlmacenada().value_or(0), Claves(rs, claves), fila.columnaFallida,
-                        fila.motivo};
+        Omision omision{lista.tabla, leida.posicion, Claves(leida, claves), fila.columnaFallida, fila.motivo};
         if (avisar)
             Avisar(TextoOmision(omision, regional));
         lista.omitidas.push_back(std::move(omision));
@@ -118,7 +148,7 @@ bool TomarFila(ListaLeida &lista, const Recordset &rs, const QStringList &claves
 // place and its values in `claves`.
 template <typename Forma>
 ListaLeida LeerLista(Recordset &rs, Conexion &conexion, const QString &consulta,
-                     const QString &tabla, const QStringList &claves, bool conValores,
+                     const QString &tabla, const QStringList &nombresClaves, bool conValores,
                      Forma formar, const QLocale &regional)
 {
     ListaLeida lista;
@@ -130,11 +160,25 @@ ListaLeida LeerLista(Recordset &rs, Conexion &conexion, const QString &consulta,
         return lista;
     }
     formar.Buscar(rs);
-    while (rs.Eof() == false) {
+    std::vector<ColumnaLeida> claves = Columnas(nombresClaves);
+    Buscar(claves, rs);
+    // The first rows in hand say how many entries are coming, up to a full list.
+    const auto previstas = qsizetype(std::min<std::size_t>(rs.EnMano().filas, MaximoEntradas));
+    lista.textos.reserve(previstas);
+    if (conValores)
+        lista.valores.reserve(std::size_t(previstas));
+    bool llena = false;
+    while (!llena && rs.Eof() == false) {
+        const Recordset::FilasEnMano enMano = rs.EnMano();
+        std::size_t tomadas = 0;
         // Past a full list the rest of the query is not read.
-        if (!TomarFila(lista, rs, claves, conValores, formar, regional, true))
-            break;
-        if (!rs.MoveNext())
+        while (tomadas < enMano.filas && !llena) {
+            if (TomarFila(lista, FilaEnMano(enMano, tomadas), claves, conValores, formar, regional, true))
+                ++tomadas;
+            else
+                llena = true;
+        }
+        if (!llena && !rs.Avanzar(tomadas))
             break;
     }
     // Read to its end, or to a full list; otherwise its next rows could not be read.
@@ -165,16 +209,16 @@ public:
         numero_.Buscar(rs);
     }
 
-    Fila operator()(const Recordset &rs) const
+    Fila operator()(const FilaLeida &leida) const
     {
         Fila fila;
-        const ValorCampo *texto = Leer(rs, texto_, fila);
+        const ValorCampo *texto = Leer(leida, texto_, fila);
         if (!texto)
             return fila;
         const PiezaTexto pieza(*texto, signos_);
         if (pieza.Nula())
             return Fallo(texto_.nombre, QStringLiteral("valor nulo"));
-        const ValorCampo *numero = Leer(rs, numero_, fila);
+        const ValorCampo *numero = Leer(leida, numero_, fila);
         if (!numero)
             return fila;
         fila.valor = numero->Numero(regional_);
@@ -205,10 +249,10 @@ public:
 
     void Buscar(const Recordset &rs) { nombre_.Buscar(rs); }
 
-    Fila operator()(const Recordset &rs) const
+    Fila operator()(const FilaLeida &leida) const
     {
         Fila fila;
-        if (const ValorCampo *nombre = Leer(rs, nombre_, fila))
+        if (const ValorCampo *nombre = Leer(leida, nombre_, fila))
             fila.texto = nombre->Texto(regional_).value_or(QString());
         return fila;
     }
@@ -253,13 +297,13 @@ public:
         programa_.Buscar(rs);
     }
 
-    Fila operator()(const Recordset &rs) const
+    Fila operator()(const FilaLeida &leida) const
     {
         Fila fila;
-        const ValorCampo *precio = Leer(rs, precio_, fila);
+        const ValorCampo *precio = Leer(leida, precio_, fila);
         if (!precio)
             return fila;
-        const ValorCampo *programa = Leer(rs, programa_, fila);
+        const ValorCampo *programa = Leer(leida, programa_, fila);
         if (!programa)
             return fila;
         // The price already read gives the number too: one lookup of the column per row,
@@ -295,14 +339,14 @@ ListaLeida LeerProgramas(Recordset &rs, Conexion &conexion, const QString &consu
 }
 
 // The first rows of a group, for naming them; the rest only counted.
-void Recordar(std::vector<FilaDePrograma> &filas, std::size_t &sinDetalle, const Recordset &rs,
-              const ValorCampo &familia)
+void Recordar(std::vector<FilaDePrograma> &filas, std::size_t &sinDetalle, const FilaLeida &leida,
+              const ValorCampo &familia, const std::vector<ColumnaLeida> &claves)
 {
     if (filas.size() >= MaximoOmisionesDetalladas) {
         ++sinDetalle;
         return;
     }
-    filas.push_back({rs.FilaAlmacenada().value_or(0), familia, Claves(rs, {ColumnaPrograma})});
+    filas.push_back({leida.posicion, familia, Claves(leida, claves)});
 }
 
 } // namespace
@@ -410,28 +454,35 @@ ProgramasLeidos LeerTodosLosProgramas(Conexion &conexion, const QLocale &regiona
     formar.Buscar(rs);
     ColumnaLeida columnaFamilia{ColumnaFamilia, {}};
     columnaFamilia.Buscar(rs);
+    std::vector<ColumnaLeida> claves = Columnas({ColumnaPrograma});
+    Buscar(claves, rs);
     bool numerica = true;
-    while (rs.Eof() == false) {
-        const ValorCampo *familia = columnaFamilia.indice ? rs.Campo(*columnaFamilia.indice) : nullptr;
-        if (!familia || std::holds_alternative<QString>(familia->Contenido())) {
-            numerica = false; // each family's query fails on its own
-            break;
-        }
-        ++leidos.filasLeidas;
-        const auto numero = NumeroDeFamilia(*familia);
-        if (!numero || *numero < 1 || *numero > MaximoEntradas) {
-            Recordar(leidos.sinFamilia, leidos.sinFamiliaSinDetalle, rs, *familia);
-        } else {
-            ProgramasLeidos::Grupo &grupo = leidos.porFamilia[int(*numero)];
-            if (grupo.lista.tabla.isEmpty()) {
-                grupo.lista.tabla = TablaProgramas;
-                grupo.lista.abierta = true;
+    while (numerica && rs.Eof() == false) {
+        const Recordset::FilasEnMano enMano = rs.EnMano();
+        std::size_t tomadas = 0;
+        for (; tomadas < enMano.filas; ++tomadas) {
+            const FilaLeida leida = FilaEnMano(enMano, tomadas);
+            const ValorCampo *familia = Valor(leida, columnaFamilia);
+            if (!familia || std::holds_alternative<QString>(familia->Contenido())) {
+                numerica = false; // each family's query fails on its own
+                break;
             }
-            if (!grupo.lista.llena)
-                TomarFila(grupo.lista, rs, {ColumnaPrograma}, true, formar, regional, false);
-            Recordar(grupo.filas, grupo.filasSinDetalle, rs, *familia);
+            ++leidos.filasLeidas;
+            const auto numero = NumeroDeFamilia(*familia);
+            if (!numero || *numero < 1 || *numero > MaximoEntradas) {
+                Recordar(leidos.sinFamilia, leidos.sinFamiliaSinDetalle, leida, *familia, claves);
+            } else {
+                ProgramasLeidos::Grupo &grupo = leidos.porFamilia[int(*numero)];
+                if (grupo.lista.tabla.isEmpty()) {
+                    grupo.lista.tabla = TablaProgramas;
+                    grupo.lista.abierta = true;
+                }
+                if (!grupo.lista.llena)
+                    TomarFila(grupo.lista, leida, claves, true, formar, regional, false);
+                Recordar(grupo.filas, grupo.filasSinDetalle, leida, *familia, claves);
+            }
         }
-        if (!rs.MoveNext())
+        if (numerica && !rs.Avanzar(tomadas))
             break;
     }
     const auto fin = rs.Eof();
