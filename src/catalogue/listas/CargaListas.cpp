@@ -18,17 +18,23 @@
 namespace {
 
 // A row's contribution, or the column that kept it out and why.
+// A row is formed thousands of times a list: it refers to its failure rather than copy it.
 struct Fila
 {
     QString texto;
-    std::optional<double> valor;
-    QString columnaFallida;
-    QString motivo;
+    double valor = 0;
+    const QString *columnaFallida = nullptr; // none while the row is formed
+    const QString *motivo = nullptr;
 };
 
+const QString SinColumna = QStringLiteral("no hay tal columna");
+const QString ValorNulo = QStringLiteral("valor nulo");
+const QString NoEsNumero = QStringLiteral("no es un número");
+
+// `columna` is the name a list keeps for the query.
 Fila Fallo(const QString &columna, const QString &motivo)
 {
-    return {QString(), std::nullopt, columna, motivo};
+    return {QString(), 0, &columna, &motivo};
 }
 
 // A column a list reads on every row: its name, and its place in the query once open,
@@ -78,14 +84,14 @@ const ValorCampo *Leer(const FilaLeida &fila, const ColumnaLeida &columna, Fila 
 {
     const ValorCampo *valor = Valor(fila, columna);
     if (!valor)
-        fallo = Fallo(columna.nombre, QStringLiteral("no hay tal columna"));
+        fallo = Fallo(columna.nombre, SinColumna);
     return valor;
 }
 
 // Why a value gives no number: a null, or a text that is none.
 Fila SinNumero(const QString &columna, const ValorCampo &valor)
 {
-    return Fallo(columna, valor.EsNulo() ? QStringLiteral("valor nulo") : QStringLiteral("no es un número"));
+    return Fallo(columna, valor.EsNulo() ? ValorNulo : NoEsNumero);
 }
 
 // The row's key values, for the record of a row left out: those of `columnas` it has.
@@ -122,18 +128,18 @@ bool TomarFila(ListaLeida &lista, const FilaLeida &leida, const std::vector<Colu
     }
     ++lista.filasLeidas;
     Fila fila = formar(leida);
-    if (fila.columnaFallida.isEmpty() && lista.caracteres + fila.texto.size() > MaximoCaracteresLista) {
+    if (!fila.columnaFallida && lista.caracteres + fila.texto.size() > MaximoCaracteresLista) {
         --lista.filasLeidas;
         lista.llena = true;
         return false;
     }
-    if (fila.columnaFallida.isEmpty()) {
+    if (!fila.columnaFallida) {
         lista.caracteres += fila.texto.size();
         lista.textos.append(std::move(fila.texto));
         if (conValores)
-            lista.valores.push_back(*fila.valor);
+            lista.valores.push_back(fila.valor);
     } else if (lista.omitidas.size() < MaximoOmisionesDetalladas) {
-        Omision omision{lista.tabla, leida.posicion, Claves(leida, claves), fila.columnaFallida, fila.motivo};
+        Omision omision{lista.tabla, leida.posicion, Claves(leida, claves), *fila.columnaFallida, *fila.motivo};
         if (avisar)
             Avisar(TextoOmision(omision, regional));
         lista.omitidas.push_back(std::move(omision));
@@ -217,13 +223,14 @@ public:
             return fila;
         const PiezaTexto pieza(*texto, signos_);
         if (pieza.Nula())
-            return Fallo(texto_.nombre, QStringLiteral("valor nulo"));
+            return Fallo(texto_.nombre, ValorNulo);
         const ValorCampo *numero = Leer(leida, numero_, fila);
         if (!numero)
             return fila;
-        fila.valor = numero->Numero(regional_);
-        if (!fila.valor)
+        const auto valor = numero->Numero(regional_);
+        if (!valor)
             return SinNumero(numero_.nombre, *numero);
+        fila.valor = *valor;
         fila.texto = pieza.Texto();
         return fila;
     }
@@ -308,9 +315,10 @@ public:
             return fila;
         // The price already read gives the number too: one lookup of the column per row,
         // not two.
-        fila.valor = precio->Numero(regional_);
-        if (!fila.valor)
+        const auto valor = precio->Numero(regional_);
+        if (!valor)
             return SinNumero(precio_.nombre, *precio);
+        fila.valor = *valor;
         // Written in one allocation, the price's digits straight into it: a list of
         // thousands is formed at every change of family.
         const PiezaTexto textoPrecio(*precio, signos_);

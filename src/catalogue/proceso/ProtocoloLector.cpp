@@ -159,6 +159,9 @@ public:
 
     std::uint64_t Cuenta()
     {
+        // Most counts (a row's place in a small table, a text's length) take one byte.
+        if (bien_ && p_ != fin_ && !(static_cast<unsigned char>(*p_) & 0x80))
+            return static_cast<unsigned char>(*p_++);
         std::uint64_t n = 0;
         for (int desplazamiento = 0; desplazamiento < 64; desplazamiento += 7) {
             const auto b = static_cast<unsigned char>(Byte());

@@ -147,26 +147,31 @@ char *CifrasEntero(std::int64_t valor, char *destino)
 
 char *CifrasMoneda(std::int64_t diezmilesimas, char *destino)
 {
-    const std::uint64_t magnitud = diezmilesimas < 0 ? 0 - std::uint64_t(diezmilesimas)
-                                                     : std::uint64_t(diezmilesimas);
-    char digitos[24];
-    const auto n = std::size_t(std::to_chars(digitos, digitos + sizeof digitos, magnitud).ptr - digitos);
-    // The digits with a point before the last four, "0.000d" for fewer.
+    std::uint64_t magnitud = diezmilesimas < 0 ? 0 - std::uint64_t(diezmilesimas) : std::uint64_t(diezmilesimas);
+    // The digits with a point before the last four, "0.000d" for fewer, written from the
+    // last one back: a price is formed for every row of a list.
+    int cifras = 1;
+    for (std::uint64_t resto = magnitud; resto >= 10; resto /= 10)
+        ++cifras;
+    cifras = std::max(cifras, 5);
     char *q = destino;
     if (diezmilesimas < 0)
         *q++ = '-';
-    char *cifras = q;
-    if (n <= 4) {
-        *q++ = '0';
-        *q++ = '.';
-        q = std::fill_n(q, 4 - n, '0');
-        q = std::copy(digitos, digitos + n, q);
-    } else {
-        q = std::copy(digitos, digitos + n - 4, q);
-        *q++ = '.';
-        q = std::copy(digitos + n - 4, digitos + n, q);
+    char *const fin = q + cifras + 1;
+    char *p = fin;
+    for (int k = 0; k < cifras; ++k) {
+        if (k == 4)
+            *--p = '.';
+        *--p = char('0' + int(magnitud % 10));
+        magnitud /= 10;
     }
-    return SinCerosFinales(cifras, q);
+    // Only the decimals needed: the point always has four after it.
+    char *ultimo = fin;
+    while (ultimo[-1] == '0')
+        --ultimo;
+    if (ultimo[-1] == '.')
+        --ultimo;
+    return ultimo;
 }
 
 char *CifrasDecimal(const ValorCampo::Decimal &valor, char *destino)
