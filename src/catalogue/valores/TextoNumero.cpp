@@ -147,31 +147,26 @@ char *CifrasEntero(std::int64_t valor, char *destino)
 
 char *CifrasMoneda(std::int64_t diezmilesimas, char *destino)
 {
-    std::uint64_t magnitud = diezmilesimas < 0 ? 0 - std::uint64_t(diezmilesimas) : std::uint64_t(diezmilesimas);
-    // The digits with a point before the last four, "0.000d" for fewer, written from the
-    // last one back: a price is formed for every row of a list.
-    int cifras = 1;
-    for (std::uint64_t resto = magnitud; resto >= 10; resto /= 10)
-        ++cifras;
-    cifras = std::max(cifras, 5);
+    const std::uint64_t magnitud = diezmilesimas < 0 ? 0 - std::uint64_t(diezmilesimas)
+                                                     : std::uint64_t(diezmilesimas);
     char *q = destino;
     if (diezmilesimas < 0)
         *q++ = '-';
-    char *const fin = q + cifras + 1;
-    char *p = fin;
-    for (int k = 0; k < cifras; ++k) {
-        if (k == 4)
-            *--p = '.';
-        *--p = char('0' + int(magnitud % 10));
-        magnitud /= 10;
+    // The whole units, then only the decimals needed of the four: a price is formed for
+    // every row of a list.
+    q = std::to_chars(q, destino + MaximoCifras, magnitud / 10000).ptr;
+    const auto resto = unsigned(magnitud % 10000);
+    if (resto != 0) {
+        const char decimales[4] = {char('0' + resto / 1000), char('0' + resto / 100 % 10),
+                                   char('0' + resto / 10 % 10), char('0' + resto % 10)};
+        int cuantos = 4;
+        while (decimales[cuantos - 1] == '0')
+            --cuantos;
+        *q++ = '.';
+        for (int i = 0; i < cuantos; ++i)
+            *q++ = decimales[i];
     }
-    // Only the decimals needed: the point always has four after it.
-    char *ultimo = fin;
-    while (ultimo[-1] == '0')
-        --ultimo;
-    if (ultimo[-1] == '.')
-        --ultimo;
-    return ultimo;
+    return q;
 }
 
 char *CifrasDecimal(const ValorCampo::Decimal &valor, char *destino)
