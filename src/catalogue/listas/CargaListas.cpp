@@ -17,8 +17,8 @@
 
 namespace {
 
-// A row's contribution, or the column that kept it out and why.
-// A row is formed thousands of times a list: it refers to its failure rather than copy it.
+// A row's contribution, or the column that kept it out and why. Formed for every row of
+// a list, it refers to its failure's texts rather than copy them.
 struct Fila
 {
     QString texto;
