@@ -39,8 +39,8 @@ public:
     // The named column's value in the current row; the name is matched without regard
     // to case.
     std::optional<ValorCampo> Fields(const QString &columna) const;
-    // The same value where the row set holds it, not copied (a loader reads a few values
-    // of every row); null when Fields gives nothing. Valid until the row set moves.
+    // The same value where the row set holds it, not copied; null when Fields gives
+    // nothing. Valid until the row set moves.
     const ValorCampo *Campo(const QString &columna) const;
     // The place of a named column in a row, for a loader that reads it on every row:
     // matched once for the query, not once a row. Nothing on a closed row set or for no
@@ -86,8 +86,9 @@ private:
     QString texto_; // the query, for the warning of a failure
     std::shared_ptr<QStringList> errores_; // its connection's Errors, from Open on
 
-    // The column of a name, matched once per open query: a loader asks for the same few
-    // names on every row, and matching without regard to case is the slow part.
+    // The column of a name, matched once per open query: a caller walking the rows by name
+    // asks for the same few on every row, and matching without regard to case is the slow
+    // part.
     std::optional<std::size_t> Columna(const QString &nombre) const;
     mutable std::vector<std::pair<QString, std::optional<std::size_t>>> columnas_;
 };
