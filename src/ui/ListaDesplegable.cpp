@@ -31,7 +31,12 @@ void ModeloEntradas::Anadir(const QStringList &textos)
     if (textos.isEmpty())
         return;
     beginInsertRows(QModelIndex(), int(textos_.size()), int(textos_.size() + textos.size() - 1));
-    textos_.append(textos);
+    // Into an empty list the texts are taken as they are, shared, not one by one: the
+    // loader's list then goes without letting go of each of its entries.
+    if (textos_.isEmpty())
+        textos_ = textos;
+    else
+        textos_.append(textos);
     endInsertRows();
 }
 
@@ -83,7 +88,12 @@ bool ModeloEntradas::removeRows(int fila, int cuantas, const QModelIndex &padre)
     if (padre.isValid() || fila < 0 || cuantas <= 0 || fila + cuantas > textos_.size())
         return false;
     beginRemoveRows(padre, fila, fila + cuantas - 1);
-    textos_.remove(fila, cuantas);
+    // Emptying a list lets its texts go at once, without copying them first when they are
+    // still shared.
+    if (cuantas == textos_.size())
+        textos_ = QStringList();
+    else
+        textos_.remove(fila, cuantas);
     endRemoveRows();
     return true;
 }

@@ -74,6 +74,13 @@ const ValorCampo *Recordset::Campo(const QString &columna) const
     return &lote_.valores[fila_ * cursor_->Columnas().size() + *indice];
 }
 
+std::optional<std::size_t> Recordset::IndiceColumna(const QString &columna) const
+{
+    if (!cursor_)
+        return std::nullopt;
+    return BuscarColumna(cursor_->Columnas(), columna);
+}
+
 std::optional<std::uint32_t> Recordset::FilaAlmacenada() const
 {
     if (!EnFila())
@@ -111,6 +118,24 @@ bool Recordset::MoveNext()
         return false;
     ++fila_;
     // Past the rows in hand: the next batch, unless these were the last.
+    if (fila_ >= lote_.Filas() && !lote_.fin)
+        return Recibir();
+    return true;
+}
+
+Recordset::FilasEnMano Recordset::EnMano() const
+{
+    if (!EnFila() || fallido_)
+        return {};
+    const std::size_t ancho = cursor_->Columnas().size();
+    return {lote_.valores.data() + fila_ * ancho, lote_.posiciones.data() + fila_, lote_.Filas() - fila_, ancho};
+}
+
+bool Recordset::Avanzar(std::size_t filas)
+{
+    if (!EnFila() || fallido_ || filas > lote_.Filas() - fila_)
+        return false;
+    fila_ += filas;
     if (fila_ >= lote_.Filas() && !lote_.fin)
         return Recibir();
     return true;

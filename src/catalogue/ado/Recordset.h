@@ -39,9 +39,13 @@ public:
     // The named column's value in the current row; the name is matched without regard
     // to case.
     std::optional<ValorCampo> Fields(const QString &columna) const;
-    // The same value where the row set holds it, not copied (a loader reads a few values
-    // of every row); null when Fields gives nothing. Valid until the row set moves.
+    // The same value where the row set holds it, not copied; null when Fields gives
+    // nothing. Valid until the row set moves.
     const ValorCampo *Campo(const QString &columna) const;
+    // The place of a named column in a row, for a loader that reads it on every row:
+    // matched once for the query, not once a row. Nothing on a closed row set or for no
+    // such column.
+    std::optional<std::size_t> IndiceColumna(const QString &columna) const;
 
     // The current row's place in its table as stored, counted from 1.
     std::optional<std::uint32_t> FilaAlmacenada() const;
@@ -49,6 +53,23 @@ public:
     // False on a closed row set, past the last row, and when the next rows cannot be
     // read (the reader failed): the row set then gives no more rows.
     bool MoveNext();
+
+    // For a loader that takes every row in turn: the rows in hand, from the current one to
+    // the end of its batch, checked once for all of them rather than once a row. Each row
+    // is `ancho` values, in the query's column order, and its stored place. None on a
+    // closed row set, on one whose connection was closed, and past the last row. Valid
+    // until the row set moves.
+    struct FilasEnMano
+    {
+        const ValorCampo *valores = nullptr;
+        const std::uint32_t *posiciones = nullptr;
+        std::size_t filas = 0;
+        std::size_t ancho = 0;
+    };
+    FilasEnMano EnMano() const;
+    // Past that many of the rows in hand, as that many MoveNext: the next batch is read
+    // once all of them are passed. False as MoveNext is.
+    bool Avanzar(std::size_t filas);
     bool Close();
 
 private:
@@ -65,8 +86,9 @@ private:
     QString texto_; // the query, for the warning of a failure
     std::shared_ptr<QStringList> errores_; // its connection's Errors, from Open on
 
-    // The column of a name, matched once per open query: a loader asks for the same few
-    // names on every row, and matching without regard to case is the slow part.
+    // The column of a name, matched once per open query: a caller walking the rows by name
+    // asks for the same few on every row, and matching without regard to case is the slow
+    // part.
     std::optional<std::size_t> Columna(const QString &nombre) const;
     mutable std::vector<std::pair<QString, std::optional<std::size_t>>> columnas_;
 };

@@ -4,78 +4,103 @@
 #include "Avisos.h"
 #include "Conexion.h"
 #include "Diagnostico.h"
+#include "PiezaTexto.h"
 #include "Recordset.h"
 #include "TextoVisible.h"
 
-#include <QStringBuilder>
-
+#include <algorithm>
 #include <cmath>
-#include <functional>
+#include <iterator>
 #include <type_traits>
 #include <optional>
 #include <utility>
 
 namespace {
 
-// A row's contribution, or the column that kept it out and why.
+// A row's contribution, or the column that kept it out and why. Formed for every row of
+// a list, it refers to its failure's texts rather than copy them.
 struct Fila
 {
     QString texto;
-    std::optional<double> valor;
-    QString columnaFallida;
-    QString motivo;
+    double valor = 0;
+    const QString *columnaFallida = nullptr; // none while the row is formed
+    const QString *motivo = nullptr;
 };
 
-using FormarFila = std::function<Fila(const Recordset &)>;
+const QString SinColumna = QStringLiteral("no hay tal columna");
+const QString ValorNulo = QStringLiteral("valor nulo");
+const QString NoEsNumero = QStringLiteral("no es un número");
 
+// `columna` is the name a list keeps for the query.
 Fila Fallo(const QString &columna, const QString &motivo)
 {
-    return {QString(), std::nullopt, columna, motivo};
+    return {QString(), 0, &columna, &motivo};
+}
+
+// A column a list reads on every row: its name, and its place in the query once open,
+// looked up once for the query instead of once for each row.
+struct ColumnaLeida
+{
+    QString nombre;
+    std::optional<std::size_t> indice;
+
+    void Buscar(const Recordset &rs) { indice = rs.IndiceColumna(nombre); }
+};
+
+std::vector<ColumnaLeida> Columnas(const QStringList &nombres)
+{
+    std::vector<ColumnaLeida> columnas;
+    for (const QString &nombre : nombres)
+        columnas.push_back({nombre, {}});
+    return columnas;
+}
+
+void Buscar(std::vector<ColumnaLeida> &columnas, const Recordset &rs)
+{
+    for (ColumnaLeida &columna : columnas)
+        columna.Buscar(rs);
+}
+
+// One of the rows in hand: its values in the query's column order, and its stored place.
+struct FilaLeida
+{
+    const ValorCampo *valores;
+    std::uint32_t posicion;
+};
+
+FilaLeida FilaEnMano(const Recordset::FilasEnMano &enMano, std::size_t k)
+{
+    return {enMano.valores + k * enMano.ancho, enMano.posiciones[k]};
+}
+
+const ValorCampo *Valor(const FilaLeida &fila, const ColumnaLeida &columna)
+{
+    return columna.indice ? &fila.valores[*columna.indice] : nullptr;
 }
 
 // The value as the row set holds it: copying each value of each row cost more than
 // forming its entry.
-const ValorCampo *Leer(const Recordset &rs, const QString &columna, Fila &fallo)
+const ValorCampo *Leer(const FilaLeida &fila, const ColumnaLeida &columna, Fila &fallo)
 {
-    const ValorCampo *valor = rs.Campo(columna);
+    const ValorCampo *valor = Valor(fila, columna);
     if (!valor)
-        fallo = Fallo(columna, QStringLiteral("no hay tal columna"));
+        fallo = Fallo(columna.nombre, SinColumna);
     return valor;
 }
 
-// A column's value converted, or the reason it cannot be: only a null has no text, and a
-// number fails on a null or on a text that is none.
-template <typename Conversion>
-auto Convertido(const Recordset &rs, const QString &columna, Fila &fallo, Conversion convertir)
-    -> decltype(convertir(std::declval<const ValorCampo &>()))
+// Why a value gives no number: a null, or a text that is none.
+Fila SinNumero(const QString &columna, const ValorCampo &valor)
 {
-    const ValorCampo *valor = Leer(rs, columna, fallo);
-    if (!valor)
-        return std::nullopt;
-    auto convertido = convertir(*valor);
-    if (!convertido)
-        fallo = Fallo(columna, valor->EsNulo() ? QStringLiteral("valor nulo") : QStringLiteral("no es un número"));
-    return convertido;
-}
-
-std::optional<QString> Texto(const Recordset &rs, const QString &columna, const SignosRegionales &signos,
-                             Fila &fallo)
-{
-    return Convertido(rs, columna, fallo, [&](const ValorCampo &v) { return v.Texto(signos); });
-}
-
-std::optional<double> Numero(const Recordset &rs, const QString &columna, const QLocale &regional, Fila &fallo)
-{
-    return Convertido(rs, columna, fallo, [&](const ValorCampo &v) { return v.Numero(regional); });
+    return Fallo(columna, valor.EsNulo() ? ValorNulo : NoEsNumero);
 }
 
 // The row's key values, for the record of a row left out: those of `columnas` it has.
-std::vector<ClaveFila> Claves(const Recordset &rs, const QStringList &columnas)
+std::vector<ClaveFila> Claves(const FilaLeida &fila, const std::vector<ColumnaLeida> &columnas)
 {
     std::vector<ClaveFila> claves;
-    for (const QString &columna : columnas)
-        if (auto valor = rs.Fields(columna))
-            claves.push_back({columna, std::move(*valor)});
+    for (const ColumnaLeida &columna : columnas)
+        if (const ValorCampo *valor = Valor(fila, columna))
+            claves.push_back({columna.nombre, *valor});
     return claves;
 }
 
@@ -93,28 +118,28 @@ QString UltimoError(const Conexion &conexion)
 // One row into the list, as the window takes it: its entry and value, or its record as
 // a row left out (warned of when `avisar`). False, and nothing taken, once the list is
 // full: a row past it would never be shown.
-bool TomarFila(ListaLeida &lista, const Recordset &rs, const QStringList &claves, bool conValores,
-               const FormarFila &formar, const QLocale &regional, bool avisar)
+template <typename Forma>
+bool TomarFila(ListaLeida &lista, const FilaLeida &leida, const std::vector<ColumnaLeida> &claves,
+               bool conValores, const Forma &formar, const QLocale &regional, bool avisar)
 {
     if (lista.textos.size() >= MaximoEntradas) {
         lista.llena = true;
         return false;
     }
     ++lista.filasLeidas;
-    Fila fila = formar(rs);
-    if (fila.columnaFallida.isEmpty() && lista.caracteres + fila.texto.size() > MaximoCaracteresLista) {
+    Fila fila = formar(leida);
+    if (!fila.columnaFallida && lista.caracteres + fila.texto.size() > MaximoCaracteresLista) {
         --lista.filasLeidas;
         lista.llena = true;
         return false;
     }
-    if (fila.columnaFallida.isEmpty()) {
+    if (!fila.columnaFallida) {
         lista.caracteres += fila.texto.size();
         lista.textos.append(std::move(fila.texto));
         if (conValores)
-            lista.valores.push_back(*fila.valor);
+            lista.valores.push_back(fila.valor);
     } else if (lista.omitidas.size() < MaximoOmisionesDetalladas) {
-        Omision omision{lista.tabla, rs.FilaAlmacenada().value_or(0), Claves(rs, claves), fila.columnaFallida,
-                        fila.motivo};
+        Omision omision{lista.tabla, leida.posicion, Claves(leida, claves), *fila.columnaFallida, *fila.motivo};
         if (avisar)
             Avisar(TextoOmision(omision, regional));
         lista.omitidas.push_back(std::move(omision));
@@ -124,11 +149,13 @@ bool TomarFila(ListaLeida &lista, const Recordset &rs, const QStringList &claves
     return true;
 }
 
-// Opens the query, hands every row to `formar`, keeps what it forms, and closes. A row
-// left out is recorded with its stored place and its values in `claves`.
+// Opens the query, hands every row to `formar` (its columns found once the query is
+// open), keeps what it forms, and closes. A row left out is recorded with its stored
+// place and its values in `claves`.
+template <typename Forma>
 ListaLeida LeerLista(Recordset &rs, Conexion &conexion, const QString &consulta,
-                     const QString &tabla, const QStringList &claves, bool conValores,
-                     const FormarFila &formar, const QLocale &regional)
+                     const QString &tabla, const QStringList &nombresClaves, bool conValores,
+                     Forma formar, const QLocale &regional)
 {
     ListaLeida lista;
     lista.tabla = tabla;
@@ -138,11 +165,26 @@ ListaLeida LeerLista(Recordset &rs, Conexion &conexion, const QString &consulta,
         Avisar(TextoFalloLista(lista));
         return lista;
     }
-    while (rs.Eof() == false) {
+    formar.Buscar(rs);
+    std::vector<ColumnaLeida> claves = Columnas(nombresClaves);
+    Buscar(claves, rs);
+    // The first rows in hand say how many entries are coming, up to a full list.
+    const auto previstas = qsizetype(std::min<std::size_t>(rs.EnMano().filas, MaximoEntradas));
+    lista.textos.reserve(previstas);
+    if (conValores)
+        lista.valores.reserve(std::size_t(previstas));
+    bool llena = false;
+    while (!llena && rs.Eof() == false) {
+        const Recordset::FilasEnMano enMano = rs.EnMano();
+        std::size_t tomadas = 0;
         // Past a full list the rest of the query is not read.
-        if (!TomarFila(lista, rs, claves, conValores, formar, regional, true))
-            break;
-        if (!rs.MoveNext())
+        while (tomadas < enMano.filas && !llena) {
+            if (TomarFila(lista, FilaEnMano(enMano, tomadas), claves, conValores, formar, regional, true))
+                ++tomadas;
+            else
+                llena = true;
+        }
+        if (!llena && !rs.Avanzar(tomadas))
             break;
     }
     // Read to its end, or to a full list; otherwise its next rows could not be read.
@@ -159,39 +201,78 @@ ListaLeida LeerLista(Recordset &rs, Conexion &conexion, const QString &consulta,
 }
 
 // A list entry from one column and a table value from another; either missing drops the row.
-FormarFila TextoYNumero(const QString &columnaTexto, const QString &columnaNumero,
-                        const QLocale &regional)
+class TextoYNumero
 {
-    // The separators are read once for the list, not once for each entry.
-    return [=, signos = SignosRegionales(regional)](const Recordset &rs) {
+public:
+    TextoYNumero(const QString &columnaTexto, const QString &columnaNumero, const QLocale &regional)
+        : texto_{columnaTexto, {}}, numero_{columnaNumero, {}}, regional_(regional), signos_(regional)
+    {
+    }
+
+    void Buscar(const Recordset &rs)
+    {
+        texto_.Buscar(rs);
+        numero_.Buscar(rs);
+    }
+
+    Fila operator()(const FilaLeida &leida) const
+    {
         Fila fila;
-        const auto texto = Texto(rs, columnaTexto, signos, fila);
+        const ValorCampo *texto = Leer(leida, texto_, fila);
         if (!texto)
             return fila;
-        const auto numero = Numero(rs, columnaNumero, regional, fila);
+        const PiezaTexto pieza(*texto, signos_);
+        if (pieza.Nula())
+            return Fallo(texto_.nombre, ValorNulo);
+        const ValorCampo *numero = Leer(leida, numero_, fila);
         if (!numero)
             return fila;
-        return Fila{*texto, numero, QString(), QString()};
-    };
-}
+        const auto valor = numero->Numero(regional_);
+        if (!valor)
+            return SinNumero(numero_.nombre, *numero);
+        fila.valor = *valor;
+        fila.texto = pieza.Texto();
+        return fila;
+    }
 
+private:
+    ColumnaLeida texto_;
+    ColumnaLeida numero_;
+    const QLocale &regional_;
+    // The separators are read once for the list, not once for each entry.
+    SignosRegionales signos_;
+};
 
 const auto ConsultaFamilias = QStringLiteral("SELECT * FROM familias ORDER BY indice");
 const auto ConsultaAnyos = QStringLiteral("SELECT * FROM anyos ORDER BY anyo");
 const auto ConsultaPuestos = QStringLiteral("SELECT * FROM puestos");
 
+// A null name still takes its place in the list, so that every later family keeps its
+// family number; only a name that cannot be read at all adds no entry.
+class NombreDeFamilia
+{
+public:
+    explicit NombreDeFamilia(const QLocale &regional) : regional_(regional) {}
+
+    void Buscar(const Recordset &rs) { nombre_.Buscar(rs); }
+
+    Fila operator()(const FilaLeida &leida) const
+    {
+        Fila fila;
+        if (const ValorCampo *nombre = Leer(leida, nombre_, fila))
+            fila.texto = nombre->Texto(regional_).value_or(QString());
+        return fila;
+    }
+
+private:
+    ColumnaLeida nombre_{QStringLiteral("nombre"), {}};
+    const QLocale &regional_;
+};
+
 ListaLeida LeerFamilias(Recordset &rs, Conexion &conexion, const QLocale &regional)
 {
-    // A null name still takes its place in the list, so that every later family keeps its
-    // family number; only a name that cannot be read at all adds no entry.
     return LeerLista(rs, conexion, ConsultaFamilias, QStringLiteral("familias"), {QStringLiteral("indice")},
-                     false, [&](const Recordset &rs) {
-                         Fila fila;
-                         const ValorCampo *nombre = Leer(rs, QStringLiteral("nombre"), fila);
-                         if (nombre)
-                             fila.texto = nombre->Texto(regional).value_or(QString());
-                         return fila;
-                     }, regional);
+                     false, NombreDeFamilia(regional), regional);
 }
 
 ListaLeida LeerAnyos(Recordset &rs, Conexion &conexion, const QLocale &regional)
@@ -212,49 +293,68 @@ const auto ColumnaPrograma = QStringLiteral("programa");
 
 // A program's entry joins price and name; a null on either side counts as an empty text
 // there.
-FormarFila FormarPrograma(const QLocale &regional)
+class EntradaPrograma
 {
-    // The separators are read once for the list, not once for each entry.
-    return [&regional, signos = SignosRegionales(regional)](const Recordset &rs) {
+public:
+    explicit EntradaPrograma(const QLocale &regional) : regional_(regional), signos_(regional) {}
+
+    void Buscar(const Recordset &rs)
+    {
+        precio_.Buscar(rs);
+        programa_.Buscar(rs);
+    }
+
+    Fila operator()(const FilaLeida &leida) const
+    {
         Fila fila;
-        const ValorCampo *precio = Leer(rs, QStringLiteral("precio"), fila);
+        const ValorCampo *precio = Leer(leida, precio_, fila);
         if (!precio)
             return fila;
-        const ValorCampo *programa = Leer(rs, ColumnaPrograma, fila);
+        const ValorCampo *programa = Leer(leida, programa_, fila);
         if (!programa)
             return fila;
         // The price already read gives the number too: one lookup of the column per row,
         // not two.
-        const auto numero = precio->Numero(regional);
-        if (!numero) {
-            fila = Fallo(QStringLiteral("precio"),
-                         precio->EsNulo() ? QStringLiteral("valor nulo") : QStringLiteral("no es un número"));
-            return fila;
-        }
-        // Built in one allocation: a list of thousands is formed at every change of family.
-        const QString textoPrecio = precio->Texto(signos).value_or(QString());
-        const QString nombre = programa->Texto(signos).value_or(QString());
-        fila.texto = textoPrecio % QLatin1StringView(" - ") % nombre;
-        fila.valor = numero;
+        const auto valor = precio->Numero(regional_);
+        if (!valor)
+            return SinNumero(precio_.nombre, *precio);
+        fila.valor = *valor;
+        // Written in one allocation, the price's digits straight into it: a list of
+        // thousands is formed at every change of family.
+        const PiezaTexto textoPrecio(*precio, signos_);
+        const PiezaTexto nombre(*programa, signos_);
+        constexpr char16_t Separador[] = u" - ";
+        constexpr qsizetype LargoSeparador = std::size(Separador) - 1;
+        fila.texto = QString(textoPrecio.Largo() + LargoSeparador + nombre.Largo(), Qt::Uninitialized);
+        QChar *p = textoPrecio.Escribir(fila.texto.data());
+        p = std::copy(Separador, Separador + LargoSeparador, p);
+        nombre.Escribir(p);
         return fila;
-    };
-}
+    }
+
+private:
+    ColumnaLeida precio_{QStringLiteral("precio"), {}};
+    ColumnaLeida programa_{ColumnaPrograma, {}};
+    const QLocale &regional_;
+    // The separators are read once for the list, not once for each entry.
+    SignosRegionales signos_;
+};
 
 ListaLeida LeerProgramas(Recordset &rs, Conexion &conexion, const QString &consulta, const QLocale &regional)
 {
-    return LeerLista(rs, conexion, consulta, TablaProgramas, {ColumnaPrograma}, true, FormarPrograma(regional),
+    return LeerLista(rs, conexion, consulta, TablaProgramas, {ColumnaPrograma}, true, EntradaPrograma(regional),
                      regional);
 }
 
 // The first rows of a group, for naming them; the rest only counted.
-void Recordar(std::vector<FilaDePrograma> &filas, std::size_t &sinDetalle, const Recordset &rs,
-              const ValorCampo &familia)
+void Recordar(std::vector<FilaDePrograma> &filas, std::size_t &sinDetalle, const FilaLeida &leida,
+              const ValorCampo &familia, const std::vector<ColumnaLeida> &claves)
 {
     if (filas.size() >= MaximoOmisionesDetalladas) {
         ++sinDetalle;
         return;
     }
-    filas.push_back({rs.FilaAlmacenada().value_or(0), familia, Claves(rs, {ColumnaPrograma})});
+    filas.push_back({leida.posicion, familia, Claves(leida, claves)});
 }
 
 } // namespace
@@ -375,7 +475,7 @@ ProgramasLeidos LeerTodosLosProgramas(Conexion &conexion, const QLocale &regiona
 {
     ProgramasLeidos leidos;
     const QString consulta = QStringLiteral("SELECT * FROM programas");
-    const FormarFila formar = FormarPrograma(regional);
+    EntradaPrograma formar(regional);
     conexion.Anticipar({consulta});
     conexion.Open();
     Recordset rs;
@@ -385,28 +485,38 @@ ProgramasLeidos LeerTodosLosProgramas(Conexion &conexion, const QLocale &regiona
         conexion.Close();
         return leidos;
     }
+    formar.Buscar(rs);
+    ColumnaLeida columnaFamilia{ColumnaFamilia, {}};
+    columnaFamilia.Buscar(rs);
+    std::vector<ColumnaLeida> claves = Columnas({ColumnaPrograma});
+    Buscar(claves, rs);
     bool numerica = true;
-    while (rs.Eof() == false) {
-        const ValorCampo *familia = rs.Campo(ColumnaFamilia);
-        if (!familia || std::holds_alternative<QString>(familia->Contenido())) {
-            numerica = false; // each family's query fails on its own
-            break;
-        }
-        ++leidos.filasLeidas;
-        const auto numero = NumeroDeFamilia(*familia);
-        if (!numero || *numero < 1 || *numero > MaximoEntradas) {
-            Recordar(leidos.sinFamilia, leidos.sinFamiliaSinDetalle, rs, *familia);
-        } else {
-            ProgramasLeidos::Grupo &grupo = leidos.porFamilia[int(*numero)];
-            if (grupo.lista.tabla.isEmpty()) {
-                grupo.lista.tabla = TablaProgramas;
-                grupo.lista.abierta = true;
+    while (numerica && rs.Eof() == false) {
+        const Recordset::FilasEnMano enMano = rs.EnMano();
+        std::size_t tomadas = 0;
+        for (; tomadas < enMano.filas; ++tomadas) {
+            const FilaLeida leida = FilaEnMano(enMano, tomadas);
+            const ValorCampo *familia = Valor(leida, columnaFamilia);
+            if (!familia || std::holds_alternative<QString>(familia->Contenido())) {
+                numerica = false; // each family's query fails on its own
+                break;
             }
-            if (!grupo.lista.llena)
-                TomarFila(grupo.lista, rs, {ColumnaPrograma}, true, formar, regional, false);
-            Recordar(grupo.filas, grupo.filasSinDetalle, rs, *familia);
+            ++leidos.filasLeidas;
+            const auto numero = NumeroDeFamilia(*familia);
+            if (!numero || *numero < 1 || *numero > MaximoEntradas) {
+                Recordar(leidos.sinFamilia, leidos.sinFamiliaSinDetalle, leida, *familia, claves);
+            } else {
+                ProgramasLeidos::Grupo &grupo = leidos.porFamilia[int(*numero)];
+                if (grupo.lista.tabla.isEmpty()) {
+                    grupo.lista.tabla = TablaProgramas;
+                    grupo.lista.abierta = true;
+                }
+                if (!grupo.lista.llena)
+                    TomarFila(grupo.lista, leida, claves, true, formar, regional, false);
+                Recordar(grupo.filas, grupo.filasSinDetalle, leida, *familia, claves);
+            }
         }
-        if (!rs.MoveNext())
+        if (numerica && !rs.Avanzar(tomadas))
             break;
     }
     const auto fin = rs.Eof();

@@ -166,6 +166,9 @@ public:
 
     std::uint64_t Cuenta()
     {
+        // Most counts (a row's place in a small table, a text's length) take one byte.
+        if (bien_ && p_ != fin_ && !(static_cast<unsigned char>(*p_) & 0x80))
+            return static_cast<unsigned char>(*p_++);
         std::uint64_t n = 0;
         for (int desplazamiento = 0; desplazamiento < 64; desplazamiento += 7) {
             const auto b = static_cast<unsigned char>(Byte());
@@ -238,7 +241,7 @@ void EscribirValor(Escritura &e, const ValorCampo &valor)
 bool LeerValor(Lectura &l, std::vector<ValorCampo> &valores)
 {
     const auto poner = [&]<std::size_t Indice>(std::integral_constant<std::size_t, Indice>, auto &&valor) {
-        valores.emplace_back(ValorCampo::Valor(std::in_place_index<Indice>, std::forward<decltype(valor)>(valor)));
+        valores.emplace_back(std::in_place_index<Indice>, std::forward<decltype(valor)>(valor));
         return l.Bien();
     };
     using std::integral_constant;

@@ -4,18 +4,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <string_view>
 
 namespace {
 
 __extension__ typedef unsigned __int128 Entero128;
 
-// Places the regional separators on an ASCII number: '-' and '.' become the locale's.
-// The digits between them go in as one piece each: a list of thousands of numbers is
-// formed at every load.
-// `signos` gives the separators: SignosRegionales read once, or DeLocale asking each time.
-template <typename Signos>
-QString Regionalizar(std::string_view ascii, const Signos &signos)
+// Places the locale's separators on an ASCII form: '-' and '.' become the locale's. The
+// digits between them go in as one piece each.
+QString Regionalizar(std::string_view ascii, const QLocale &regional)
 {
     QString texto;
     texto.reserve(qsizetype(ascii.size()) + 2);
@@ -25,21 +21,17 @@ QString Regionalizar(std::string_view ascii, const Signos &signos)
         if (c != '.' && c != '-')
             continue;
         texto.append(QLatin1StringView(ascii.data() + tramo, qsizetype(i - tramo)));
-        texto.append(c == '.' ? signos.Decimal() : signos.Menos());
+        texto.append(c == '.' ? regional.decimalPoint() : regional.negativeSign());
         tramo = i + 1;
     }
     texto.append(QLatin1StringView(ascii.data() + tramo, qsizetype(ascii.size() - tramo)));
     return texto;
 }
 
-// The separators asked of the locale when a number has them: most numbers of a list
-// have no sign.
-struct DeLocale
+QString Regionalizar(const char *inicio, const char *fin, const QLocale &regional)
 {
-    const QLocale &regional;
-    QString Decimal() const { return regional.decimalPoint(); }
-    QString Menos() const { return regional.negativeSign(); }
-};
+    return Regionalizar(std::string_view(inicio, std::size_t(fin - inicio)), regional);
+}
 
 // The end of "12.3400" as "12.34", of "5.000" as "5": the zeros after a point, then the
 // point, go; `fin` is past the last character.
@@ -54,31 +46,25 @@ char *SinCerosFinales(char *inicio, char *fin)
     return fin;
 }
 
-// "12.3400" → "12.34", "5.000" → "5".
-void QuitarCerosFinales(std::string &cifras)
+// The digits of a magnitude, with a point before the last `escala` of them (and zeros
+// before the first, so that one digit comes before the point).
+char *CifrasConEscala(Entero128 magnitud, int escala, char *destino)
 {
-    if (cifras.find('.') == std::string::npos)
-        return;
-    while (cifras.back() == '0')
-        cifras.pop_back();
-    if (cifras.back() == '.')
-        cifras.pop_back();
-}
-
-// The digits of a magnitude, with a point before the last `escala` of them.
-std::string CifrasConEscala(Entero128 magnitud, int escala)
-{
-    std::string cifras;
+    char inversas[40]; // 2^128 has 39 digits
+    int n = 0;
     do {
-        cifras.insert(cifras.begin(), char('0' + int(magnitud % 10)));
+        inversas[n++] = char('0' + int(magnitud % 10));
         magnitud /= 10;
     } while (magnitud != 0);
-    if (escala > 0) {
-        if (int(cifras.size()) <= escala)
-            cifras.insert(0, std::size_t(escala - int(cifras.size()) + 1), '0');
-        cifras.insert(cifras.size() - std::size_t(escala), 1, '.');
+    const int total = escala > 0 ? std::max(n, escala + 1) : n;
+    char *q = destino;
+    for (int i = 0; i < total; ++i) {
+        if (escala > 0 && i == total - escala)
+            *q++ = '.';
+        const int desdeElFinal = total - 1 - i;
+        *q++ = desdeElFinal < n ? inversas[desdeElFinal] : '0';
     }
-    return cifras;
+    return q;
 }
 
 Entero128 Magnitud(const ValorCampo::Decimal &valor)
@@ -86,17 +72,26 @@ Entero128 Magnitud(const ValorCampo::Decimal &valor)
     return (Entero128(valor.alto) << 64) | valor.bajo;
 }
 
+// The decimal's exact digits, its sign when it is not zero.
+char *CifrasDecimalExactas(const ValorCampo::Decimal &valor, char *destino)
+{
+    const Entero128 magnitud = Magnitud(valor);
+    char *q = destino;
+    if (valor.negativo && magnitud != 0)
+        *q++ = '-';
+    return CifrasConEscala(magnitud, valor.escala, q);
+}
+
 } // namespace
 
-template <typename Signos>
-QString TextoComaFlotanteCon(double valor, int cifras, const Signos &signos)
+char *CifrasComaFlotante(double valor, int cifras, char *destino)
 {
-    if (valor == 0 || !std::isfinite(valor))
-        return valor == 0 ? QStringLiteral("0") : QString::number(valor);
-
+    if (valor == 0) {
+        *destino = '0';
+        return destino + 1;
+    }
     // Rounded once to the wanted digits in scientific form, as %G does; the exponent
-    // after rounding chooses the notation. Formed in buffers of this routine: no
-    // temporary strings for each of the many numbers of a list.
+    // after rounding chooses the notation.
     char cientifica[64];
     char *finCientifica = std::to_chars(cientifica, cientifica + sizeof cientifica, std::fabs(valor),
                                         std::chars_format::scientific, cifras - 1).ptr;
@@ -111,8 +106,7 @@ QString TextoComaFlotanteCon(double valor, int cifras, const Signos &signos)
         if (*c != '.')
             todas[n++] = *c;
 
-    char ascii[128];
-    char *q = ascii;
+    char *q = destino;
     if (std::signbit(valor))
         *q++ = '-';
     if (exponente < -4 || exponente >= cifras) {
@@ -128,7 +122,7 @@ QString TextoComaFlotanteCon(double valor, int cifras, const Signos &signos)
         *q++ = exponente < 0 ? '-' : '+';
         if (absoluto < 10)
             *q++ = '0';
-        q = std::to_chars(q, ascii + sizeof ascii, absoluto).ptr;
+        q = std::to_chars(q, destino + MaximoCifras, absoluto).ptr;
     } else {
         char *fija = q;
         if (exponente < 0) {
@@ -143,97 +137,71 @@ QString TextoComaFlotanteCon(double valor, int cifras, const Signos &signos)
         }
         q = SinCerosFinales(fija, q);
     }
-    return Regionalizar(std::string_view(ascii, std::size_t(q - ascii)), signos);
+    return q;
 }
 
-template <typename Signos>
-QString TextoEnteroCon(std::int64_t valor, const Signos &signos)
+char *CifrasEntero(std::int64_t valor, char *destino)
 {
-    char buffer[32];
-    const auto fin = std::to_chars(buffer, buffer + sizeof buffer, valor).ptr;
-    return Regionalizar(std::string_view(buffer, std::size_t(fin - buffer)), signos);
+    return std::to_chars(destino, destino + MaximoCifras, valor).ptr;
 }
 
-template <typename Signos>
-QString TextoMonedaCon(std::int64_t diezmilesimas, const Signos &signos)
+char *CifrasMoneda(std::int64_t diezmilesimas, char *destino)
 {
     const std::uint64_t magnitud = diezmilesimas < 0 ? 0 - std::uint64_t(diezmilesimas)
                                                      : std::uint64_t(diezmilesimas);
-    char digitos[24];
-    const auto n = std::size_t(std::to_chars(digitos, digitos + sizeof digitos, magnitud).ptr - digitos);
-    // The digits with a point before the last four, "0.000d" for fewer.
-    char ascii[48];
-    char *q = ascii;
+    char *q = destino;
     if (diezmilesimas < 0)
         *q++ = '-';
-    char *cifras = q;
-    if (n <= 4) {
-        *q++ = '0';
+    // The whole units, then only the decimals needed of the four: a price is formed for
+    // every row of a list.
+    q = std::to_chars(q, destino + MaximoCifras, magnitud / 10000).ptr;
+    const auto resto = unsigned(magnitud % 10000);
+    if (resto != 0) {
+        const char decimales[4] = {char('0' + resto / 1000), char('0' + resto / 100 % 10),
+                                   char('0' + resto / 10 % 10), char('0' + resto % 10)};
+        int cuantos = 4;
+        while (decimales[cuantos - 1] == '0')
+            --cuantos;
         *q++ = '.';
-        q = std::fill_n(q, 4 - n, '0');
-        q = std::copy(digitos, digitos + n, q);
-    } else {
-        q = std::copy(digitos, digitos + n - 4, q);
-        *q++ = '.';
-        q = std::copy(digitos + n - 4, digitos + n, q);
+        for (int i = 0; i < cuantos; ++i)
+            *q++ = decimales[i];
     }
-    q = SinCerosFinales(cifras, q);
-    return Regionalizar(std::string_view(ascii, std::size_t(q - ascii)), signos);
+    return q;
+}
+
+char *CifrasDecimal(const ValorCampo::Decimal &valor, char *destino)
+{
+    return SinCerosFinales(destino, CifrasDecimalExactas(valor, destino));
 }
 
 std::string CifrasDecimal(const ValorCampo::Decimal &valor)
 {
-    const Entero128 magnitud = Magnitud(valor);
-    std::string cifras = CifrasConEscala(magnitud, valor.escala);
-    if (valor.negativo && magnitud != 0)
-        cifras.insert(0, 1, '-');
-    return cifras;
-}
-
-template <typename Signos>
-QString TextoDecimalCon(const ValorCampo::Decimal &valor, const Signos &signos)
-{
-    std::string cifras = CifrasDecimal(valor);
-    QuitarCerosFinales(cifras);
-    return Regionalizar(cifras, signos);
+    char cifras[MaximoCifras];
+    return std::string(cifras, CifrasDecimalExactas(valor, cifras));
 }
 
 QString TextoComaFlotante(double valor, int cifras, const QLocale &regional)
 {
-    return TextoComaFlotanteCon(valor, cifras, DeLocale{regional});
-}
-
-QString TextoComaFlotante(double valor, int cifras, const SignosRegionales &signos)
-{
-    return TextoComaFlotanteCon(valor, cifras, signos);
+    if (!std::isfinite(valor))
+        return QString::number(valor);
+    char ascii[MaximoCifras];
+    return Regionalizar(ascii, CifrasComaFlotante(valor, cifras, ascii), regional);
 }
 
 QString TextoEntero(std::int64_t valor, const QLocale &regional)
 {
-    return TextoEnteroCon(valor, DeLocale{regional});
-}
-
-QString TextoEntero(std::int64_t valor, const SignosRegionales &signos)
-{
-    return TextoEnteroCon(valor, signos);
+    char ascii[MaximoCifras];
+    return Regionalizar(ascii, CifrasEntero(valor, ascii), regional);
 }
 
 QString TextoMoneda(std::int64_t diezmilesimas, const QLocale &regional)
 {
-    return TextoMonedaCon(diezmilesimas, DeLocale{regional});
-}
-
-QString TextoMoneda(std::int64_t diezmilesimas, const SignosRegionales &signos)
-{
-    return TextoMonedaCon(diezmilesimas, signos);
+    char ascii[MaximoCifras];
+    return Regionalizar(ascii, CifrasMoneda(diezmilesimas, ascii), regional);
 }
 
 QString TextoDecimal(const ValorCampo::Decimal &valor, const QLocale &regional)
 {
-    return TextoDecimalCon(valor, DeLocale{regional});
-}
-
-QString TextoDecimal(const ValorCampo::Decimal &valor, const SignosRegionales &signos)
-{
-    return TextoDecimalCon(valor, signos);
+    char ascii[MaximoCifras];
+    return Regionalizar(ascii, CifrasDecimal(valor, ascii), regional);
 }

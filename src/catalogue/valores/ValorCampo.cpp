@@ -1,6 +1,7 @@
 #include "ValorCampo.h"
 
 #include "NumeroTexto.h"
+#include "PiezaTexto.h"
 #include "TextoNumero.h"
 
 #include <QDate>
@@ -59,19 +60,7 @@ bool ValorCampo::EsNulo() const
 
 namespace {
 
-const QLocale &Regional(const QLocale &regional)
-{
-    return regional;
-}
-
-const QLocale &Regional(const SignosRegionales &signos)
-{
-    return signos.Regional();
-}
-
-// `regional` is the locale, or its separators read once: the number functions take either.
-template <typename Regionales>
-std::optional<QString> TextoDe(const ValorCampo::Valor &valor, const Regionales &regional)
+std::optional<QString> TextoDe(const ValorCampo::Valor &valor, const QLocale &regional)
 {
     using Moneda = ValorCampo::Moneda;
     using Decimal = ValorCampo::Decimal;
@@ -91,7 +80,7 @@ std::optional<QString> TextoDe(const ValorCampo::Valor &valor, const Regionales 
                 return TextoMoneda(m.diezmilesimas, regional);
             },
             [&](const Decimal &d) -> std::optional<QString> { return TextoDecimal(d, regional); },
-            [&](const FechaHora &f) -> std::optional<QString> { return TextoFecha(f.dias, Regional(regional)); },
+            [&](const FechaHora &f) -> std::optional<QString> { return TextoFecha(f.dias, regional); },
             [](const QString &s) -> std::optional<QString> { return s; },
         },
         valor);
@@ -106,24 +95,35 @@ std::optional<QString> ValorCampo::Texto(const QLocale &regional) const
 
 std::optional<QString> ValorCampo::Texto(const SignosRegionales &signos) const
 {
-    return TextoDe(valor_, signos);
+    const PiezaTexto pieza(*this, signos);
+    if (pieza.Nula())
+        return std::nullopt;
+    return pieza.Texto();
 }
 
 std::optional<double> ValorCampo::Numero(const QLocale &regional) const
 {
-    return std::visit(
-        Casos{
-            [](std::monostate) -> std::optional<double> { return std::nullopt; },
-            [](bool b) -> std::optional<double> { return b ? -1.0 : 0.0; },
-            [](std::uint8_t n) -> std::optional<double> { return n; },
-            [](std::int16_t n) -> std::optional<double> { return n; },
-            [](std::int32_t n) -> std::optional<double> { return n; },
-            [](float f) -> std::optional<double> { return double(f); },
-            [](double d) -> std::optional<double> { return d; },
-            [](const Moneda &m) -> std::optional<double> { return double(m.diezmilesimas) / 10000.0; },
-            [](const Decimal &d) -> std::optional<double> { return NumeroDecimal(d); },
-            [](const FechaHora &f) -> std::optional<double> { return f.dias; },
-            [&](const QString &s) -> std::optional<double> { return NumeroDesdeTexto(s, regional); },
-        },
-        valor_);
+    // Asked of a value on every row a price table takes: its kinds tested in turn, the
+    // usual prices first, cost less than a visit.
+    if (const auto *m = std::get_if<Moneda>(&valor_))
+        return double(m->diezmilesimas) / 10000.0;
+    if (const auto *d = std::get_if<double>(&valor_))
+        return *d;
+    if (const auto *f = std::get_if<float>(&valor_))
+        return double(*f);
+    if (const auto *n = std::get_if<std::int32_t>(&valor_))
+        return *n;
+    if (const auto *n = std::get_if<std::int16_t>(&valor_))
+        return *n;
+    if (const auto *n = std::get_if<std::uint8_t>(&valor_))
+        return *n;
+    if (const auto *d = std::get_if<Decimal>(&valor_))
+        return NumeroDecimal(*d);
+    if (const auto *b = std::get_if<bool>(&valor_))
+        return *b ? -1.0 : 0.0;
+    if (const auto *f = std::get_if<FechaHora>(&valor_))
+        return f->dias;
+    if (const auto *s = std::get_if<QString>(&valor_))
+        return NumeroDesdeTexto(*s, regional);
+    return std::nullopt; // a null
 }

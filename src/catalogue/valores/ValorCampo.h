@@ -5,8 +5,10 @@
 #include <QLocale>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <variant>
 
 // The value of one column in one row, typed as the file stores it. See ValorCampo.cpp
@@ -43,6 +45,12 @@ public:
 
     ValorCampo() = default; // null
     explicit ValorCampo(Valor valor) : valor_(std::move(valor)) {}
+    // Built in its place, as a batch of rows is decoded.
+    template <std::size_t Indice, typename... Argumentos>
+    explicit ValorCampo(std::in_place_index_t<Indice> indice, Argumentos &&...argumentos)
+        : valor_(indice, std::forward<Argumentos>(argumentos)...)
+    {
+    }
 
     const Valor &Contenido() const { return valor_; }
     friend bool operator==(const ValorCampo &, const ValorCampo &) = default;

@@ -370,6 +370,105 @@ private slots:
                  std::optional<QString>(QStringLiteral("Contabilidad")));
     }
 
+    // The rows in hand, taken some at a time across the batches of a big query, are row for
+    // row and value for value those MoveNext and Fields give, with the same stored places.
+    void enManoComoMoveNext_data()
+    {
+        QTest::addColumn<QString>("catalogo");
+        QTest::addColumn<QString>("consulta");
+        QTest::addColumn<QString>("columnas");
+        QTest::addColumn<int>("paso"); // rows passed at a time; 0 for all those in hand
+        QTest::newRow("programas todos, de una vez") << "grande" << "SELECT * FROM programas"
+                                                     << "familia,precio,programa" << 0;
+        QTest::newRow("programas todos, de siete en siete") << "grande" << "SELECT * FROM programas"
+                                                            << "programa,familia" << 7;
+        QTest::newRow("familia uno, de una en una") << "grande" << "SELECT * FROM programas WHERE familia=1"
+                                                    << "precio,programa" << 1;
+        QTest::newRow("anyos ordenados") << "grande" << "SELECT * FROM anyos ORDER BY anyo" << "anyo,coeficiente"
+                                         << 1000;
+        QTest::newRow("tipos y nulos") << "tipos" << "SELECT * FROM programas" << "precio,programa,alta" << 2;
+        QTest::newRow("ninguna fila") << "completo" << "SELECT * FROM programas WHERE familia=99" << "programa"
+                                      << 0;
+    }
+
+    void enManoComoMoveNext()
+    {
+        QFETCH(QString, catalogo);
+        QFETCH(QString, consulta);
+        QFETCH(QString, columnas);
+        QFETCH(int, paso);
+        const QStringList nombres = columnas.split(u',');
+        const auto texto = [](const ValorCampo *valor) {
+            return valor ? valor->Texto(QLocale::c()).value_or(QStringLiteral("∅")) : QStringLiteral("¿?");
+        };
+        Recordset porFila;
+        QVERIFY(porFila.Open(consulta, Abierta(catalogo), adOpenForwardOnly, adLockReadOnly));
+        QStringList esperadas;
+        while (porFila.Eof() == false) {
+            QString fila = QString::number(*porFila.FilaAlmacenada());
+            for (const QString &nombre : nombres)
+                fila += u'|' + texto(porFila.Campo(nombre));
+            esperadas << fila;
+            QVERIFY(porFila.MoveNext());
+        }
+        QCOMPARE(porFila.Eof(), std::optional<bool>(true));
+        QVERIFY(porFila.Close());
+
+        Recordset enMano;
+        QVERIFY(enMano.Open(consulta, Abierta(catalogo), adOpenForwardOnly, adLockReadOnly));
+        std::vector<std::size_t> indices;
+        for (const QString &nombre : nombres)
+            indices.push_back(enMano.IndiceColumna(nombre).value());
+        QStringList leidas;
+        while (enMano.Eof() == false) {
+            const Recordset::FilasEnMano filas = enMano.EnMano();
+            QVERIFY(filas.filas > 0);
+            const std::size_t tomadas = paso == 0 ? filas.filas : std::min<std::size_t>(filas.filas, paso);
+            for (std::size_t k = 0; k < tomadas; ++k) {
+                QString fila = QString::number(filas.posiciones[k]);
+                for (const std::size_t indice : indices)
+                    fila += u'|' + texto(&filas.valores[k * filas.ancho + indice]);
+                leidas << fila;
+            }
+            QVERIFY(enMano.Avanzar(tomadas));
+        }
+        QCOMPARE(enMano.Eof(), std::optional<bool>(true));
+        // Past the last row there are none in hand, and none to pass.
+        QCOMPARE(enMano.EnMano().filas, std::size_t(0));
+        QVERIFY(!enMano.Avanzar(0));
+        QVERIFY(enMano.Close());
+        QCOMPARE(leidas.size(), esperadas.size());
+        QCOMPARE(leidas, esperadas);
+    }
+
+    // No rows are in hand once the connection is closed under them, nor on a closed row
+    // set, nor are more than those in hand passed.
+    void enManoTerminaConLaConexion()
+    {
+        QTemporaryDir programa;
+        Conexion conexion(fuente_);
+        conexion.EstablecerConnectionString(CadenaJet(CopiarAlPrograma(programa, QStringLiteral("completo"))));
+        QVERIFY(conexion.Open());
+        Recordset rs;
+        QCOMPARE(rs.EnMano().filas, std::size_t(0));
+        QVERIFY(!rs.Avanzar(0));
+        QCOMPARE(rs.IndiceColumna(QStringLiteral("anyo")), std::optional<std::size_t>());
+        QVERIFY(rs.Open(QStringLiteral("SELECT * FROM anyos"), conexion, adOpenForwardOnly, adLockReadOnly));
+        QCOMPARE(rs.IndiceColumna(QStringLiteral("ANYO")), std::optional<std::size_t>(0));
+        QCOMPARE(rs.IndiceColumna(QStringLiteral("nada")), std::optional<std::size_t>());
+        const Recordset::FilasEnMano filas = rs.EnMano();
+        QCOMPARE(filas.filas, std::size_t(4));
+        QCOMPARE(filas.ancho, std::size_t(2));
+        QVERIFY(!rs.Avanzar(5));
+        QVERIFY(rs.Avanzar(1));
+        QCOMPARE(rs.EnMano().filas, std::size_t(3));
+        QCOMPARE(rs.EnMano().posiciones[0], *rs.FilaAlmacenada());
+        QVERIFY(conexion.Close());
+        QCOMPARE(rs.EnMano().filas, std::size_t(0));
+        QVERIFY(!rs.Avanzar(0));
+        QVERIFY(rs.Close());
+    }
+
     // Closing the connection ends its row sets: their rows are gone and every read fails,
     // and the row set opens again on the connection reopened.
     void conjuntoTerminaConLaConexion()

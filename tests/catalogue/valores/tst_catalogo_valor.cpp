@@ -1,4 +1,6 @@
+#include "PiezaTexto.h"
 #include "Resultado.h"
+#include "TablaValores.h"
 #include "ValorCampo.h"
 
 #include <QTest>
@@ -10,6 +12,7 @@
 
 using Valor = ValorCampo::Valor;
 Q_DECLARE_METATYPE(ValorCampo)
+Q_DECLARE_METATYPE(TipoValores)
 
 namespace {
 
@@ -137,6 +140,48 @@ private slots:
                         QFAIL(qPrintable(QStringLiteral("%1 / %2").arg(*local, *leido)));
                 }
             }
+        }
+    }
+
+    // A value's text written in place inside a longer text, as a list entry is formed, is
+    // the locale's own text form of it, character for character and of the length it
+    // announced: every value type, its edges, the turns of notation and many random
+    // values, under locales whose separators are not ASCII or more than one character.
+    void piezaComoTextoDelLocale_data()
+    {
+        QTest::addColumn<TipoValores>("tipo");
+        QTest::addColumn<QLocale>("regional");
+        const std::pair<const char *, TipoValores> tipos[] = {
+            {"byte", TipoValores::Byte},         {"integer", TipoValores::Integer},
+            {"long", TipoValores::Long},         {"single", TipoValores::Single},
+            {"double", TipoValores::Double},     {"currency", TipoValores::Currency},
+            {"decimal", TipoValores::Decimal},   {"otros", TipoValores::Otros},
+        };
+        for (const char *nombre : {"es_ES", "en_US", "de_CH", "ar_EG", "fa_IR"})
+            for (const auto &[tipo, valores] : tipos)
+                QTest::addRow("%s %s", tipo, nombre) << valores << QLocale(QString::fromLatin1(nombre));
+    }
+
+    void piezaComoTextoDelLocale()
+    {
+        QFETCH(TipoValores, tipo);
+        QFETCH(QLocale, regional);
+        const SignosRegionales signos(regional);
+        const QString antes = QStringLiteral("«"), despues = QStringLiteral(" - »");
+        for (const ValorCampo &v : TablaValores(tipo)) {
+            const QString local = v.Texto(regional).value_or(QString());
+            const PiezaTexto pieza(v, signos);
+            // Room past the announced length, so that a wrong one shows as a failure.
+            QString entrada(antes.size() + pieza.Largo() + 2 * qsizetype(MaximoCifras) + despues.size(),
+                            Qt::Uninitialized);
+            QChar *fin = std::copy(antes.cbegin(), antes.cend(), entrada.data());
+            fin = pieza.Escribir(fin);
+            const qsizetype escritos = fin - entrada.data() - antes.size();
+            fin = std::copy(despues.cbegin(), despues.cend(), fin);
+            entrada.truncate(fin - entrada.data());
+            if (escritos != pieza.Largo() || entrada != antes + local + despues || pieza.Nula() != v.EsNulo()
+                || v.Texto(signos) != v.Texto(regional))
+                QFAIL(qPrintable(QStringLiteral("%1 / %2").arg(local, entrada)));
         }
     }
 
