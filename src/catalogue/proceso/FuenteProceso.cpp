@@ -55,15 +55,19 @@ public:
     void Anticipar(std::vector<Consulta> consultas);
     void Preparar(std::vector<Consulta> consultas);
 
+    // A query's first answer: its columns, whether rows follow it, and its rows still
+    // to decode.
     struct Primeras
     {
         std::uint32_t cursor = 0;
         std::vector<ColumnaResultado> columnas;
-        LoteFilas lote;
+        bool fin = false;
+        ProtocoloLector::FilasCodificadas filas;
     };
     Esperado<Primeras> Consultar(std::uint64_t fichero, const Consulta &consulta, Reloj::time_point plazo);
-    Esperado<void> Siguiente(std::uint64_t fichero, std::uint32_t cursor, std::size_t ancho, LoteFilas &lote,
-                             Reloj::time_point plazo);
+    // The next answer's rows, to decode, and whether rows follow them.
+    Esperado<void> Siguiente(std::uint64_t fichero, std::uint32_t cursor, std::size_t ancho,
+                             ProtocoloLector::FilasCodificadas &filas, bool &fin, Reloj::time_point plazo);
     void Soltar(std::uint64_t fichero, std::uint32_t cursor);
 
     // The reader started ahead for that program, if it is still waiting, and what it was
@@ -145,7 +149,7 @@ Esperado<Respuesta> SesionLector::Recibir(Reloj::time_point plazo, std::size_t a
     QByteArray carga;
     if (const auto falla = proceso_->Canal().Recibir(carga, ProtocoloLector::MaximoCarga, plazo))
         return Perder(*falla);
-    auto respuesta = ProtocoloLector::LeerRespuesta(carga, ancho);
+    auto respuesta = ProtocoloLector::LeerRespuestaPorPartes(std::move(carga), ancho);
     if (!respuesta)
         return Perder(Canal::Falla::Ilegible);
     return std::move(*respuesta);
@@ -355,7 +359,7 @@ Esperado<SesionLector::Primeras> SesionLector::Consultar(std::uint64_t fichero, 
     }
     switch (respuesta->clase) {
     case Respuesta::Clase::Resultado:
-        return Primeras{cursor, std::move(respuesta->columnas), std::move(respuesta->lote)};
+        return Primeras{cursor, std::move(respuesta->columnas), respuesta->lote.fin, std::move(respuesta->resto)};
     case Respuesta::Clase::Fallo:
         return Fallo{respuesta->motivo};
     default:
@@ -364,7 +368,7 @@ Esperado<SesionLector::Primeras> SesionLector::Consultar(std::uint64_t fichero, 
 }
 
 Esperado<void> SesionLector::Siguiente(std::uint64_t fichero, std::uint32_t cursor, std::size_t ancho,
-                                      LoteFilas &lote, Reloj::time_point plazo)
+                                      ProtocoloLector::FilasCodificadas &filas, bool &fin, Reloj::time_point plazo)
 {
     if (!Abierto(fichero))
         return SinLector();
@@ -375,7 +379,8 @@ Esperado<void> SesionLector::Siguiente(std::uint64_t fichero, std::uint32_t curs
         return Fallo{respuesta.Motivo()};
     switch (respuesta->clase) {
     case Respuesta::Clase::Lote:
-        lote = std::move(respuesta->lote);
+        filas = std::move(respuesta->resto);
+        fin = respuesta->lote.fin;
         return {};
     case Respuesta::Clase::Fallo:
         return Fallo{respuesta->motivo};
@@ -393,17 +398,17 @@ void SesionLector::Soltar(std::uint64_t fichero, std::uint32_t cursor)
 
 namespace {
 
-// A query's rows as the reader sends them, batch by batch. Its time runs from its
-// opening to its last row.
+// A query's rows as the reader sends them, batch by batch, each batch decoded a piece at
+// a time as its rows are read. Its time runs from its opening to its last row.
 class CursorRemoto final : public CursorCatalogo
 {
 public:
     CursorRemoto(std::shared_ptr<SesionLector> sesion, std::uint64_t fichero, SesionLector::Primeras primeras,
                  Reloj::time_point plazo)
         : sesion_(std::move(sesion)), fichero_(fichero), cursor_(primeras.cursor),
-          columnas_(std::move(primeras.columnas)), pendiente_(std::move(primeras.lote)), plazo_(plazo)
+          columnas_(std::move(primeras.columnas)), resto_(std::move(primeras.filas)), fin_(primeras.fin),
+          plazo_(plazo)
     {
-        fin_ = pendiente_.fin;
     }
     ~CursorRemoto() override
     {
@@ -420,25 +425,31 @@ public:
         if (fallido_)
             return Fallo{motivo_};
         if (desde_ >= pendiente_.Filas()) {
-            if (fin_) {
-                lote.fin = true;
-                return {};
+            if (resto_.filas == 0) {
+                if (fin_) {
+                    lote.fin = true;
+                    return {};
+                }
+                if (auto recibido = sesion_->Siguiente(fichero_, cursor_, columnas_.size(), resto_, fin_, plazo_);
+                    !recibido) {
+                    fallido_ = true;
+                    motivo_ = recibido.Motivo();
+                    return Fallo{motivo_};
+                }
             }
-            if (auto recibido = sesion_->Siguiente(fichero_, cursor_, columnas_.size(), pendiente_, plazo_);
-                !recibido) {
-                fallido_ = true;
-                motivo_ = recibido.Motivo();
-                return Fallo{motivo_};
-            }
+            pendiente_.Vaciar();
             desde_ = 0;
-            fin_ = pendiente_.fin;
+            ProtocoloLector::DecodificarFilas(resto_, FilasPorPieza, pendiente_);
         }
         Tomar(filas, lote);
         return {};
     }
 
 private:
-    // Up to `filas` of the rows received into `lote`: the whole batch when it fits.
+    // Rows decoded at a time: a few hundred kilobytes of values, whatever the batch.
+    static constexpr std::size_t FilasPorPieza = 2048;
+
+    // Up to `filas` of the rows decoded into `lote`: the whole piece when it fits.
     void Tomar(std::size_t filas, LoteFilas &lote)
     {
         const std::size_t ancho = columnas_.size();
@@ -446,6 +457,7 @@ private:
         if (desde_ == 0 && n == pendiente_.Filas()) {
             std::swap(lote, pendiente_);
             pendiente_.Vaciar();
+            desde_ = 0;
         } else {
             const auto valores = pendiente_.valores.begin() + std::ptrdiff_t(desde_ * ancho);
             lote.valores.assign(std::make_move_iterator(valores),
@@ -454,16 +466,17 @@ private:
             lote.posiciones.assign(posiciones, posiciones + std::ptrdiff_t(n));
             desde_ += n;
         }
-        lote.fin = fin_ && desde_ >= pendiente_.Filas();
+        lote.fin = fin_ && desde_ >= pendiente_.Filas() && resto_.filas == 0;
     }
 
     std::shared_ptr<SesionLector> sesion_;
     std::uint64_t fichero_;
     std::uint32_t cursor_;
     std::vector<ColumnaResultado> columnas_;
-    LoteFilas pendiente_; // received, not yet given
+    ProtocoloLector::FilasCodificadas resto_; // received, not yet decoded
+    LoteFilas pendiente_;                     // decoded, not yet given
     std::size_t desde_ = 0;
-    bool fin_ = false;    // the reader has sent the last batch
+    bool fin_ = false; // the reader has sent the last batch
     bool fallido_ = false;
     QString motivo_;
     Reloj::time_point plazo_;

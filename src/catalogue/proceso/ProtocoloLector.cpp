@@ -182,6 +182,22 @@ public:
         return 0;
     }
 
+    // Where the next byte is, from the payload's start.
+    std::size_t Posicion(const char *inicio) const { return std::size_t(p_ - inicio); }
+
+    // Past a text as Texto reads it, failing where Texto does.
+    void SaltarTexto()
+    {
+        const std::uint64_t cabecera = Cuenta();
+        const std::uint64_t n = cabecera / 2;
+        const bool ancho = cabecera & 1;
+        if (!bien_ || n > Quedan() / (ancho ? 2 : 1)) {
+            bien_ = false;
+            return;
+        }
+        Tomar(std::size_t(n) * (ancho ? 2 : 1));
+    }
+
     QString Texto()
     {
         const std::uint64_t cabecera = Cuenta();
@@ -272,6 +288,42 @@ bool LeerValor(Lectura &l, std::vector<ValorCampo> &valores)
     case 10: return poner(integral_constant<std::size_t, 10>(), l.Texto());
     default: return false;
     }
+}
+
+// Past one value as LeerValor reads it, failing where LeerValor does.
+bool SaltarValor(Lectura &l)
+{
+    switch (static_cast<unsigned char>(l.Byte())) {
+    case 0: return l.Bien();
+    case 1: {
+        const auto b = static_cast<unsigned char>(l.Byte());
+        return b <= 1 && l.Bien();
+    }
+    case 2: l.Tomar(1); return l.Bien();
+    case 3: l.Tomar(2); return l.Bien();
+    case 4:
+    case 5: l.Tomar(4); return l.Bien();
+    case 6:
+    case 7:
+    case 9: l.Tomar(8); return l.Bien();
+    case 8: {
+        l.Tomar(16);
+        const auto negativo = static_cast<unsigned char>(l.Byte());
+        l.Byte();
+        return negativo <= 1 && l.Bien();
+    }
+    case 10: l.SaltarTexto(); return l.Bien();
+    default: return false;
+    }
+}
+
+// A row's stored place, or nothing where it is none.
+std::optional<std::uint32_t> LeerPosicion(Lectura &l)
+{
+    const std::uint64_t posicion = l.Cuenta();
+    if (!l.Bien() || posicion == 0 || posicion > UINT32_MAX)
+        return std::nullopt;
+    return std::uint32_t(posicion);
 }
 
 } // namespace
@@ -466,7 +518,11 @@ QByteArray TramaLote(std::size_t ancho, const LoteFilas &lote, std::size_t &desd
     return TramaFilas(MarcaLote, nullptr, ancho, lote, desde);
 }
 
-std::optional<Respuesta> LeerRespuesta(QByteArrayView carga, std::size_t ancho)
+namespace {
+
+// The one reading of an answer: with `porPartes`, its rows are checked and left undecoded,
+// from `inicioFilas`.
+std::optional<Respuesta> Leer(QByteArrayView carga, std::size_t ancho, bool porPartes, std::size_t &inicioFilas)
 {
     if (carga.size() > qsizetype(MaximoCarga))
         return std::nullopt;
@@ -514,13 +570,24 @@ std::optional<Respuesta> LeerRespuesta(QByteArrayView carga, std::size_t ancho)
         if (!l.Bien() || filas > FilasPorLoteDe(ancho) || filas * (ancho + 1) > l.Quedan()
             || (filas == 0 && !lote.fin && !conColumnas))
             return std::nullopt;
-        lote.posiciones.reserve(filas);
-        lote.valores.reserve(std::size_t(filas) * ancho);
+        inicioFilas = l.Posicion(carga.data());
+        respuesta.resto.filas = porPartes ? filas : 0;
+        respuesta.resto.ancho = ancho;
+        if (!porPartes) {
+            lote.posiciones.reserve(filas);
+            lote.valores.reserve(std::size_t(filas) * ancho);
+        }
         for (std::uint32_t f = 0; f < filas; ++f) {
-            const std::uint64_t posicion = l.Cuenta();
-            if (!l.Bien() || posicion == 0 || posicion > UINT32_MAX)
+            const auto posicion = LeerPosicion(l);
+            if (!posicion)
                 return std::nullopt;
-            lote.posiciones.push_back(std::uint32_t(posicion));
+            if (porPartes) {
+                for (std::size_t c = 0; c < ancho; ++c)
+                    if (!SaltarValor(l))
+                        return std::nullopt;
+                continue;
+            }
+            lote.posiciones.push_back(*posicion);
             for (std::size_t c = 0; c < ancho; ++c)
                 if (!LeerValor(l, lote.valores))
                     return std::nullopt;
@@ -533,6 +600,44 @@ std::optional<Respuesta> LeerRespuesta(QByteArrayView carga, std::size_t ancho)
     if (!l.Completa())
         return std::nullopt;
     return respuesta;
+}
+
+} // namespace
+
+std::optional<Respuesta> LeerRespuesta(QByteArrayView carga, std::size_t ancho)
+{
+    std::size_t inicioFilas = 0;
+    return Leer(carga, ancho, false, inicioFilas);
+}
+
+std::optional<Respuesta> LeerRespuestaPorPartes(QByteArray carga, std::size_t ancho)
+{
+    std::size_t inicioFilas = 0;
+    auto respuesta = Leer(carga, ancho, true, inicioFilas);
+    if (respuesta && respuesta->resto.filas > 0) {
+        respuesta->resto.carga = std::move(carga);
+        respuesta->resto.desde = inicioFilas;
+    }
+    return respuesta;
+}
+
+void DecodificarFilas(FilasCodificadas &resto, std::size_t filas, LoteFilas &lote)
+{
+    const std::size_t n = std::min(filas, resto.filas);
+    const QByteArrayView carga(resto.carga);
+    Lectura l(carga.sliced(qsizetype(resto.desde)));
+    lote.posiciones.reserve(lote.posiciones.size() + n);
+    lote.valores.reserve(lote.valores.size() + n * resto.ancho);
+    // Checked whole when the answer came: nothing here can fail.
+    for (std::size_t f = 0; f < n; ++f) {
+        lote.posiciones.push_back(LeerPosicion(l).value_or(0));
+        for (std::size_t c = 0; c < resto.ancho; ++c)
+            LeerValor(l, lote.valores);
+    }
+    resto.desde += l.Posicion(carga.data() + resto.desde);
+    resto.filas -= n;
+    if (resto.filas == 0)
+        resto.carga.clear();
 }
 
 } // namespace ProtocoloLector

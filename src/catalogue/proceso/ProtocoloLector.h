@@ -89,17 +89,33 @@ QByteArray TramaFallo(const QString &motivo);
 QByteArray TramaResultado(const std::vector<ColumnaResultado> &columnas, const LoteFilas &lote, std::size_t &desde);
 QByteArray TramaLote(std::size_t ancho, const LoteFilas &lote, std::size_t &desde);
 
+// The rows of an answer as they came, every one checked, decoded a few at a time: a
+// batch decoded whole held several times the room of its frame.
+struct FilasCodificadas
+{
+    QByteArray carga;       // the answer's payload
+    std::size_t desde = 0;  // where the next row starts in it
+    std::size_t filas = 0;  // rows not decoded yet
+    std::size_t ancho = 0;  // values a row
+};
+
 struct Respuesta
 {
     enum class Clase { Abierto, Fallo, Resultado, Lote };
     Clase clase = Clase::Fallo;
     QString motivo;                         // Fallo
     std::vector<ColumnaResultado> columnas; // Resultado
-    LoteFilas lote;                         // Resultado, Lote
+    LoteFilas lote;                         // Resultado, Lote; its fin is the answer's
+    FilasCodificadas resto;                 // the rows after lote's, from LeerRespuestaPorPartes
 };
 // Nothing when the payload is not a well-formed answer, or holds more than a batch of
 // its query can: `ancho` is the width of the query a Lote answers (a Resultado gives
 // its own columns).
 std::optional<Respuesta> LeerRespuesta(QByteArrayView carga, std::size_t ancho = 0);
+// The same answer, accepted or refused exactly as LeerRespuesta does, with its rows
+// checked but left in `resto`.
+std::optional<Respuesta> LeerRespuestaPorPartes(QByteArray carga, std::size_t ancho = 0);
+// The next rows of `resto`, at most `filas` of them, appended to `lote`.
+void DecodificarFilas(FilasCodificadas &resto, std::size_t filas, LoteFilas &lote);
 
 } // namespace ProtocoloLector
