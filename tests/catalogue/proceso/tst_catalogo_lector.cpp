@@ -229,6 +229,50 @@ private slots:
         QVERIFY(!ProtocoloLector::LeerRespuesta(carga + '\0'));
     }
 
+    // An answer read by parts, as the window reads it, is accepted or refused as one read
+    // whole is, cut anywhere or with any byte changed; its rows, decoded a few at a time,
+    // are the same rows.
+    void respuestaPorPartes()
+    {
+        using V = ValorCampo::Valor;
+        Resultado resultado;
+        resultado.columnas = {{QStringLiteral("programa"), TipoColumna::Text}, {QStringLiteral("precio"), TipoColumna::Decimal},
+                              {QStringLiteral("activo"), TipoColumna::Boolean}};
+        for (int fila = 0; fila < 23; ++fila) {
+            resultado.valores.push_back(fila % 5 == 0 ? ValorCampo() : ValorCampo(V(QStringLiteral("Nómina €%1").arg(fila))));
+            resultado.valores.push_back(ValorCampo(V(ValorCampo::Decimal{0, std::uint64_t(fila) * 977, fila % 2 == 0, 2})));
+            resultado.valores.push_back(ValorCampo(V(fila % 3 == 0)));
+        }
+        const QByteArray carga = Carga(Trama(resultado));
+        const auto iguales = [](const QByteArray &c) {
+            const auto entera = ProtocoloLector::LeerRespuesta(c);
+            auto partes = ProtocoloLector::LeerRespuestaPorPartes(c);
+            if (bool(entera) != bool(partes))
+                return false;
+            if (!entera)
+                return true;
+            LoteFilas lote;
+            for (std::size_t pieza = 1; partes->resto.filas > 0; pieza = pieza * 2 + 1)
+                ProtocoloLector::DecodificarFilas(partes->resto, pieza, lote);
+            if (lote.posiciones != entera->lote.posiciones || lote.valores.size() != entera->lote.valores.size())
+                return false;
+            for (std::size_t i = 0; i < lote.valores.size(); ++i)
+                if (!Identicos(lote.valores[i], entera->lote.valores[i]))
+                    return false;
+            return partes->lote.fin == entera->lote.fin && partes->clase == entera->clase;
+        };
+        QVERIFY(ProtocoloLector::LeerRespuestaPorPartes(carga));
+        QVERIFY(iguales(carga));
+        for (qsizetype largo = 0; largo < carga.size(); ++largo)
+            QVERIFY2(iguales(carga.left(largo)), qPrintable(QString::number(largo)));
+        for (qsizetype i = 0; i < carga.size(); ++i)
+            for (const char otro : {'\0', '\1', '\x7f', '\x80', '\xff'}) {
+                QByteArray cambiada = carga;
+                cambiada[i] = otro;
+                QVERIFY2(iguales(cambiada), qPrintable(QStringLiteral("byte %1 = %2").arg(i).arg(int(otro))));
+            }
+    }
+
     // Each fault fails its step with the reason, closes the connection, leaves no process,
     // and the next Open starts a fresh reader that reads.
     void averias_data()
