@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <utility>
+#include <variant>
 
 namespace {
 
@@ -70,9 +71,9 @@ int BytesNecesarios(TipoColumna tipo)
     }
 }
 
-bool CabeEnPagina(MdbHandle *mdb, const CampoCrudo &campo, TipoColumna tipo)
+bool CabeEnPagina(MdbHandle *mdb, const CampoCrudo &campo, int necesarios)
 {
-    return campo.bytes && campo.inicio >= 0 && campo.largo >= BytesNecesarios(tipo)
+    return campo.bytes && campo.inicio >= 0 && campo.largo >= necesarios
            && campo.inicio + campo.largo <= int(mdb->fmt->pg_size);
 }
 
@@ -92,6 +93,22 @@ QString Convertir(MdbHandle *mdb, const char *bytes, std::size_t largo, std::siz
     return QString::fromUtf8(tampon.data(), std::clamp<qsizetype>(n, 0, qsizetype(maximo)));
 }
 
+// Whether any of the `n` bytes is zero, eight at a time: a short text is not worth a call.
+bool HayCero(const unsigned char *p, std::size_t n)
+{
+    constexpr std::uint64_t Unos = 0x0101010101010101u;
+    std::size_t i = 0;
+    for (std::uint64_t ocho = 0; i + 8 <= n; i += 8) {
+        std::memcpy(&ocho, p + i, 8);
+        if ((ocho - Unos) & ~ocho & (Unos << 7))
+            return true;
+    }
+    for (; i < n; ++i)
+        if (p[i] == 0)
+            return true;
+    return false;
+}
+
 // A Jet 4 text straight from its stored UCS-2, expanded from the compressed form as
 // libmdb expands it (after 0xff 0xfe, single bytes stand for units below 0x100 and each
 // zero byte switches between single bytes and whole units). Nothing when libmdb's
@@ -99,11 +116,15 @@ QString Convertir(MdbHandle *mdb, const char *bytes, std::size_t largo, std::siz
 // makes it '?'), or a character a decoder might drop or refuse (U+FEFF, U+FFFE, U+FFFF).
 std::optional<QString> TextoUcs2(const unsigned char *p, std::size_t n)
 {
-    QString texto(qsizetype(n), Qt::Uninitialized); // never more units than bytes
-    char16_t *u = reinterpret_cast<char16_t *>(texto.data());
-    std::size_t unidades = 0;
     auto valida = [](char16_t c) { return (c < 0xd800 || c > 0xdfff) && c != 0xfeff && c < 0xfffe; };
     if (n >= 2 && p[0] == 0xff && p[1] == 0xfe) {
+        // Most texts are compressed whole: no zero byte, every byte a unit below 0x100,
+        // which is what Latin-1 means.
+        if (!HayCero(p + 2, n - 2))
+            return QString::fromLatin1(reinterpret_cast<const char *>(p + 2), qsizetype(n - 2));
+        QString texto(qsizetype(n), Qt::Uninitialized); // never more units than bytes
+        char16_t *u = reinterpret_cast<char16_t *>(texto.data());
+        std::size_t unidades = 0;
         bool comprimido = true;
         for (std::size_t i = 2; i < n;) {
             if (p[i] == 0) {
@@ -121,17 +142,19 @@ std::optional<QString> TextoUcs2(const unsigned char *p, std::size_t n)
                 return std::nullopt;
             }
         }
-    } else {
-        if (n % 2 != 0)
-            return std::nullopt;
-        for (std::size_t i = 0; i < n; i += 2) {
-            const char16_t c = char16_t(p[i] | (p[i + 1] << 8));
-            if (!valida(c))
-                return std::nullopt;
-            u[unidades++] = c;
-        }
+        texto.truncate(qsizetype(unidades));
+        return texto;
     }
-    texto.truncate(qsizetype(unidades));
+    if (n % 2 != 0)
+        return std::nullopt;
+    QString texto(qsizetype(n / 2), Qt::Uninitialized);
+    char16_t *u = reinterpret_cast<char16_t *>(texto.data());
+    for (std::size_t i = 0; i < n; i += 2) {
+        const char16_t c = char16_t(p[i] | (p[i + 1] << 8));
+        if (!valida(c))
+            return std::nullopt;
+        u[i / 2] = c;
+    }
     return texto;
 }
 
@@ -187,6 +210,16 @@ int Escala(const MdbColumn &columna)
 {
     return std::min(columna.col_prec, columna.col_scale);
 }
+
+// A value of a known alternative, made straight into its place in a vector of values:
+// the vector's element is built from the variant this returns, with no variant between
+// to move from and destroy.
+template <std::size_t Indice, typename T>
+struct EnSuSitio
+{
+    T valor;
+    operator ValorCampo::Valor() && { return ValorCampo::Valor(std::in_place_index<Indice>, std::move(valor)); }
+};
 
 } // namespace
 
@@ -261,47 +294,60 @@ std::optional<std::string> BytesLargos(MdbHandle *mdb, const CampoCrudo &campo, 
     return bytes;
 }
 
-std::optional<ValorCampo> LeerCampo(MdbHandle *mdb, const MdbColumn &columna, TipoColumna tipo,
-                                    const CampoCrudo &campo, std::string &tampon,
-                                    MemosConsulta &memos)
+ColumnaMdb ColumnaDe(const MdbColumn &columna, TipoColumna tipo)
 {
+    return {tipo, BytesNecesarios(tipo), Escala(columna)};
+}
+
+bool AnadirCampo(MdbHandle *mdb, const ColumnaMdb &columna, const CampoCrudo &campo, std::string &tampon,
+                 MemosConsulta &memos, std::vector<ValorCampo> &valores)
+{
+    const auto poner = [&]<std::size_t Indice, typename T>(std::in_place_index_t<Indice>, T &&valor) {
+        valores.emplace_back(EnSuSitio<Indice, std::decay_t<T>>{std::forward<T>(valor)});
+        return true;
+    };
+    const TipoColumna tipo = columna.tipo;
     // A Boolean lives in the null bitmap: bit set is true, and it is never null.
     if (tipo == TipoColumna::Boolean)
-        return ValorCampo(!campo.nulo);
-    if (campo.nulo || tipo == TipoColumna::Otro)
-        return ValorCampo();
-    if (!CabeEnPagina(mdb, campo, tipo))
-        return std::nullopt;
+        return poner(std::in_place_index<1>, !campo.nulo);
+    if (campo.nulo || tipo == TipoColumna::Otro) {
+        valores.emplace_back();
+        return true;
+    }
+    if (!CabeEnPagina(mdb, campo, columna.necesarios))
+        return false;
 
     const unsigned char *p = campo.bytes;
     switch (tipo) {
-    case TipoColumna::Byte: return ValorCampo(std::uint8_t(p[0]));
-    case TipoColumna::Integer: return ValorCampo(std::int16_t(ConSigno(p, 2)));
-    case TipoColumna::Long: return ValorCampo(std::int32_t(ConSigno(p, 4)));
-    case TipoColumna::Currency: return ValorCampo(ValorCampo::Moneda{ConSigno(p, 8)});
-    case TipoColumna::Single: return ValorCampo(Simple(p));
-    case TipoColumna::Double: return ValorCampo(Doble(p));
-    case TipoColumna::DateTime: return ValorCampo(ValorCampo::FechaHora{Doble(p)});
-    case TipoColumna::Decimal: return ValorCampo(LeerDecimal(p, Escala(columna)));
-    case TipoColumna::Text: return ValorCampo(TextoMdb(mdb, campo, tampon));
+    case TipoColumna::Byte: return poner(std::in_place_index<2>, std::uint8_t(p[0]));
+    case TipoColumna::Integer: return poner(std::in_place_index<3>, std::int16_t(ConSigno(p, 2)));
+    case TipoColumna::Long: return poner(std::in_place_index<4>, std::int32_t(ConSigno(p, 4)));
+    case TipoColumna::Single: return poner(std::in_place_index<5>, Simple(p));
+    case TipoColumna::Double: return poner(std::in_place_index<6>, Doble(p));
+    case TipoColumna::Currency: return poner(std::in_place_index<7>, ValorCampo::Moneda{ConSigno(p, 8)});
+    case TipoColumna::Decimal: return poner(std::in_place_index<8>, LeerDecimal(p, columna.escala));
+    case TipoColumna::DateTime: return poner(std::in_place_index<9>, ValorCampo::FechaHora{Doble(p)});
+    case TipoColumna::Text: return poner(std::in_place_index<10>, TextoMdb(mdb, campo, tampon));
     case TipoColumna::Memo: {
         auto memo = MemoMdb(mdb, campo, tampon, memos);
         if (!memo)
-            return std::nullopt;
-        return ValorCampo(std::move(*memo));
+            return false;
+        return poner(std::in_place_index<10>, std::move(*memo));
     }
-    default: return ValorCampo();
+    default:
+        valores.emplace_back();
+        return true;
     }
 }
 
-std::optional<bool> IgualAEntero(const MdbColumn &columna, TipoColumna tipo,
-                                 const CampoCrudo &campo, std::int64_t n)
+std::optional<bool> IgualAEntero(const ColumnaMdb &columna, const CampoCrudo &campo, std::int64_t n)
 {
+    const TipoColumna tipo = columna.tipo;
     if (tipo == TipoColumna::Boolean)
         return n == (campo.nulo ? 0 : -1);
     if (campo.nulo)
         return false;
-    if (!campo.bytes || campo.inicio < 0 || campo.largo < BytesNecesarios(tipo))
+    if (!campo.bytes || campo.inicio < 0 || campo.largo < columna.necesarios)
         return std::nullopt;
 
     const unsigned char *p = campo.bytes;
@@ -317,7 +363,7 @@ std::optional<bool> IgualAEntero(const MdbColumn &columna, TipoColumna tipo,
     case TipoColumna::Double:
     case TipoColumna::DateTime: return DobleIgualAEntero(Doble(p), n);
     case TipoColumna::Decimal: {
-        const ValorCampo::Decimal d = LeerDecimal(p, Escala(columna));
+        const ValorCampo::Decimal d = LeerDecimal(p, columna.escala);
         const Entero128 magnitud = (Entero128(d.alto) << 64) | d.bajo;
         Entero128 buscado = n < 0 ? Entero128(0 - std::uint64_t(n)) : Entero128(std::uint64_t(n));
         for (int i = 0; i < d.escala; ++i) {

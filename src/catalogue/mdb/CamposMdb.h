@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 TipoColumna TipoDeColumna(int tipoMdb);
 
@@ -41,13 +42,21 @@ struct MemosConsulta
 // chain loops, takes more than is left, or leads to a page that is not in the file.
 std::optional<std::string> BytesLargos(MdbHandle *mdb, const CampoCrudo &campo, MemosConsulta &memos);
 
-// Nothing when the bytes do not fit the type (a damaged row). `tampon` is reused
-// between calls for text conversion.
-std::optional<ValorCampo> LeerCampo(MdbHandle *mdb, const MdbColumn &columna, TipoColumna tipo,
-                                    const CampoCrudo &campo, std::string &tampon,
-                                    MemosConsulta &memos);
+// What a walk needs of a column, found once for a whole query rather than at each row.
+struct ColumnaMdb
+{
+    TipoColumna tipo = TipoColumna::Otro;
+    int necesarios = 0; // bytes a non-null value of the type needs
+    int escala = 0;     // of a Decimal
+};
+ColumnaMdb ColumnaDe(const MdbColumn &columna, TipoColumna tipo);
+
+// Appends the field's value to `valores`, built in place; false, appending nothing, when
+// the bytes do not fit the type (a damaged row). `tampon` is reused between calls for
+// text conversion.
+bool AnadirCampo(MdbHandle *mdb, const ColumnaMdb &columna, const CampoCrudo &campo, std::string &tampon,
+                 MemosConsulta &memos, std::vector<ValorCampo> &valores);
 
 // Whether the stored value equals the integer, compared as numbers; a null never does.
 // Nothing when the bytes do not fit the type.
-std::optional<bool> IgualAEntero(const MdbColumn &columna, TipoColumna tipo,
-                                 const CampoCrudo &campo, std::int64_t valor);
+std::optional<bool> IgualAEntero(const ColumnaMdb &columna, const CampoCrudo &campo, std::int64_t valor);

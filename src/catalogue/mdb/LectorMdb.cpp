@@ -157,14 +157,14 @@ bool SeLeenSusBytes(TipoColumna tipo)
 // more than the row: a damaged offset table could otherwise point many columns at the
 // same bytes, or past the row, and a small file would yield a huge result. The columns
 // `acotadas` are checked.
-bool CamposEnSuFila(const std::vector<MdbField> &campos, const std::vector<bool> &acotadas, int inicio,
+bool CamposEnSuFila(const std::vector<MdbField> &campos, const std::vector<std::size_t> &acotadas, int inicio,
                     std::size_t largo)
 {
     const std::int64_t fin = std::int64_t(inicio) + std::int64_t(largo);
     std::int64_t total = 0;
-    for (std::size_t i = 0; i < campos.size(); ++i) {
+    for (const std::size_t i : acotadas) {
         const MdbField &f = campos[i];
-        if (f.is_null || !acotadas[i])
+        if (f.is_null)
             continue;
         if (f.start < inicio || f.siz < 0 || std::int64_t(f.start) + f.siz > fin)
             return false;
@@ -204,8 +204,16 @@ public:
         : mdb_(mdb), tamFichero_(tamFichero), tabla_(std::move(tabla)), columnas_(std::move(columnas)),
           tipos_(std::move(tipos)), modo_(std::move(modo)),
           memos_{tamFichero, tamFichero},
-          mapa_(mdb, *tabla_, tamFichero)
+          mapa_(mdb, *tabla_, tamFichero), maximoValores_(MaximoValores(tamFichero))
     {
+        // What each row needs of its columns, found once for the query.
+        for (std::size_t i = 0; i < tipos_.size(); ++i) {
+            const auto *columna = static_cast<const MdbColumn *>(g_ptr_array_index(tabla_->columns, guint(i)));
+            const bool leida = modo_.leidas[i];
+            columnasLeidas_.push_back({ColumnaDe(*columna, tipos_[i]), leida, leida && SeLeenSusBytes(tipos_[i])});
+            if (modo_.acotadas[i])
+                acotadas_.push_back(i);
+        }
     }
 
     const std::vector<ColumnaResultado> &Columnas() const override { return columnas_; }
@@ -223,6 +231,21 @@ private:
     }
     QString Nombre() const { return QString::fromUtf8(tabla_->name); }
     bool SiguientePagina();
+    // The field of column `i` as cracked from the current page: only a value whose bytes
+    // were checked to lie in its row is given them.
+    CampoCrudo Crudo(std::size_t i) const
+    {
+        const MdbField &f = campos_[i];
+        const bool conBytes = !f.is_null && columnasLeidas_[i].bytes;
+        return CampoCrudo{conBytes ? mdb_->pg_buf + f.start : nullptr, f.start, f.siz, f.is_null != 0};
+    }
+
+    struct ColumnaLeida
+    {
+        ColumnaMdb mdb;
+        bool leida = false; // decoded; otherwise null
+        bool bytes = false; // decoded from its bytes in the row
+    };
 
     MdbHandle *mdb_;
     qint64 tamFichero_; // read-only: it cannot change under us through this handle
@@ -232,6 +255,9 @@ private:
     ModoRecorrido modo_;
     MemosConsulta memos_;
     RecorridoMapa mapa_;
+    std::size_t maximoValores_;
+    std::vector<ColumnaLeida> columnasLeidas_;
+    std::vector<std::size_t> acotadas_; // the columns checked to lie in their row
     std::vector<MdbField> campos_; // reused from row to row
     std::string tampon_;
     std::size_t dados_ = 0; // values given so far, across every call
@@ -312,16 +338,6 @@ Esperado<void> CursorMdb::AnadirFilas(std::size_t filas, LoteFilas &lote)
     valores.reserve(valores.size() + esperadas * ancho);
     lote.posiciones.reserve(lote.posiciones.size() + esperadas);
 
-    // Only a value whose bytes were checked to lie in its row is given them.
-    auto crudo = [&](std::size_t i) {
-        const MdbField &f = campos_[i];
-        const bool leido = !f.is_null && SeLeenSusBytes(tipos_[i]) && modo_.leidas[i];
-        return CampoCrudo{leido ? mdb_->pg_buf + f.start : nullptr, f.start, f.siz, f.is_null != 0};
-    };
-    const std::size_t maximoValores = MaximoValores(tamFichero_);
-    auto columna = [&](std::size_t i) {
-        return static_cast<const MdbColumn *>(g_ptr_array_index(tabla_->columns, guint(i)));
-    };
     auto danada = [&] {
         return QStringLiteral("la tabla «%1» tiene filas dañadas (página %2)")
             .arg(Nombre(), QString::number(tabla_->cur_phys_pg));
@@ -358,30 +374,29 @@ Esperado<void> CursorMdb::AnadirFilas(std::size_t filas, LoteFilas &lote)
                 continue;
             return Fallar(danada());
         }
-        if (!CamposEnSuFila(campos_, modo_.acotadas, inicio, largo))
+        if (!CamposEnSuFila(campos_, acotadas_, inicio, largo))
             return Fallar(danada());
         ++almacenadas_;
-        if (dados_ + ancho > maximoValores)
+        if (dados_ + ancho > maximoValores_)
             return Fallar(QStringLiteral("la tabla «%1» da más valores de los que puede tener el fichero")
                               .arg(Nombre()));
         if (const auto filtro = modo_.filtro) {
-            const auto igual = IgualAEntero(*columna(*filtro), tipos_[*filtro], crudo(*filtro), modo_.valorFiltro);
+            const auto igual = IgualAEntero(columnasLeidas_[*filtro].mdb, Crudo(*filtro), modo_.valorFiltro);
             if (!igual)
                 return Fallar(danada());
             if (!*igual)
                 continue;
         }
         for (std::size_t i = 0; i < ancho; ++i) {
-            if (!modo_.leidas[i]) {
+            const ColumnaLeida &c = columnasLeidas_[i];
+            if (!c.leida) {
                 valores.emplace_back();
                 continue;
             }
-            auto valor = LeerCampo(mdb_, *columna(i), tipos_[i], crudo(i), tampon_, memos_);
-            if (!valor) {
+            if (!AnadirCampo(mdb_, c.mdb, Crudo(i), tampon_, memos_, valores)) {
                 valores.resize(valores.size() - i);
                 return Fallar(danada());
             }
-            valores.push_back(std::move(*valor));
         }
         lote.posiciones.push_back(almacenadas_);
         dados_ += ancho;
