@@ -1,8 +1,10 @@
 #include "ProtocoloLector.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 namespace ProtocoloLector {
@@ -23,6 +25,40 @@ enum : char {
 // reader's path that is not this build's reader is refused.
 constexpr char Firma[] = {'P', 'R', 'L', '1'};
 
+// Writes the low byte of each of the `n` units to `d`, in one pass, eight units at a time;
+// whether every unit is below 0x100, so that the bytes are the text in Latin-1.
+bool EnLatin1(const char16_t *u, std::size_t n, char *d)
+{
+    using Unidades = std::uint16_t __attribute__((vector_size(16)));
+    using Bajos = std::uint8_t __attribute__((vector_size(8)));
+    Unidades ocho{};
+    Unidades todas{};
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::memcpy(&ocho, u + i, sizeof ocho);
+        todas |= ocho;
+        const Bajos bajos = __builtin_convertvector(ocho, Bajos);
+        std::memcpy(d + i, &bajos, sizeof bajos);
+    }
+    std::uint16_t resto = 0;
+    for (; i < n; ++i) {
+        resto |= u[i];
+        d[i] = char(u[i]);
+    }
+    for (int k = 0; k < 8; ++k)
+        resto |= todas[k];
+    return resto < 0x100;
+}
+
+// The bytes of a count as LEB128.
+std::size_t LargoCuenta(std::uint64_t n)
+{
+    std::size_t bytes = 1;
+    for (; n >= 0x80; n >>= 7)
+        ++bytes;
+    return bytes;
+}
+
 // Appends to a frame whose header is patched once the payload is complete. Writes go
 // through a cursor into room made ahead, not through QByteArray's append per byte.
 class Escritura
@@ -31,7 +67,9 @@ public:
     explicit Escritura(qsizetype reserva = 64)
     {
         trama_.resize(qsizetype(Cabecera) + reserva);
-        p_ = trama_.data() + Cabecera;
+        inicio_ = trama_.data();
+        p_ = inicio_ + Cabecera;
+        fin_ = inicio_ + trama_.size();
     }
 
     void Byte(char b)
@@ -66,48 +104,41 @@ public:
 
     void Texto(const QString &texto)
     {
-        const ushort *u = texto.utf16();
+        const auto *u = reinterpret_cast<const char16_t *>(texto.constData());
         const std::size_t n = std::size_t(texto.size());
-        // Written as Latin-1 past its length while it is checked, in one pass: the length
-        // goes before it, so room is made for its longest form.
+        // The length goes first, as a Latin-1 text's: as UTF-16 units it is one more, which
+        // changes bit 0 of its first byte and never its length.
         Sitio(10 + n);
-        char *const inicio = p_;
-        char *d = inicio + 10;
-        ushort todas = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            todas |= u[i];
-            d[i] = char(u[i]);
-        }
-        const bool latin1 = todas < 0x100;
-        Cuenta(std::uint64_t(n) * 2 + (latin1 ? 0 : 1));
-        if (!latin1) {
-            Bytes(u, n * 2);
+        char *const cabecera = p_;
+        Cuenta(std::uint64_t(n) * 2);
+        if (EnLatin1(u, n, p_)) {
+            p_ += n;
             return;
         }
-        std::memmove(p_, inicio + 10, n);
-        p_ += n;
+        *cabecera |= 1;
+        Bytes(u, n * 2);
     }
 
     // The payload's size so far.
-    std::size_t Usados() const { return std::size_t(p_ - trama_.data()) - Cabecera; }
+    std::size_t Usados() const { return std::size_t(p_ - inicio_) - Cabecera; }
 
     // Room for a fixed value written later, at Poner.
     std::size_t Hueco(std::size_t n)
     {
         Sitio(n);
-        const std::size_t donde = std::size_t(p_ - trama_.data());
+        const std::size_t donde = std::size_t(p_ - inicio_);
         p_ += n;
         return donde;
     }
     template <typename T>
     void Poner(std::size_t donde, T valor)
     {
-        std::memcpy(trama_.data() + donde, &valor, sizeof valor);
+        std::memcpy(inicio_ + donde, &valor, sizeof valor);
     }
 
     QByteArray Terminar()
     {
-        const auto usados = qsizetype(p_ - trama_.data());
+        const auto usados = qsizetype(p_ - inicio_);
         trama_.truncate(usados);
         const auto largo = std::uint32_t(usados - qsizetype(Cabecera));
         std::memcpy(trama_.data(), &largo, Cabecera);
@@ -115,17 +146,23 @@ public:
     }
 
 private:
+    // The frame's bytes are reached through pointers kept here: QByteArray's own would
+    // check at each write whether it is shared.
     void Sitio(std::size_t n)
     {
-        const auto usados = qsizetype(p_ - trama_.data());
-        if (trama_.size() - usados >= qsizetype(n))
+        if (std::size_t(fin_ - p_) >= n)
             return;
+        const auto usados = qsizetype(p_ - inicio_);
         trama_.resize(std::max(trama_.size() * 2, usados + qsizetype(n)));
-        p_ = trama_.data() + usados;
+        inicio_ = trama_.data();
+        p_ = inicio_ + usados;
+        fin_ = inicio_ + trama_.size();
     }
 
     QByteArray trama_;
+    char *inicio_;
     char *p_;
+    char *fin_;
 };
 
 // Reads a payload; any read past its end marks it bad and yields zeros from then on.
@@ -251,6 +288,34 @@ void EscribirValor(Escritura &e, const ValorCampo &valor)
             e.Fijo(x);
         }
     }, v);
+}
+
+// The bytes EscribirValor writes for a value of each alternative but a text: its index,
+// and its fixed bytes.
+template <std::size_t... Indices>
+constexpr std::array<std::uint8_t, Alternativas> LargosFijos(std::index_sequence<Indices...>)
+{
+    auto largo = []<std::size_t Indice>(std::integral_constant<std::size_t, Indice>) -> std::uint8_t {
+        using T = Alternativa<Indice>;
+        if constexpr (std::is_same_v<T, std::monostate> || std::is_same_v<T, QString>)
+            return 1;
+        else if constexpr (std::is_same_v<T, ValorCampo::Decimal>)
+            return 1 + 2 * sizeof(std::uint64_t) + 2;
+        else
+            return 1 + sizeof(T);
+    };
+    return {largo(std::integral_constant<std::size_t, Indices>())...};
+}
+constexpr auto Fijos = LargosFijos(std::make_index_sequence<Alternativas>());
+
+// The bytes EscribirValor writes for the value, its text taken as Latin-1.
+std::size_t LargoValor(const ValorCampo &valor)
+{
+    const ValorCampo::Valor &v = valor.Contenido();
+    std::size_t largo = Fijos[v.index()];
+    if (const QString *texto = std::get_if<QString>(&v))
+        largo += LargoCuenta(std::uint64_t(texto->size()) * 2) + std::size_t(texto->size());
+    return largo;
 }
 
 // Decodes one value straight into its place at the end of `valores`.
@@ -380,8 +445,18 @@ QByteArray TramaFilas(char marca, const std::vector<ColumnaResultado> *columnas,
                       const LoteFilas &lote, std::size_t &desde)
 {
     const std::size_t hasta = std::min(lote.Filas(), desde + FilasPorLoteDe(ancho));
-    // About what a row of numbers and short names takes, so that the frame seldom grows.
-    Escritura e(qsizetype(std::min<std::size_t>((hasta - desde) * (ancho * 8 + 4) + 256, BytesPorLote)));
+    // Room for what the rows below take, made once: the frame grows only for a text that is
+    // not Latin-1.
+    std::size_t reserva = 256;
+    if (columnas)
+        for (const ColumnaResultado &columna : *columnas)
+            reserva += 1 + LargoCuenta(std::uint64_t(columna.nombre.size()) * 2) + std::size_t(columna.nombre.size());
+    for (std::size_t fila = desde; fila < hasta && reserva < BytesPorLote + 256; ++fila) {
+        reserva += LargoCuenta(lote.posiciones[fila]);
+        for (std::size_t c = 0; c < ancho; ++c)
+            reserva += LargoValor(lote.valores[fila * ancho + c]);
+    }
+    Escritura e{qsizetype(reserva)};
     e.Byte(marca);
     const std::size_t fin = e.Hueco(1);
     if (columnas) {
