@@ -93,20 +93,28 @@ QString Convertir(MdbHandle *mdb, const char *bytes, std::size_t largo, std::siz
     return QString::fromUtf8(tampon.data(), std::clamp<qsizetype>(n, 0, qsizetype(maximo)));
 }
 
-// Whether any of the `n` bytes is zero, eight at a time: a short text is not worth a call.
-bool HayCero(const unsigned char *p, std::size_t n)
+// Each of the `n` bytes as a unit of `u`, eight at a time; whether none was zero.
+bool Ensanchar(const unsigned char *p, std::size_t n, char16_t *u)
 {
-    constexpr std::uint64_t Unos = 0x0101010101010101u;
+    using Bytes = std::uint8_t __attribute__((vector_size(8)));
+    using Unidades = std::uint16_t __attribute__((vector_size(16)));
+    Bytes ocho{};
+    Bytes ceros{};
     std::size_t i = 0;
-    for (std::uint64_t ocho = 0; i + 8 <= n; i += 8) {
-        std::memcpy(&ocho, p + i, 8);
-        if ((ocho - Unos) & ~ocho & (Unos << 7))
-            return true;
+    for (; i + 8 <= n; i += 8) {
+        std::memcpy(&ocho, p + i, sizeof ocho);
+        ceros |= ocho == 0;
+        const Unidades unidades = __builtin_convertvector(ocho, Unidades);
+        std::memcpy(u + i, &unidades, sizeof unidades);
     }
-    for (; i < n; ++i)
-        if (p[i] == 0)
-            return true;
-    return false;
+    bool cero = false;
+    for (; i < n; ++i) {
+        cero |= p[i] == 0;
+        u[i] = p[i];
+    }
+    for (int k = 0; k < 8; ++k)
+        cero |= ceros[k] != 0;
+    return !cero;
 }
 
 // A Jet 4 text straight from its stored UCS-2, expanded from the compressed form as
@@ -114,61 +122,60 @@ bool HayCero(const unsigned char *p, std::size_t n)
 // zero byte switches between single bytes and whole units). Nothing when libmdb's
 // conversion could give anything else: an odd byte left over, a surrogate (iconv
 // makes it '?'), or a character a decoder might drop or refuse (U+FEFF, U+FFFE, U+FFFF).
-std::optional<QString> TextoUcs2(const unsigned char *p, std::size_t n)
+std::optional<QString> TextoUcs2(const unsigned char *p, std::size_t n, TextosEnBloque &textos)
 {
     auto valida = [](char16_t c) { return (c < 0xd800 || c > 0xdfff) && c != 0xfeff && c < 0xfffe; };
     if (n >= 2 && p[0] == 0xff && p[1] == 0xfe) {
-        // Most texts are compressed whole: no zero byte, every byte a unit below 0x100,
-        // which is what Latin-1 means.
-        if (!HayCero(p + 2, n - 2))
-            return QString::fromLatin1(reinterpret_cast<const char *>(p + 2), qsizetype(n - 2));
-        QString texto(qsizetype(n), Qt::Uninitialized); // never more units than bytes
-        char16_t *u = reinterpret_cast<char16_t *>(texto.data());
-        std::size_t unidades = 0;
-        bool comprimido = true;
-        for (std::size_t i = 2; i < n;) {
-            if (p[i] == 0) {
-                comprimido = !comprimido;
-                ++i;
-            } else if (comprimido) {
-                u[unidades++] = p[i++];
-            } else if (n - i >= 2) {
-                const char16_t c = char16_t(p[i] | (p[i + 1] << 8));
-                if (!valida(c))
+        // Never more units than bytes after the mark.
+        return textos.Hacer(qsizetype(n - 2), [&](char16_t *u) -> std::optional<qsizetype> {
+            // Most texts are compressed whole: no zero byte, every byte a unit.
+            if (Ensanchar(p + 2, n - 2, u))
+                return qsizetype(n - 2);
+            std::size_t unidades = 0;
+            bool comprimido = true;
+            for (std::size_t i = 2; i < n;) {
+                if (p[i] == 0) {
+                    comprimido = !comprimido;
+                    ++i;
+                } else if (comprimido) {
+                    u[unidades++] = p[i++];
+                } else if (n - i >= 2) {
+                    const char16_t c = char16_t(p[i] | (p[i + 1] << 8));
+                    if (!valida(c))
+                        return std::nullopt;
+                    u[unidades++] = c;
+                    i += 2;
+                } else {
                     return std::nullopt;
-                u[unidades++] = c;
-                i += 2;
-            } else {
-                return std::nullopt;
+                }
             }
-        }
-        texto.truncate(qsizetype(unidades));
-        return texto;
+            return qsizetype(unidades);
+        });
     }
     if (n % 2 != 0)
         return std::nullopt;
-    QString texto(qsizetype(n / 2), Qt::Uninitialized);
-    char16_t *u = reinterpret_cast<char16_t *>(texto.data());
-    for (std::size_t i = 0; i < n; i += 2) {
-        const char16_t c = char16_t(p[i] | (p[i + 1] << 8));
-        if (!valida(c))
-            return std::nullopt;
-        u[i / 2] = c;
-    }
-    return texto;
+    return textos.Hacer(qsizetype(n / 2), [&](char16_t *u) -> std::optional<qsizetype> {
+        for (std::size_t i = 0; i < n; i += 2) {
+            const char16_t c = char16_t(p[i] | (p[i + 1] << 8));
+            if (!valida(c))
+                return std::nullopt;
+            u[i / 2] = c;
+        }
+        return qsizetype(n / 2);
+    });
 }
 
-QString TextoMdb(MdbHandle *mdb, const CampoCrudo &campo, std::string &tampon)
+QString TextoMdb(MdbHandle *mdb, const CampoCrudo &campo, LecturaCampos &lectura)
 {
-    // Most texts: no conversion to UTF-8 and back, and no allocation but the text's own.
+    // Most texts: no conversion to UTF-8 and back, and laid in the walk's blocks.
     // libmdb's output is UTF-8 (checked at the opening), so the characters are the same.
     if (IS_JET4(mdb)) {
-        if (auto texto = TextoUcs2(campo.bytes, std::size_t(campo.largo)))
+        if (auto texto = TextoUcs2(campo.bytes, std::size_t(campo.largo), lectura.textos))
             return std::move(*texto);
     }
     // UCS-2 or Jet 3 code page to UTF-8: at most three bytes out per byte in.
     return Convertir(mdb, reinterpret_cast<const char *>(campo.bytes), std::size_t(campo.largo),
-                     std::size_t(campo.largo) * 3 + 8, tampon);
+                     std::size_t(campo.largo) * 3 + 8, lectura.tampon);
 }
 
 constexpr std::uint32_t LargoEnLinea = 0x80000000;
@@ -299,8 +306,8 @@ ColumnaMdb ColumnaDe(const MdbColumn &columna, TipoColumna tipo)
     return {tipo, BytesNecesarios(tipo), Escala(columna)};
 }
 
-bool AnadirCampo(MdbHandle *mdb, const ColumnaMdb &columna, const CampoCrudo &campo, std::string &tampon,
-                 MemosConsulta &memos, std::vector<ValorCampo> &valores)
+bool AnadirCampo(MdbHandle *mdb, const ColumnaMdb &columna, const CampoCrudo &campo, LecturaCampos &lectura,
+                 std::vector<ValorCampo> &valores)
 {
     const auto poner = [&]<std::size_t Indice, typename T>(std::in_place_index_t<Indice>, T &&valor) {
         valores.emplace_back(EnSuSitio<Indice, std::decay_t<T>>{std::forward<T>(valor)});
@@ -327,9 +334,9 @@ bool AnadirCampo(MdbHandle *mdb, const ColumnaMdb &columna, const CampoCrudo &ca
     case TipoColumna::Currency: return poner(std::in_place_index<7>, ValorCampo::Moneda{ConSigno(p, 8)});
     case TipoColumna::Decimal: return poner(std::in_place_index<8>, LeerDecimal(p, columna.escala));
     case TipoColumna::DateTime: return poner(std::in_place_index<9>, ValorCampo::FechaHora{Doble(p)});
-    case TipoColumna::Text: return poner(std::in_place_index<10>, TextoMdb(mdb, campo, tampon));
+    case TipoColumna::Text: return poner(std::in_place_index<10>, TextoMdb(mdb, campo, lectura));
     case TipoColumna::Memo: {
-        auto memo = MemoMdb(mdb, campo, tampon, memos);
+        auto memo = MemoMdb(mdb, campo, lectura.tampon, lectura.memos);
         if (!memo)
             return false;
         return poner(std::in_place_index<10>, std::move(*memo));

@@ -5,6 +5,7 @@
 // through libmdb, for its character set conversion.
 
 #include "Resultado.h"
+#include "TextosEnBloque.h"
 #include "ValorCampo.h"
 
 #include <mdbtools.h>
@@ -51,11 +52,19 @@ struct ColumnaMdb
 };
 ColumnaMdb ColumnaDe(const MdbColumn &columna, TipoColumna tipo);
 
+// What the fields of one query share from row to row: the bound on its memos, the room
+// for libmdb's text conversions, and the blocks its texts are laid in.
+struct LecturaCampos
+{
+    MemosConsulta memos;
+    std::string tampon;
+    TextosEnBloque textos;
+};
+
 // Appends the field's value to `valores`, built in place; false, appending nothing, when
-// the bytes do not fit the type (a damaged row). `tampon` is reused between calls for
-// text conversion.
-bool AnadirCampo(MdbHandle *mdb, const ColumnaMdb &columna, const CampoCrudo &campo, std::string &tampon,
-                 MemosConsulta &memos, std::vector<ValorCampo> &valores);
+// the bytes do not fit the type (a damaged row).
+bool AnadirCampo(MdbHandle *mdb, const ColumnaMdb &columna, const CampoCrudo &campo, LecturaCampos &lectura,
+                 std::vector<ValorCampo> &valores);
 
 // Whether the stored value equals the integer, compared as numbers; a null never does.
 // Nothing when the bytes do not fit the type.

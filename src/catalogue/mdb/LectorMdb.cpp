@@ -203,7 +203,7 @@ public:
               std::vector<TipoColumna> tipos, ModoRecorrido modo)
         : mdb_(mdb), tamFichero_(tamFichero), tabla_(std::move(tabla)), columnas_(std::move(columnas)),
           tipos_(std::move(tipos)), modo_(std::move(modo)),
-          memos_{tamFichero, tamFichero},
+          lectura_{{tamFichero, tamFichero}, {}, {}},
           mapa_(mdb, *tabla_, tamFichero), maximoValores_(MaximoValores(tamFichero))
     {
         // What each row needs of its columns, found once for the query.
@@ -253,13 +253,12 @@ private:
     std::vector<ColumnaResultado> columnas_;
     std::vector<TipoColumna> tipos_;
     ModoRecorrido modo_;
-    MemosConsulta memos_;
+    LecturaCampos lectura_;
     RecorridoMapa mapa_;
     std::size_t maximoValores_;
     std::vector<ColumnaLeida> columnasLeidas_;
     std::vector<std::size_t> acotadas_; // the columns checked to lie in their row
     std::vector<MdbField> campos_; // reused from row to row
-    std::string tampon_;
     std::size_t dados_ = 0; // values given so far, across every call
     std::uint32_t almacenadas_ = 0; // rows of the table met so far, given or filtered out
     bool empezado_ = false;
@@ -393,7 +392,7 @@ Esperado<void> CursorMdb::AnadirFilas(std::size_t filas, LoteFilas &lote)
                 valores.emplace_back();
                 continue;
             }
-            if (!AnadirCampo(mdb_, c.mdb, Crudo(i), tampon_, memos_, valores)) {
+            if (!AnadirCampo(mdb_, c.mdb, Crudo(i), lectura_, valores)) {
                 valores.resize(valores.size() - i);
                 return Fallar(danada());
             }

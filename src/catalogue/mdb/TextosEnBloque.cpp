@@ -1,0 +1,22 @@
+#include "TextosEnBloque.h"
+
+#include <utility>
+
+char16_t *TextosEnBloque::Sitio(qsizetype n)
+{
+    if (bloque_.freeSpaceAtEnd() < n + 1) {
+        auto [cabecera, unidades] = QTypedArrayData<char16_t>::allocate(UnidadesBloque);
+        Q_CHECK_PTR(cabecera); // as QString's own allocations
+        bloque_ = QString::DataPointer(cabecera, unidades, 0);
+    }
+    return bloque_.data();
+}
+
+QString TextosEnBloque::Tomar(qsizetype n)
+{
+    QString::DataPointer texto(bloque_); // one more reference to the block
+    texto.size = n;
+    bloque_.ptr[n] = u'\0'; // QString's texts end in one
+    bloque_.setBegin(bloque_.ptr + n + 1);
+    return QString(std::move(texto));
+}
