@@ -301,10 +301,7 @@ std::optional<std::string> BytesLargos(MdbHandle *mdb, const CampoCrudo &campo, 
     return bytes;
 }
 
-ColumnaMdb ColumnaDe(const MdbColumn &columna, TipoColumna tipo)
-{
-    return {tipo, BytesNecesarios(tipo), Escala(columna)};
-}
+namespace {
 
 bool AnadirCampo(MdbHandle *mdb, const ColumnaMdb &columna, const CampoCrudo &campo, LecturaCampos &lectura,
                  std::vector<ValorCampo> &valores)
@@ -345,6 +342,32 @@ bool AnadirCampo(MdbHandle *mdb, const ColumnaMdb &columna, const CampoCrudo &ca
         valores.emplace_back();
         return true;
     }
+}
+
+} // namespace
+
+ColumnaMdb ColumnaDe(const MdbColumn &columna, TipoColumna tipo, bool leida)
+{
+    const bool conBytes = leida && tipo != TipoColumna::Boolean && tipo != TipoColumna::Otro;
+    return {tipo, BytesNecesarios(tipo), Escala(columna), leida, conBytes};
+}
+
+bool AnadirFila(MdbHandle *mdb, const std::vector<ColumnaMdb> &columnas, const std::vector<MdbField> &campos,
+                LecturaCampos &lectura, std::vector<ValorCampo> &valores)
+{
+    const unsigned char *pagina = mdb->pg_buf;
+    for (std::size_t i = 0; i < columnas.size(); ++i) {
+        const ColumnaMdb &columna = columnas[i];
+        if (!columna.leida) {
+            valores.emplace_back();
+            continue;
+        }
+        if (!AnadirCampo(mdb, columna, CrudoDe(pagina, columna, campos[i]), lectura, valores)) {
+            valores.resize(valores.size() - i);
+            return false;
+        }
+    }
+    return true;
 }
 
 std::optional<bool> IgualAEntero(const ColumnaMdb &columna, const CampoCrudo &campo, std::int64_t n)

@@ -47,10 +47,20 @@ std::optional<std::string> BytesLargos(MdbHandle *mdb, const CampoCrudo &campo, 
 struct ColumnaMdb
 {
     TipoColumna tipo = TipoColumna::Otro;
-    int necesarios = 0; // bytes a non-null value of the type needs
-    int escala = 0;     // of a Decimal
+    int necesarios = 0;    // bytes a non-null value of the type needs
+    int escala = 0;        // of a Decimal
+    bool leida = false;    // decoded; otherwise null
+    bool conBytes = false; // decoded from its bytes in the row: read, and neither Boolean nor Otro
 };
-ColumnaMdb ColumnaDe(const MdbColumn &columna, TipoColumna tipo);
+ColumnaMdb ColumnaDe(const MdbColumn &columna, TipoColumna tipo, bool leida);
+
+// The column's field as cracked from the page: only a value whose bytes were checked to
+// lie in its row is given them.
+inline CampoCrudo CrudoDe(const unsigned char *pagina, const ColumnaMdb &columna, const MdbField &campo)
+{
+    const bool conBytes = !campo.is_null && columna.conBytes;
+    return CampoCrudo{conBytes ? pagina + campo.start : nullptr, campo.start, campo.siz, campo.is_null != 0};
+}
 
 // What the fields of one query share from row to row: the bound on its memos, the room
 // for libmdb's text conversions, and the blocks its texts are laid in.
@@ -61,10 +71,11 @@ struct LecturaCampos
     TextosEnBloque textos;
 };
 
-// Appends the field's value to `valores`, built in place; false, appending nothing, when
-// the bytes do not fit the type (a damaged row).
-bool AnadirCampo(MdbHandle *mdb, const ColumnaMdb &columna, const CampoCrudo &campo, LecturaCampos &lectura,
-                 std::vector<ValorCampo> &valores);
+// Appends the row's values to `valores`, built in place, from its fields as cracked from
+// the page in libmdb's buffer, one a column; false, appending nothing, when the bytes of
+// one do not fit its type (a damaged row).
+bool AnadirFila(MdbHandle *mdb, const std::vector<ColumnaMdb> &columnas, const std::vector<MdbField> &campos,
+                LecturaCampos &lectura, std::vector<ValorCampo> &valores);
 
 // Whether the stored value equals the integer, compared as numbers; a null never does.
 // Nothing when the bytes do not fit the type.

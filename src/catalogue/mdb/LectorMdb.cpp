@@ -209,8 +209,7 @@ public:
         // What each row needs of its columns, found once for the query.
         for (std::size_t i = 0; i < tipos_.size(); ++i) {
             const auto *columna = static_cast<const MdbColumn *>(g_ptr_array_index(tabla_->columns, guint(i)));
-            const bool leida = modo_.leidas[i];
-            columnasLeidas_.push_back({ColumnaDe(*columna, tipos_[i]), leida, leida && SeLeenSusBytes(tipos_[i])});
+            columnasMdb_.push_back(ColumnaDe(*columna, tipos_[i], modo_.leidas[i]));
             if (modo_.acotadas[i])
                 acotadas_.push_back(i);
         }
@@ -231,21 +230,6 @@ private:
     }
     QString Nombre() const { return QString::fromUtf8(tabla_->name); }
     bool SiguientePagina();
-    // The field of column `i` as cracked from the current page: only a value whose bytes
-    // were checked to lie in its row is given them.
-    CampoCrudo Crudo(std::size_t i) const
-    {
-        const MdbField &f = campos_[i];
-        const bool conBytes = !f.is_null && columnasLeidas_[i].bytes;
-        return CampoCrudo{conBytes ? mdb_->pg_buf + f.start : nullptr, f.start, f.siz, f.is_null != 0};
-    }
-
-    struct ColumnaLeida
-    {
-        ColumnaMdb mdb;
-        bool leida = false; // decoded; otherwise null
-        bool bytes = false; // decoded from its bytes in the row
-    };
 
     MdbHandle *mdb_;
     qint64 tamFichero_; // read-only: it cannot change under us through this handle
@@ -256,7 +240,7 @@ private:
     LecturaCampos lectura_;
     RecorridoMapa mapa_;
     std::size_t maximoValores_;
-    std::vector<ColumnaLeida> columnasLeidas_;
+    std::vector<ColumnaMdb> columnasMdb_;
     std::vector<std::size_t> acotadas_; // the columns checked to lie in their row
     std::vector<MdbField> campos_; // reused from row to row
     std::size_t dados_ = 0; // values given so far, across every call
@@ -380,23 +364,15 @@ Esperado<void> CursorMdb::AnadirFilas(std::size_t filas, LoteFilas &lote)
             return Fallar(QStringLiteral("la tabla «%1» da más valores de los que puede tener el fichero")
                               .arg(Nombre()));
         if (const auto filtro = modo_.filtro) {
-            const auto igual = IgualAEntero(columnasLeidas_[*filtro].mdb, Crudo(*filtro), modo_.valorFiltro);
+            const ColumnaMdb &columna = columnasMdb_[*filtro];
+            const auto igual = IgualAEntero(columna, CrudoDe(mdb_->pg_buf, columna, campos_[*filtro]), modo_.valorFiltro);
             if (!igual)
                 return Fallar(danada());
             if (!*igual)
                 continue;
         }
-        for (std::size_t i = 0; i < ancho; ++i) {
-            const ColumnaLeida &c = columnasLeidas_[i];
-            if (!c.leida) {
-                valores.emplace_back();
-                continue;
-            }
-            if (!AnadirCampo(mdb_, c.mdb, Crudo(i), lectura_, valores)) {
-                valores.resize(valores.size() - i);
-                return Fallar(danada());
-            }
-        }
+        if (!AnadirFila(mdb_, columnasMdb_, campos_, lectura_, valores))
+            return Fallar(danada());
         lote.posiciones.push_back(almacenadas_);
         dados_ += ancho;
         ++dadas;
