@@ -107,14 +107,13 @@ bool Ensanchar(const unsigned char *p, std::size_t n, char16_t *u)
         const Unidades unidades = __builtin_convertvector(ocho, Unidades);
         std::memcpy(u + i, &unidades, sizeof unidades);
     }
-    bool cero = false;
+    std::uint64_t cero = 0;
+    std::memcpy(&cero, &ceros, sizeof cero);
     for (; i < n; ++i) {
         cero |= p[i] == 0;
         u[i] = p[i];
     }
-    for (int k = 0; k < 8; ++k)
-        cero |= ceros[k] != 0;
-    return !cero;
+    return cero == 0;
 }
 
 // A Jet 4 text straight from its stored UCS-2, expanded from the compressed form as

@@ -45,9 +45,10 @@ bool EnLatin1(const char16_t *u, std::size_t n, char *d)
         resto |= u[i];
         d[i] = char(u[i]);
     }
-    for (int k = 0; k < 8; ++k)
-        resto |= todas[k];
-    return resto < 0x100;
+    // Any unit at or past 0x100 left a high byte set.
+    std::uint64_t altos[2] = {};
+    std::memcpy(altos, &todas, sizeof altos);
+    return resto < 0x100 && ((altos[0] | altos[1]) & 0xff00ff00ff00ff00u) == 0;
 }
 
 // The bytes of a count as LEB128.
