@@ -347,8 +347,7 @@ bool AnadirCampo(MdbHandle *mdb, const ColumnaMdb &columna, const CampoCrudo &ca
 
 ColumnaMdb ColumnaDe(const MdbColumn &columna, TipoColumna tipo, bool leida)
 {
-    const bool conBytes = leida && tipo != TipoColumna::Boolean && tipo != TipoColumna::Otro;
-    return {tipo, BytesNecesarios(tipo), Escala(columna), leida, conBytes};
+    return {tipo, BytesNecesarios(tipo), Escala(columna), leida, leida && SeLeenSusBytes(tipo)};
 }
 
 bool AnadirFila(MdbHandle *mdb, const std::vector<ColumnaMdb> &columnas, const std::vector<MdbField> &campos,

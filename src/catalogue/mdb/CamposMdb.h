@@ -17,6 +17,13 @@
 
 TipoColumna TipoDeColumna(int tipoMdb);
 
+// The bytes of these types are read from the row; a Boolean lives in the null bitmap and
+// the others are read as null.
+inline bool SeLeenSusBytes(TipoColumna tipo)
+{
+    return tipo != TipoColumna::Boolean && tipo != TipoColumna::Otro;
+}
+
 // The field as cracked from the current page: where it lies, and its null bit (for a
 // Boolean, its value). `bytes` is null unless the field was checked to lie in its row.
 struct CampoCrudo
@@ -50,7 +57,7 @@ struct ColumnaMdb
     int necesarios = 0;    // bytes a non-null value of the type needs
     int escala = 0;        // of a Decimal
     bool leida = false;    // decoded; otherwise null
-    bool conBytes = false; // decoded from its bytes in the row: read, and neither Boolean nor Otro
+    bool conBytes = false; // decoded from its bytes in the row: read, and SeLeenSusBytes
 };
 ColumnaMdb ColumnaDe(const MdbColumn &columna, TipoColumna tipo, bool leida);
 

@@ -146,13 +146,6 @@ bool PaginasEnElFichero(MdbHandle *mdb, MdbTableDef &tabla, qint64 tamFichero)
     }
 }
 
-// The bytes of these types are read from the row; a Boolean lives in the null bitmap and
-// the others are read as null.
-bool SeLeenSusBytes(TipoColumna tipo)
-{
-    return tipo != TipoColumna::Boolean && tipo != TipoColumna::Otro;
-}
-
 // In a sound row every value read lies inside the row, and the values together take no
 // more than the row: a damaged offset table could otherwise point many columns at the
 // same bytes, or past the row, and a small file would yield a huge result. The columns
