@@ -217,16 +217,6 @@ int Escala(const MdbColumn &columna)
     return std::min(columna.col_prec, columna.col_scale);
 }
 
-// A value of a known alternative, made straight into its place in a vector of values:
-// the vector's element is built from the variant this returns, with no variant between
-// to move from and destroy.
-template <std::size_t Indice, typename T>
-struct EnSuSitio
-{
-    T valor;
-    operator ValorCampo::Valor() && { return ValorCampo::Valor(std::in_place_index<Indice>, std::move(valor)); }
-};
-
 } // namespace
 
 TipoColumna TipoDeColumna(int tipoMdb)
@@ -305,8 +295,8 @@ namespace {
 bool AnadirCampo(MdbHandle *mdb, const ColumnaMdb &columna, const CampoCrudo &campo, LecturaCampos &lectura,
                  std::vector<ValorCampo> &valores)
 {
-    const auto poner = [&]<std::size_t Indice, typename T>(std::in_place_index_t<Indice>, T &&valor) {
-        valores.emplace_back(EnSuSitio<Indice, std::decay_t<T>>{std::forward<T>(valor)});
+    const auto poner = [&]<std::size_t Indice, typename T>(std::in_place_index_t<Indice> indice, T &&valor) {
+        valores.emplace_back(indice, std::forward<T>(valor));
         return true;
     };
     const TipoColumna tipo = columna.tipo;
