@@ -21,6 +21,7 @@ public:
     {
         QByteArray trama;       // the answer as sent
         std::size_t filas = 0;  // the rows in it, the first of the query
+        std::size_t ancho = 0;  // the query's columns
         bool terminada = false; // no rows follow them
     };
 

@@ -137,6 +137,9 @@ public:
         std::memcpy(inicio_ + donde, &valor, sizeof valor);
     }
 
+    // Room for `n` more bytes, made at once.
+    void Reservar(std::size_t n) { Sitio(n); }
+
     QByteArray Terminar()
     {
         const auto usados = qsizetype(p_ - inicio_);
@@ -440,44 +443,6 @@ QByteArray TramaCursor(char marca, std::uint32_t cursor)
     return e.Terminar();
 }
 
-// A batch: the end flag, the columns in a query's first answer, the row count (patched
-// once known), each row's stored place and its values.
-QByteArray TramaFilas(char marca, const std::vector<ColumnaResultado> *columnas, std::size_t ancho,
-                      const LoteFilas &lote, std::size_t &desde)
-{
-    const std::size_t hasta = std::min(lote.Filas(), desde + FilasPorLoteDe(ancho));
-    // Room for what the rows below take, made once: the frame grows only for a text that is
-    // not Latin-1.
-    std::size_t reserva = 256;
-    if (columnas)
-        for (const ColumnaResultado &columna : *columnas)
-            reserva += 1 + LargoCuenta(std::uint64_t(columna.nombre.size()) * 2) + std::size_t(columna.nombre.size());
-    for (std::size_t fila = desde; fila < hasta && reserva < BytesPorLote + 256; ++fila) {
-        reserva += LargoCuenta(lote.posiciones[fila]);
-        for (std::size_t c = 0; c < ancho; ++c)
-            reserva += LargoValor(lote.valores[fila * ancho + c]);
-    }
-    Escritura e{qsizetype(reserva)};
-    e.Byte(marca);
-    const std::size_t fin = e.Hueco(1);
-    if (columnas) {
-        e.Cuenta(columnas->size());
-        for (const ColumnaResultado &columna : *columnas) {
-            e.Byte(char(columna.tipo));
-            e.Texto(columna.nombre);
-        }
-    }
-    const std::size_t cuenta = e.Hueco(sizeof(std::uint32_t));
-    std::uint32_t filas = 0;
-    for (; desde < hasta && e.Usados() < BytesPorLote; ++desde, ++filas) {
-        e.Cuenta(lote.posiciones[desde]);
-        for (std::size_t c = 0; c < ancho; ++c)
-            EscribirValor(e, lote.valores[desde * ancho + c]);
-    }
-    e.Poner(cuenta, filas);
-    e.Poner(fin, char(lote.fin && desde == lote.Filas()));
-    return e.Terminar();
-}
 
 } // namespace
 
@@ -584,14 +549,102 @@ QByteArray TramaFallo(const QString &motivo)
     return e.Terminar();
 }
 
+// A batch: the end flag, the columns in a query's first answer, the row count (patched
+// once known), each row's stored place and its values.
+struct TramaDeFilas::Datos
+{
+    Datos(char marca, const std::vector<ColumnaResultado> *columnas, std::size_t anchoFilas)
+        : e(ReservaCabecera(columnas)), ancho(anchoFilas), maximo(FilasPorLoteDe(anchoFilas))
+    {
+        e.Byte(marca);
+        fin = e.Hueco(1);
+        if (columnas) {
+            e.Cuenta(columnas->size());
+            for (const ColumnaResultado &columna : *columnas) {
+                e.Byte(char(columna.tipo));
+                e.Texto(columna.nombre);
+            }
+        }
+        cuenta = e.Hueco(sizeof(std::uint32_t));
+    }
+
+    static qsizetype ReservaCabecera(const std::vector<ColumnaResultado> *columnas)
+    {
+        std::size_t reserva = 256;
+        if (columnas)
+            for (const ColumnaResultado &columna : *columnas)
+                reserva += 1 + LargoCuenta(std::uint64_t(columna.nombre.size()) * 2) + std::size_t(columna.nombre.size());
+        return qsizetype(reserva);
+    }
+
+    bool Llena() const { return filas >= maximo || e.Usados() >= BytesPorLote; }
+
+    Escritura e;
+    std::size_t ancho;
+    std::size_t maximo;
+    std::size_t fin = 0;
+    std::size_t cuenta = 0;
+    std::uint32_t filas = 0;
+};
+
+TramaDeFilas::TramaDeFilas(const std::vector<ColumnaResultado> &columnas)
+    : d_(std::make_unique<Datos>(MarcaResultado, &columnas, columnas.size()))
+{
+}
+
+TramaDeFilas::TramaDeFilas(std::size_t ancho) : d_(std::make_unique<Datos>(MarcaLote, nullptr, ancho)) {}
+
+TramaDeFilas::~TramaDeFilas() = default;
+
+void TramaDeFilas::Anadir(const LoteFilas &lote, std::size_t &desde)
+{
+    Datos &d = *d_;
+    const std::size_t hasta = std::min(lote.Filas(), desde + Caben());
+    // Room for what these rows take, made once: the frame grows only for a text that is
+    // not Latin-1.
+    std::size_t reserva = 0;
+    for (std::size_t fila = desde; fila < hasta && d.e.Usados() + reserva < BytesPorLote + 256; ++fila) {
+        reserva += LargoCuenta(lote.posiciones[fila]);
+        for (std::size_t c = 0; c < d.ancho; ++c)
+            reserva += LargoValor(lote.valores[fila * d.ancho + c]);
+    }
+    d.e.Reservar(reserva);
+    for (; desde < hasta && d.e.Usados() < BytesPorLote; ++desde, ++d.filas) {
+        d.e.Cuenta(lote.posiciones[desde]);
+        for (std::size_t c = 0; c < d.ancho; ++c)
+            EscribirValor(d.e, lote.valores[desde * d.ancho + c]);
+    }
+}
+
+bool TramaDeFilas::Llena() const
+{
+    return d_->Llena();
+}
+
+std::size_t TramaDeFilas::Caben() const
+{
+    return d_->maximo - std::min<std::size_t>(d_->maximo, d_->filas);
+}
+
+QByteArray TramaDeFilas::Terminar(bool fin)
+{
+    d_->e.Poner(d_->cuenta, d_->filas);
+    d_->e.Poner(d_->fin, char(fin));
+    return d_->e.Terminar();
+}
+
 QByteArray TramaResultado(const std::vector<ColumnaResultado> &columnas, const LoteFilas &lote, std::size_t &desde)
 {
-    return TramaFilas(MarcaResultado, &columnas, columnas.size(), lote, desde);
+    TramaDeFilas trama(columnas);
+    trama.Anadir(lote, desde);
+    return trama.Terminar(lote.fin && desde == lote.Filas());
 }
 
 QByteArray TramaLote(std::size_t ancho, const LoteFilas &lote, std::size_t &desde)
 {
-    return TramaFilas(MarcaLote, nullptr, ancho, lote, desde);
+    TramaDeFilas trama(ancho);
+    trama.Anadir(lote, desde);
+    return trama.Terminar(lote.fin && desde == lote.Filas());
 }
 
 namespace {

@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -88,6 +89,32 @@ QByteArray TramaAbierto();
 QByteArray TramaFallo(const QString &motivo);
 QByteArray TramaResultado(const std::vector<ColumnaResultado> &columnas, const LoteFilas &lote, std::size_t &desde);
 QByteArray TramaLote(std::size_t ancho, const LoteFilas &lote, std::size_t &desde);
+
+// The same answers written a few rows at a time, so that the reader never holds a whole
+// batch's rows decoded: rows go in until the batch is full (FilasPorLoteDe, BytesPorLote),
+// then the answer is closed. Row for row the frame TramaResultado or TramaLote makes.
+class TramaDeFilas
+{
+public:
+    explicit TramaDeFilas(const std::vector<ColumnaResultado> &columnas); // a query's first answer
+    explicit TramaDeFilas(std::size_t ancho);                             // a later one
+    ~TramaDeFilas();
+    TramaDeFilas(const TramaDeFilas &) = delete;
+    TramaDeFilas &operator=(const TramaDeFilas &) = delete;
+
+    // The rows of `lote` from `desde`, as many as the batch still takes; `desde` moves past them.
+    void Anadir(const LoteFilas &lote, std::size_t &desde);
+    // It takes no more rows.
+    bool Llena() const;
+    // The rows still to go in before it is full by their count.
+    std::size_t Caben() const;
+    // The answer, saying whether any rows follow it.
+    QByteArray Terminar(bool fin);
+
+private:
+    struct Datos;
+    std::unique_ptr<Datos> d_;
+};
 
 // The rows of an answer as they came, every one checked, decoded a few at a time: a
 // batch decoded whole held several times the room of its frame.

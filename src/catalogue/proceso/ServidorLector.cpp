@@ -168,6 +168,7 @@ struct ConsultaAbierta
     Consulta consulta;
     std::size_t saltar = 0; // rows already sent, when it has no cursor yet
     std::size_t enviadas = 0; // rows sent so far
+    std::size_t ancho = 0;    // its columns
 };
 using Abiertas = std::unordered_map<std::uint32_t, ConsultaAbierta>;
 
@@ -184,8 +185,12 @@ QByteArray Acotada(QByteArray trama, const QString &tabla)
     return ProtocoloLector::TramaFallo(QStringLiteral("una fila de «%1» no cabe en una respuesta").arg(tabla));
 }
 
+// Rows read from the file at a time, encoded at once into the answer being made: the
+// reader holds a piece of a batch's rows decoded, and of the file's pages, never the whole.
+constexpr std::size_t FilasPorPieza = 2048;
+
 // The query of a kept first answer run again, to the row after the last that answer held.
-bool Reanudar(ConsultaAbierta &abierta, LectorCatalogo &lector, QString &motivo)
+bool Reanudar(ConsultaAbierta &abierta, LectorCatalogo &lector, const FicheroDelLector &fichero, QString &motivo)
 {
     auto cursor = lector.Abrir(abierta.consulta);
     if (!cursor) {
@@ -193,10 +198,9 @@ bool Reanudar(ConsultaAbierta &abierta, LectorCatalogo &lector, QString &motivo)
         return false;
     }
     abierta.cursor = std::move(*cursor);
-    const std::size_t ancho = abierta.cursor->Columnas().size();
     while (abierta.saltar > 0) {
-        auto leido = abierta.cursor->Leer(std::min(abierta.saltar, ProtocoloLector::FilasPorLoteDe(ancho)),
-                                          abierta.lote);
+        auto leido = abierta.cursor->Leer(std::min(abierta.saltar, FilasPorPieza), abierta.lote);
+        fichero.OlvidarPaginas();
         if (!leido) {
             motivo = leido.Motivo();
             return false;
@@ -210,34 +214,13 @@ bool Reanudar(ConsultaAbierta &abierta, LectorCatalogo &lector, QString &motivo)
     return true;
 }
 
-// The rows to send next: those read and not sent, or the next batch from the file.
-bool Leer(ConsultaAbierta &abierta, LectorCatalogo *lector, QString &motivo)
-{
-    if (abierta.desde < abierta.lote.Filas() || abierta.lote.fin)
-        return true;
-    if (!abierta.cursor) {
-        if (!lector) {
-            motivo = QStringLiteral("la conexión no está abierta");
-            return false;
-        }
-        if (!Reanudar(abierta, *lector, motivo))
-            return false;
-    }
-    const std::size_t ancho = abierta.cursor->Columnas().size();
-    abierta.desde = 0;
-    auto leido = abierta.cursor->Leer(ProtocoloLector::FilasPorLoteDe(ancho), abierta.lote);
-    if (!leido)
-        motivo = leido.Motivo();
-    return bool(leido);
-}
-
 bool Terminada(const ConsultaAbierta &consulta)
 {
     return consulta.lote.fin && consulta.desde == consulta.lote.Filas();
 }
 
 // Rows sent are not kept: a query left open once its list is full would otherwise hold
-// its last batch until the window lets it go.
+// its last rows until the window lets it go.
 void SoltarEnviadas(ConsultaAbierta &abierta)
 {
     if (abierta.desde < abierta.lote.Filas())
@@ -248,9 +231,42 @@ void SoltarEnviadas(ConsultaAbierta &abierta)
     abierta.desde = 0;
 }
 
+// Fills an answer with the query's next rows: those read and not sent, then more from the
+// file a piece at a time, until the batch is full or the query ends; false, with the
+// reason, when they cannot be read.
+bool Llenar(ConsultaAbierta &abierta, LectorCatalogo *lector, const FicheroDelLector &fichero,
+            ProtocoloLector::TramaDeFilas &trama, QString &motivo)
+{
+    for (;;) {
+        const std::size_t desde = abierta.desde;
+        trama.Anadir(abierta.lote, abierta.desde);
+        abierta.enviadas += abierta.desde - desde;
+        if (trama.Llena() || Terminada(abierta))
+            break;
+        if (!abierta.cursor) {
+            if (!lector) {
+                motivo = QStringLiteral("la conexión no está abierta");
+                return false;
+            }
+            if (!Reanudar(abierta, *lector, fichero, motivo))
+                return false;
+        }
+        abierta.desde = 0;
+        auto leido = abierta.cursor->Leer(std::min(FilasPorPieza, trama.Caben()), abierta.lote);
+        fichero.OlvidarPaginas();
+        if (!leido) {
+            motivo = leido.Motivo();
+            return false;
+        }
+    }
+    SoltarEnviadas(abierta);
+    return true;
+}
+
 // A query's first answer, its columns and first rows, or why it fails; `abierta` is
 // left ready for its next rows.
-Esperado<QByteArray> PrimeraRespuesta(LectorCatalogo &lector, const Consulta &consulta, ConsultaAbierta &abierta)
+Esperado<QByteArray> PrimeraRespuesta(LectorCatalogo &lector, const FicheroDelLector &fichero,
+                                      const Consulta &consulta, ConsultaAbierta &abierta)
 {
     auto cursor = lector.Abrir(consulta);
     if (!cursor)
@@ -258,14 +274,12 @@ Esperado<QByteArray> PrimeraRespuesta(LectorCatalogo &lector, const Consulta &co
     abierta.cursor = std::move(*cursor);
     abierta.tabla = consulta.tabla;
     abierta.consulta = consulta;
+    abierta.ancho = abierta.cursor->Columnas().size();
+    ProtocoloLector::TramaDeFilas trama(abierta.cursor->Columnas());
     QString motivo;
-    if (!Leer(abierta, &lector, motivo))
+    if (!Llenar(abierta, &lector, fichero, trama, motivo))
         return Fallo{motivo};
-    const std::size_t desde = abierta.desde;
-    QByteArray trama = ProtocoloLector::TramaResultado(abierta.cursor->Columnas(), abierta.lote, abierta.desde);
-    abierta.enviadas += abierta.desde - desde;
-    SoltarEnviadas(abierta);
-    return trama;
+    return trama.Terminar(Terminada(abierta));
 }
 
 // Keeps a first answer of a query with a filter, while the file may be opened again.
@@ -273,12 +287,12 @@ void Guardar(PrimerasGuardadas *primeras, const Consulta &consulta, const QByteA
              const ConsultaAbierta &abierta)
 {
     if (primeras && consulta.filtro && CabeEnTrama(trama))
-        primeras->Guardar(consulta, {trama, abierta.enviadas, Terminada(abierta)});
+        primeras->Guardar(consulta, {trama, abierta.enviadas, abierta.ancho, Terminada(abierta)});
 }
 
 // The first rows of a query, or why it fails; a query with rows still to come stays open.
-QByteArray Consultar(LectorCatalogo *lector, const ProtocoloLector::Peticion &peticion, Abiertas &abiertas,
-                     PrimerasGuardadas *primeras, const AntesDePaso &antes)
+QByteArray Consultar(LectorCatalogo *lector, const FicheroDelLector &fichero, const ProtocoloLector::Peticion &peticion,
+                     Abiertas &abiertas, PrimerasGuardadas *primeras, const AntesDePaso &antes)
 {
     abiertas.erase(peticion.cursor);
     if (!lector)
@@ -291,12 +305,13 @@ QByteArray Consultar(LectorCatalogo *lector, const ProtocoloLector::Peticion &pe
             abierta.tabla = peticion.consulta.tabla;
             abierta.consulta = peticion.consulta;
             abierta.saltar = primera->filas;
+            abierta.ancho = primera->ancho;
             abiertas[peticion.cursor] = std::move(abierta);
         }
         return primera->trama;
     }
     ConsultaAbierta abierta;
-    auto trama = PrimeraRespuesta(*lector, peticion.consulta, abierta);
+    auto trama = PrimeraRespuesta(*lector, fichero, peticion.consulta, abierta);
     if (!trama)
         return ProtocoloLector::TramaFallo(trama.Motivo());
     Guardar(primeras, peticion.consulta, *trama, abierta);
@@ -308,32 +323,35 @@ QByteArray Consultar(LectorCatalogo *lector, const ProtocoloLector::Peticion &pe
 
 // The first answer of a query to prepare, kept for when the window asks for it. A failure
 // is not kept: the query, when asked for, fails on its own.
-void Preparar(LectorCatalogo &lector, const Consulta &consulta, PrimerasGuardadas &primeras)
+void Preparar(LectorCatalogo &lector, const FicheroDelLector &fichero, const Consulta &consulta,
+              PrimerasGuardadas &primeras)
 {
     if (!consulta.filtro || primeras.Buscar(consulta))
         return;
     ConsultaAbierta abierta;
-    if (const auto trama = PrimeraRespuesta(lector, consulta, abierta))
+    if (const auto trama = PrimeraRespuesta(lector, fichero, consulta, abierta))
         Guardar(&primeras, consulta, *trama, abierta);
 }
 
-// The next answer of a query: the rows read and not sent, or the next batch from the file.
-QByteArray Trama(ConsultaAbierta &consulta, LectorCatalogo *lector)
+// The next answer of a query: the rows read and not sent, then more from the file.
+QByteArray Trama(ConsultaAbierta &consulta, LectorCatalogo *lector, const FicheroDelLector &fichero)
 {
+    // A query reopened past a kept answer has no cursor yet: its width is its first answer's.
+    ProtocoloLector::TramaDeFilas trama(consulta.ancho);
     QString motivo;
-    if (!Leer(consulta, lector, motivo)) {
+    if (!Llenar(consulta, lector, fichero, trama, motivo)) {
         consulta.fallida = true;
         return ProtocoloLector::TramaFallo(motivo);
     }
-    QByteArray trama = ProtocoloLector::TramaLote(consulta.cursor->Columnas().size(), consulta.lote, consulta.desde);
-    SoltarEnviadas(consulta);
-    return Acotada(std::move(trama), consulta.tabla);
+    return Acotada(trama.Terminar(Terminada(consulta)), consulta.tabla);
 }
 
-QByteArray Siguiente(Abiertas::iterator abierta, Abiertas &abiertas, LectorCatalogo *lector)
+QByteArray Siguiente(Abiertas::iterator abierta, Abiertas &abiertas, LectorCatalogo *lector,
+                     const FicheroDelLector &fichero)
 {
     ConsultaAbierta &consulta = abierta->second;
-    QByteArray trama = consulta.adelantada.isEmpty() ? Trama(consulta, lector) : std::exchange(consulta.adelantada, {});
+    QByteArray trama =
+        consulta.adelantada.isEmpty() ? Trama(consulta, lector, fichero) : std::exchange(consulta.adelantada, {});
     if (Terminada(consulta) || consulta.fallida)
         abiertas.erase(abierta);
     return trama;
@@ -342,12 +360,12 @@ QByteArray Siguiente(Abiertas::iterator abierta, Abiertas &abiertas, LectorCatal
 // A query asked for its next rows is being read through: its next answer is made at once,
 // while the window takes in this one, so that the two processes work side by side rather
 // than in turns. Only when no request waits, so that none is held up by it.
-void Adelantar(Abiertas &abiertas, std::uint32_t cursor, LectorCatalogo *lector)
+void Adelantar(Abiertas &abiertas, std::uint32_t cursor, LectorCatalogo *lector, const FicheroDelLector &fichero)
 {
     const auto abierta = abiertas.find(cursor);
     if (abierta != abiertas.end() && abierta->second.adelantada.isEmpty() && !Terminada(abierta->second)
         && !abierta->second.fallida)
-        abierta->second.adelantada = Trama(abierta->second, lector);
+        abierta->second.adelantada = Trama(abierta->second, lector, fichero);
 }
 
 } // namespace
@@ -417,7 +435,7 @@ int ServirCatalogo(int argc, char *[], const AbrirFicheroLector &abrir, const An
             case Clase::Consulta:
                 if (antes)
                     antes(peticion->consulta.tabla);
-                respuesta = Consultar(lector.get(), *peticion, abiertas, primeras(), antes);
+                respuesta = Consultar(lector.get(), fichero, *peticion, abiertas, primeras(), antes);
                 break;
             case Clase::Preparar:
                 if (porPreparar.size() < MaximoPorPreparar)
@@ -431,7 +449,7 @@ int ServirCatalogo(int argc, char *[], const AbrirFicheroLector &abrir, const An
                 }
                 if (antes)
                     antes(QStringLiteral("siguiente ") + abierta->second.tabla);
-                respuesta = Siguiente(abierta, abiertas, lector.get());
+                respuesta = Siguiente(abierta, abiertas, lector.get(), fichero);
                 break;
             }
             }
@@ -441,7 +459,7 @@ int ServirCatalogo(int argc, char *[], const AbrirFicheroLector &abrir, const An
                 fichero.OlvidarPaginas();
         }
         if (peticion->clase == Clase::Siguiente && !ventana.Llega(std::chrono::milliseconds(0)))
-            Adelantar(abiertas, peticion->cursor, lector.get());
+            Adelantar(abiertas, peticion->cursor, lector.get(), fichero);
         // What there is to prepare is read while no request waits, on the file open or
         // kept; only a file that may be opened again keeps what it prepares.
         while (!porPreparar.empty() && !ventana.Llega(std::chrono::milliseconds(0))) {
@@ -449,7 +467,7 @@ int ServirCatalogo(int argc, char *[], const AbrirFicheroLector &abrir, const An
             if (en && primeras()) {
                 if (antes)
                     antes(QStringLiteral("preparar ") + porPreparar.front().tabla);
-                Preparar(*en, porPreparar.front(), *primeras());
+                Preparar(*en, fichero, porPreparar.front(), *primeras());
                 fichero.OlvidarPaginas();
             }
             porPreparar.pop_front();
