@@ -186,8 +186,12 @@ QByteArray Acotada(QByteArray trama, const QString &tabla)
 }
 
 // Rows read from the file at a time, encoded at once into the answer being made: the
-// reader holds a piece of a batch's rows decoded, and of the file's pages, never the whole.
+// reader holds a piece of a batch's rows decoded, never the whole.
 constexpr std::size_t FilasPorPieza = 2048;
+// The file's pages read are let go every few pieces: letting them go after each cost the
+// checker's walk of every program 4 %, and a few pieces' pages are some hundreds of
+// kilobytes.
+constexpr int PiezasPorOlvido = 4;
 
 // The query of a kept first answer run again, to the row after the last that answer held.
 bool Reanudar(ConsultaAbierta &abierta, LectorCatalogo &lector, const FicheroDelLector &fichero, QString &motivo)
@@ -198,9 +202,11 @@ bool Reanudar(ConsultaAbierta &abierta, LectorCatalogo &lector, const FicheroDel
         return false;
     }
     abierta.cursor = std::move(*cursor);
+    int piezas = 0;
     while (abierta.saltar > 0) {
         auto leido = abierta.cursor->Leer(std::min(abierta.saltar, FilasPorPieza), abierta.lote);
-        fichero.OlvidarPaginas();
+        if (++piezas % PiezasPorOlvido == 0)
+            fichero.OlvidarPaginas();
         if (!leido) {
             motivo = leido.Motivo();
             return false;
@@ -237,6 +243,7 @@ void SoltarEnviadas(ConsultaAbierta &abierta)
 bool Llenar(ConsultaAbierta &abierta, LectorCatalogo *lector, const FicheroDelLector &fichero,
             ProtocoloLector::TramaDeFilas &trama, QString &motivo)
 {
+    int piezas = 0;
     for (;;) {
         const std::size_t desde = abierta.desde;
         trama.Anadir(abierta.lote, abierta.desde);
@@ -253,7 +260,8 @@ bool Llenar(ConsultaAbierta &abierta, LectorCatalogo *lector, const FicheroDelLe
         }
         abierta.desde = 0;
         auto leido = abierta.cursor->Leer(std::min(FilasPorPieza, trama.Caben()), abierta.lote);
-        fichero.OlvidarPaginas();
+        if (++piezas % PiezasPorOlvido == 0)
+            fichero.OlvidarPaginas();
         if (!leido) {
             motivo = leido.Motivo();
             return false;
