@@ -273,6 +273,62 @@ private slots:
             }
     }
 
+    // An answer made a piece at a time, as the reader makes it, is the frame made from the
+    // whole batch at once, and stops at the same row: by the rows a batch holds, or by its
+    // bytes.
+    void tramaPorPiezas_data()
+    {
+        QTest::addColumn<int>("filas");
+        QTest::addColumn<int>("largoTexto");
+        QTest::newRow("más filas de las que caben") << int(ProtocoloLector::FilasPorLoteDe(3) + 100) << 5;
+        QTest::newRow("textos que llenan sus bytes") << 3000 << 3000;
+        QTest::newRow("pocas filas") << 7 << 0;
+    }
+
+    void tramaPorPiezas()
+    {
+        QFETCH(int, filas);
+        QFETCH(int, largoTexto);
+        using V = ValorCampo::Valor;
+        const std::vector<ColumnaResultado> columnas = {{QStringLiteral("programa"), TipoColumna::Text},
+                                                        {QStringLiteral("precio"), TipoColumna::Currency},
+                                                        {QStringLiteral("familia"), TipoColumna::Long}};
+        LoteFilas lote;
+        for (int fila = 0; fila < filas; ++fila) {
+            lote.valores.push_back(ValorCampo(V(QString(largoTexto, QChar(u'a' + fila % 26)) + QChar(fila % 7 == 0 ? u'€' : u'n'))));
+            lote.valores.push_back(ValorCampo(V(ValorCampo::Moneda{std::int64_t(fila) * 12345})));
+            lote.valores.push_back(ValorCampo(V(std::int32_t(fila % 3))));
+            lote.posiciones.push_back(std::uint32_t(fila * 2 + 1));
+        }
+        lote.fin = true;
+        for (const bool primera : {true, false}) {
+            std::size_t entera = 0;
+            const QByteArray esperada = primera ? ProtocoloLector::TramaResultado(columnas, lote, entera)
+                                                : ProtocoloLector::TramaLote(columnas.size(), lote, entera);
+            QVERIFY(entera > 0);
+            QCOMPARE(entera == lote.Filas(), largoTexto == 0 || filas < 100);
+            for (const std::size_t pieza : {std::size_t(1), std::size_t(7), std::size_t(2048)}) {
+                auto trama = primera ? ProtocoloLector::TramaDeFilas(columnas) : ProtocoloLector::TramaDeFilas(columnas.size());
+                std::size_t desde = 0;
+                while (!trama.Llena() && desde < lote.Filas()) {
+                    LoteFilas trozo;
+                    const std::size_t n = std::min({pieza, lote.Filas() - desde, trama.Caben()});
+                    trozo.valores.assign(lote.valores.begin() + std::ptrdiff_t(desde * 3),
+                                         lote.valores.begin() + std::ptrdiff_t((desde + n) * 3));
+                    trozo.posiciones.assign(lote.posiciones.begin() + std::ptrdiff_t(desde),
+                                            lote.posiciones.begin() + std::ptrdiff_t(desde + n));
+                    std::size_t dentro = 0;
+                    trama.Anadir(trozo, dentro);
+                    desde += dentro;
+                    if (dentro < n)
+                        break;
+                }
+                QCOMPARE(desde, entera);
+                QVERIFY2(trama.Terminar(desde == lote.Filas()) == esperada, qPrintable(QString::number(pieza)));
+            }
+        }
+    }
+
     // Each fault fails its step with the reason, closes the connection, leaves no process,
     // and the next Open starts a fresh reader that reads.
     void averias_data()
