@@ -86,6 +86,10 @@ struct Cambio
 };
 constexpr Cambio Cambios[] = {{"1 → 3", 1, 3}, {"3 → 1", 3, 1}, {"2 → 2", 2, 2}, {"2 → 1", 2, 1}};
 constexpr int NumCambios = int(std::size(Cambios));
+// The same on a fresh window, to families its reader has not read (it has read family 1,
+// prepared with the lists): the reader walks the table, as on a family's first visit.
+constexpr Cambio Primeras[] = {{"1 → 2", 1, 2}, {"2 → 3", 2, 3}};
+constexpr int NumPrimeras = int(std::size(Primeras));
 
 // One size of grande.mdb and its measures.
 struct Tamano
@@ -93,6 +97,7 @@ struct Tamano
     Catalogo catalogo;
     Medida arranque;              // in this process
     Medida cambios[NumCambios];   // in this process, on the window `abierta`
+    Medida primeras[NumPrimeras]; // in this process, on each round's fresh window
     Medida comprobador;           // precios-catalogo, a process, against floors as processes
     std::unique_ptr<frmPrincipal> abierta;
 };
@@ -190,8 +195,22 @@ bool RondaTamano(Tamano &t, bool anotar)
         return Fracaso(QStringLiteral("la carga de %1 no da sus listas").arg(c.fichero));
     if (anotar)
         t.arranque.Anotar(apertura.segundos, s0, s1);
-    if (!t.abierta)
+    if (!t.abierta) {
         t.abierta = std::move(apertura.ventana);
+    } else {
+        // First visits, on this round's fresh window.
+        for (int k = 0; k < NumPrimeras; ++k) {
+            const Lectura &l = c.programas[std::size_t(Primeras[k].hasta - 1)];
+            const double f0 = Cronometrar([&] { bien = bien && RecorrerConLibmdb(*c.libmdb, {{l.tabla, l.leidas}}) >= 0; });
+            const double tiempo = CambiarFamilia(*apertura.ventana, Primeras[k].hasta - 1);
+            const double f1 = Cronometrar([&] { bien = bien && LeerComoLaCarga(*c.comprobado, l.consulta); });
+            if (!bien || apertura.ventana->cmbProgramas->Cantidad() != l.listadas)
+                return Fracaso(QStringLiteral("el cambio de familia %1 en %2 no da sus %3 programas")
+                                   .arg(QString::fromUtf8(Primeras[k].nombre), c.fichero).arg(l.listadas));
+            if (anotar)
+                t.primeras[k].Anotar(tiempo, f0, f1);
+        }
+    }
     apertura.ventana.reset();
 
     // The family changes, on one window; each floor on the file kept open.
@@ -374,9 +393,15 @@ void Imprimir(const std::vector<std::unique_ptr<Tamano>> &tamanos, const Resto &
            TextoFilas(c.LeidasArranque(), c.ListadasArranque()), r.proceso, 0);
     for (int k = 0; k < NumCambios; ++k) {
         const Lectura &l = c.programas[std::size_t(Cambios[k].hasta - 1)];
-        medida(QStringLiteral("family change %1 on grande.mdb (floors on the open file)")
+        medida(QStringLiteral("family change %1 on grande.mdb, a family read before (floors on the open file)")
                    .arg(QString::fromUtf8(Cambios[k].nombre)),
                TextoFilas(l.leidas, l.listadas), g.cambios[k], Cambios[k].desde == Cambios[k].hasta ? 0 : 1.5);
+    }
+    for (int k = 0; k < NumPrimeras; ++k) {
+        const Lectura &l = c.programas[std::size_t(Primeras[k].hasta - 1)];
+        medida(QStringLiteral("family change %1 on grande.mdb, first visit (a fresh window; floors on the open file)")
+                   .arg(QString::fromUtf8(Primeras[k].nombre)),
+               TextoFilas(l.leidas, l.listadas), g.primeras[k], 0);
     }
     const std::vector<Lectura> lecturas = c.Comprobador();
     medida(QStringLiteral("`precios-catalogo grande.mdb >/dev/null` (floors as processes)"),
@@ -479,17 +504,28 @@ void Imprimir(const std::vector<std::unique_ptr<Tamano>> &tamanos, const Resto &
         const int familia = Cambios[k].hasta - 1;
         const Filas leidas = [familia](const Catalogo &c) { return c.programas[std::size_t(familia)].leidas; };
         const Filas listadas = [familia](const Catalogo &c) { return c.programas[std::size_t(familia)].listadas; };
-        // 2 → 2 lists at most 10 of the rows it reads and 2 → 1 all but one: the costs of a
-        // row filtered out and of a row listed, each with little else changing.
+        // 2 → 1 lists all but one of the rows it reads: the cost of a row listed, with
+        // little else changing. 2 → 2 is answered from what the reader kept: no row is read.
         const bool filtrada = Cambios[k].desde == 2 && Cambios[k].hasta == 2;
         const bool listada = Cambios[k].desde == 2 && Cambios[k].hasta == 1;
-        pendiente(QStringLiteral("family change %1, per row %2")
+        pendiente(QStringLiteral("family change %1, read before, per row %2")
                       .arg(QString::fromUtf8(Cambios[k].nombre),
                            filtrada  ? QStringLiteral("filtered out (rows read: time)")
                            : listada ? QStringLiteral("listed (rows listed: time)")
                                      : QStringLiteral("read (rows read: time)")),
                   listada ? listadas : leidas, leidas, [k](const Tamano &t) -> const Medida & { return t.cambios[k]; },
-                  filtrada || listada);
+                  listada);
+    }
+    for (int k = 0; k < NumPrimeras; ++k) {
+        const int familia = Primeras[k].hasta - 1;
+        const Filas leidas = [familia](const Catalogo &c) { return c.programas[std::size_t(familia)].leidas; };
+        // 1 → 2 lists at most 10 of the rows it walks: the cost of a row filtered out.
+        const bool filtrada = Primeras[k].hasta == 2;
+        pendiente(QStringLiteral("family change %1, first visit, per row %2")
+                      .arg(QString::fromUtf8(Primeras[k].nombre),
+                           filtrada ? QStringLiteral("filtered out (rows read: time)")
+                                    : QStringLiteral("read (rows read: time)")),
+                  leidas, leidas, [k](const Tamano &t) -> const Medida & { return t.primeras[k]; }, filtrada);
     }
     const Filas leidasComprobador = [](const Catalogo &c) { return Sumar(c.Comprobador(), &Lectura::leidas); };
     pendiente(QStringLiteral("`precios-catalogo`, per row read (rows read: time)"), leidasComprobador,
