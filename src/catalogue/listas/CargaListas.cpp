@@ -1,7 +1,8 @@
 #include "CargaListas.h"
 
-#include "CadenaConexion.h"
 #include "Avisos.h"
+#include "BloquesDeTexto.h"
+#include "CadenaConexion.h"
 #include "Conexion.h"
 #include "Diagnostico.h"
 #include "PiezaTexto.h"
@@ -120,7 +121,7 @@ QString UltimoError(const Conexion &conexion)
 // full: a row past it would never be shown.
 template <typename Forma>
 bool TomarFila(ListaLeida &lista, const FilaLeida &leida, const std::vector<ColumnaLeida> &claves,
-               bool conValores, const Forma &formar, const QLocale &regional, bool avisar)
+               bool conValores, Forma &formar, const QLocale &regional, bool avisar)
 {
     if (lista.textos.size() >= MaximoEntradas) {
         lista.llena = true;
@@ -304,7 +305,7 @@ public:
         programa_.Buscar(rs);
     }
 
-    Fila operator()(const FilaLeida &leida) const
+    Fila operator()(const FilaLeida &leida)
     {
         Fila fila;
         const ValorCampo *precio = Leer(leida, precio_, fila);
@@ -319,16 +320,17 @@ public:
         if (!valor)
             return SinNumero(precio_.nombre, *precio);
         fila.valor = *valor;
-        // Written in one allocation, the price's digits straight into it: a list of
+        // Written once, the price's digits straight into the list's blocks: a list of
         // thousands is formed at every change of family.
         const PiezaTexto textoPrecio(*precio, signos_);
         const PiezaTexto nombre(*programa, signos_);
         constexpr char16_t Separador[] = u" - ";
         constexpr qsizetype LargoSeparador = std::size(Separador) - 1;
-        fila.texto = QString(textoPrecio.Largo() + LargoSeparador + nombre.Largo(), Qt::Uninitialized);
-        QChar *p = textoPrecio.Escribir(fila.texto.data());
+        const qsizetype largo = textoPrecio.Largo() + LargoSeparador + nombre.Largo();
+        QChar *p = textoPrecio.Escribir(reinterpret_cast<QChar *>(textos_.Sitio(largo)));
         p = std::copy(Separador, Separador + LargoSeparador, p);
         nombre.Escribir(p);
+        fila.texto = textos_.Tomar(largo);
         return fila;
     }
 
@@ -338,6 +340,7 @@ private:
     const QLocale &regional_;
     // The separators are read once for the list, not once for each entry.
     SignosRegionales signos_;
+    BloquesDeTexto textos_; // where the entries are written
 };
 
 ListaLeida LeerProgramas(Recordset &rs, Conexion &conexion, const QString &consulta, const QLocale &regional)

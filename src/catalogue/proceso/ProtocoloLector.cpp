@@ -1,5 +1,7 @@
 #include "ProtocoloLector.h"
 
+#include "BloquesDeTexto.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -49,6 +51,22 @@ bool EnLatin1(const char16_t *u, std::size_t n, char *d)
     std::uint64_t altos[2] = {};
     std::memcpy(altos, &todas, sizeof altos);
     return resto < 0x100 && ((altos[0] | altos[1]) & 0xff00ff00ff00ff00u) == 0;
+}
+
+// Widens the `n` Latin-1 bytes at `b` to UTF-16 units at `u`, eight at a time.
+void DesdeLatin1(const char *b, std::size_t n, char16_t *u)
+{
+    using Bytes = std::uint8_t __attribute__((vector_size(8)));
+    using Unidades = std::uint16_t __attribute__((vector_size(16)));
+    Bytes ocho{};
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::memcpy(&ocho, b + i, sizeof ocho);
+        const Unidades unidades = __builtin_convertvector(ocho, Unidades);
+        std::memcpy(u + i, &unidades, sizeof unidades);
+    }
+    for (; i < n; ++i)
+        u[i] = static_cast<unsigned char>(b[i]);
 }
 
 // The bytes of a count as LEB128.
@@ -241,22 +259,50 @@ public:
 
     QString Texto()
     {
-        const std::uint64_t cabecera = Cuenta();
-        const std::uint64_t n = cabecera / 2;
-        const bool ancho = cabecera & 1;
-        if (!bien_ || n > Quedan() / (ancho ? 2 : 1)) {
-            bien_ = false;
+        std::size_t n = 0;
+        bool ancho = false;
+        const char *datos = DatosTexto(n, ancho);
+        if (!datos)
             return QString();
-        }
-        const char *datos = Tomar(std::size_t(n) * (ancho ? 2 : 1));
         if (!ancho)
             return QString::fromLatin1(datos, qsizetype(n));
         QString texto(qsizetype(n), Qt::Uninitialized);
-        std::memcpy(texto.data(), datos, std::size_t(n) * 2);
+        std::memcpy(texto.data(), datos, n * 2);
         return texto;
     }
 
+    // The same text laid in `bloques`: a batch's texts are many and short.
+    QString Texto(BloquesDeTexto &bloques)
+    {
+        std::size_t n = 0;
+        bool ancho = false;
+        const char *datos = DatosTexto(n, ancho);
+        if (!datos || n == 0)
+            return datos ? QString::fromLatin1(datos, 0) : QString();
+        char16_t *u = bloques.Sitio(qsizetype(n));
+        if (ancho)
+            std::memcpy(u, datos, n * 2);
+        else
+            DesdeLatin1(datos, n, u);
+        return bloques.Tomar(qsizetype(n));
+    }
+
 private:
+    // A text's `n` units and whether they are UTF-16 (Latin-1 bytes otherwise); nothing,
+    // and the payload bad, when they are not all there.
+    const char *DatosTexto(std::size_t &n, bool &ancho)
+    {
+        const std::uint64_t cabecera = Cuenta();
+        const std::uint64_t unidades = cabecera / 2;
+        ancho = cabecera & 1;
+        if (!bien_ || unidades > Quedan() / (ancho ? 2 : 1)) {
+            bien_ = false;
+            return nullptr;
+        }
+        n = std::size_t(unidades);
+        return Tomar(n * (ancho ? 2 : 1));
+    }
+
     const char *p_;
     const char *fin_;
     bool bien_ = true;
@@ -322,8 +368,8 @@ std::size_t LargoValor(const ValorCampo &valor)
     return largo;
 }
 
-// Decodes one value straight into its place at the end of `valores`.
-bool LeerValor(Lectura &l, std::vector<ValorCampo> &valores)
+// Decodes one value straight into its place at the end of `valores`, a text into `textos`.
+bool LeerValor(Lectura &l, std::vector<ValorCampo> &valores, BloquesDeTexto &textos)
 {
     const auto poner = [&]<std::size_t Indice>(std::integral_constant<std::size_t, Indice>, auto &&valor) {
         valores.emplace_back(std::in_place_index<Indice>, std::forward<decltype(valor)>(valor));
@@ -354,7 +400,7 @@ bool LeerValor(Lectura &l, std::vector<ValorCampo> &valores)
         return negativo <= 1 && poner(integral_constant<std::size_t, 8>(), d);
     }
     case 9: return poner(integral_constant<std::size_t, 9>(), ValorCampo::FechaHora{l.Fijo<double>()});
-    case 10: return poner(integral_constant<std::size_t, 10>(), l.Texto());
+    case 10: return poner(integral_constant<std::size_t, 10>(), l.Texto(textos));
     default: return false;
     }
 }
@@ -702,6 +748,7 @@ std::optional<Respuesta> Leer(QByteArrayView carga, std::size_t ancho, bool porP
         inicioFilas = l.Posicion(carga.data());
         respuesta.resto.filas = porPartes ? filas : 0;
         respuesta.resto.ancho = ancho;
+        BloquesDeTexto textos;
         if (!porPartes) {
             lote.posiciones.reserve(filas);
             lote.valores.reserve(std::size_t(filas) * ancho);
@@ -718,7 +765,7 @@ std::optional<Respuesta> Leer(QByteArrayView carga, std::size_t ancho, bool porP
             }
             lote.posiciones.push_back(*posicion);
             for (std::size_t c = 0; c < ancho; ++c)
-                if (!LeerValor(l, lote.valores))
+                if (!LeerValor(l, lote.valores, textos))
                     return std::nullopt;
         }
         break;
@@ -757,11 +804,12 @@ void DecodificarFilas(FilasCodificadas &resto, std::size_t filas, LoteFilas &lot
     Lectura l(carga.sliced(qsizetype(resto.desde)));
     lote.posiciones.reserve(lote.posiciones.size() + n);
     lote.valores.reserve(lote.valores.size() + n * resto.ancho);
+    BloquesDeTexto textos;
     // Checked whole when the answer came: nothing here can fail.
     for (std::size_t f = 0; f < n; ++f) {
         lote.posiciones.push_back(LeerPosicion(l).value_or(0));
         for (std::size_t c = 0; c < resto.ancho; ++c)
-            LeerValor(l, lote.valores);
+            LeerValor(l, lote.valores, textos);
     }
     resto.desde += l.Posicion(carga.data() + resto.desde);
     resto.filas -= n;
