@@ -329,6 +329,68 @@ private slots:
         }
     }
 
+    // A batch's texts decoded by parts, as the window reads them, laid one after another:
+    // each is exactly the text sent, at every length around a block's room and past it,
+    // Latin-1 or not; each outlives its batch and its answer, and a text changed leaves
+    // the texts beside it as they were.
+    void textosPorPartes_data()
+    {
+        QTest::addColumn<QStringList>("textos");
+        QTest::addColumn<int>("pieza"); // rows decoded at a time
+
+        const auto largos = [](std::initializer_list<int> largos, QChar letra) {
+            QStringList textos;
+            for (const int largo : largos)
+                textos.append(QString(largo, letra) + (largo > 0 ? QStringLiteral("¿") : QString()));
+            return textos;
+        };
+        QTest::newRow("cortos Latin-1") << largos({0, 1, 6, 7, 8, 9, 15, 16, 17}, u'ñ') << 4;
+        QTest::newRow("cortos anchos") << largos({0, 1, 7, 8, 9}, u'€') << 2;
+        QTest::newRow("junto al largo que va solo") << largos({1022, 1023, 1024, 1025, 3000, 0, 5}, u'a') << 3;
+        QStringList muchos; // several blocks' worth
+        for (int i = 0; i < 3000; ++i)
+            muchos.append(QStringLiteral("Programa %1 ").arg(i).repeated(1 + i % 7) + (i % 11 == 0 ? QStringLiteral("€") : QString()));
+        QTest::newRow("muchos, en varios bloques") << muchos << 2048;
+        QTest::newRow("muchos, de uno en uno") << muchos << 1;
+    }
+
+    void textosPorPartes()
+    {
+        QFETCH(QStringList, textos);
+        QFETCH(int, pieza);
+        std::vector<ValorCampo> decodificados;
+        {
+            Resultado resultado;
+            resultado.columnas = {{QStringLiteral("programa"), TipoColumna::Text}};
+            for (const QString &texto : textos)
+                resultado.valores.push_back(ValorCampo(ValorCampo::Valor(texto)));
+            auto partes = ProtocoloLector::LeerRespuestaPorPartes(Carga(Trama(resultado)));
+            QVERIFY(partes);
+            QCOMPARE(partes->resto.filas, std::size_t(textos.size()));
+            while (partes->resto.filas > 0) {
+                LoteFilas lote;
+                ProtocoloLector::DecodificarFilas(partes->resto, std::size_t(pieza), lote);
+                decodificados.insert(decodificados.end(), lote.valores.begin(), lote.valores.end());
+            }
+        }
+        QCOMPARE(decodificados.size(), std::size_t(textos.size()));
+        for (qsizetype i = 0; i < textos.size(); ++i) {
+            const QString &texto = std::get<QString>(decodificados[std::size_t(i)].Contenido());
+            QCOMPARE(texto, textos[i]);
+            QCOMPARE(texto.utf16()[texto.size()], u'\0'); // as every QString's
+        }
+        // Every other text grown at both ends: its neighbours stay as sent.
+        for (std::size_t i = 0; i < decodificados.size(); i += 2) {
+            QString texto = std::get<QString>(decodificados[i].Contenido());
+            texto.prepend(u'#').append(QStringLiteral("xyz"));
+            decodificados[i] = ValorCampo(ValorCampo::Valor(std::move(texto)));
+        }
+        for (qsizetype i = 0; i < textos.size(); ++i) {
+            const QString esperado = i % 2 == 0 ? u'#' + textos[i] + QStringLiteral("xyz") : textos[i];
+            QCOMPARE(std::get<QString>(decodificados[std::size_t(i)].Contenido()), esperado);
+        }
+    }
+
     // Each fault fails its step with the reason, closes the connection, leaves no process,
     // and the next Open starts a fresh reader that reads.
     void averias_data()
