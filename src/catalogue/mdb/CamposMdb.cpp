@@ -116,17 +116,28 @@ bool Ensanchar(const unsigned char *p, std::size_t n, char16_t *u)
     return cero == 0;
 }
 
+// A text of at most `maximo` units laid in the walk's blocks, written by `escribir` (given
+// where its first unit goes, it says how many it wrote, or nothing when there is no text).
+template <typename Escribir>
+std::optional<QString> Hacer(BloquesDeTexto &textos, qsizetype maximo, Escribir &&escribir)
+{
+    const std::optional<qsizetype> unidades = escribir(textos.Sitio(maximo));
+    if (!unidades)
+        return std::nullopt;
+    return textos.Tomar(*unidades);
+}
+
 // A Jet 4 text straight from its stored UCS-2, expanded from the compressed form as
 // libmdb expands it (after 0xff 0xfe, single bytes stand for units below 0x100 and each
 // zero byte switches between single bytes and whole units). Nothing when libmdb's
 // conversion could give anything else: an odd byte left over, a surrogate (iconv
 // makes it '?'), or a character a decoder might drop or refuse (U+FEFF, U+FFFE, U+FFFF).
-std::optional<QString> TextoUcs2(const unsigned char *p, std::size_t n, TextosEnBloque &textos)
+std::optional<QString> TextoUcs2(const unsigned char *p, std::size_t n, BloquesDeTexto &textos)
 {
     auto valida = [](char16_t c) { return (c < 0xd800 || c > 0xdfff) && c != 0xfeff && c < 0xfffe; };
     if (n >= 2 && p[0] == 0xff && p[1] == 0xfe) {
         // Never more units than bytes after the mark.
-        return textos.Hacer(qsizetype(n - 2), [&](char16_t *u) -> std::optional<qsizetype> {
+        return Hacer(textos, qsizetype(n - 2), [&](char16_t *u) -> std::optional<qsizetype> {
             // Most texts are compressed whole: no zero byte, every byte a unit.
             if (Ensanchar(p + 2, n - 2, u))
                 return qsizetype(n - 2);
@@ -153,7 +164,7 @@ std::optional<QString> TextoUcs2(const unsigned char *p, std::size_t n, TextosEn
     }
     if (n % 2 != 0)
         return std::nullopt;
-    return textos.Hacer(qsizetype(n / 2), [&](char16_t *u) -> std::optional<qsizetype> {
+    return Hacer(textos, qsizetype(n / 2), [&](char16_t *u) -> std::optional<qsizetype> {
         for (std::size_t i = 0; i < n; i += 2) {
             const char16_t c = char16_t(p[i] | (p[i + 1] << 8));
             if (!valida(c))

@@ -5,7 +5,7 @@
 // through libmdb, for its character set conversion.
 
 #include "Resultado.h"
-#include "TextosEnBloque.h"
+#include "BloquesDeTexto.h"
 #include "ValorCampo.h"
 
 #include <mdbtools.h>
@@ -75,7 +75,7 @@ struct LecturaCampos
 {
     MemosConsulta memos;
     std::string tampon;
-    TextosEnBloque textos;
+    BloquesDeTexto textos;
 };
 
 // Appends the row's values to `valores`, built in place, from its fields as cracked from

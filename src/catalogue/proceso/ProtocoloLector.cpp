@@ -247,14 +247,9 @@ public:
     // Past a text as Texto reads it, failing where Texto does.
     void SaltarTexto()
     {
-        const std::uint64_t cabecera = Cuenta();
-        const std::uint64_t n = cabecera / 2;
-        const bool ancho = cabecera & 1;
-        if (!bien_ || n > Quedan() / (ancho ? 2 : 1)) {
-            bien_ = false;
-            return;
-        }
-        Tomar(std::size_t(n) * (ancho ? 2 : 1));
+        std::size_t n = 0;
+        bool ancho = false;
+        DatosTexto(n, ancho);
     }
 
     QString Texto()
