@@ -37,15 +37,17 @@ void frmPrincipal::Form_Load()
     Conexion->EstablecerConnectionString(TextoConexion(fichero));
     // Selecting the first family below reads its programs.
     PrepararPrimeraFamilia(*Conexion);
-    const ListasCatalogo listas = LeerListas(*Conexion);
-
-    cmbFamilias->AgregarVarias(listas.familias.textos);
-    const int anyos = cmbAnyos->AgregarVarias(listas.anyos.textos);
-    for (int k = 0; k < anyos; ++k)
-        AgregarCoefAnyo(listas.anyos.valores[std::size_t(k)]);
-    const int puestos = cmbPuestos->AgregarVarias(listas.puestos.textos);
-    for (int k = 0; k < puestos; ++k)
-        AgregarCoefPuesto(listas.puestos.valores[std::size_t(k)]);
+    {
+        // What was read goes once the lists and tables hold it, before the programs are read.
+        const ListasCatalogo listas = LeerListas(*Conexion);
+        cmbFamilias->AgregarVarias(listas.familias.textos);
+        const int anyos = cmbAnyos->AgregarVarias(listas.anyos.textos);
+        for (int k = 0; k < anyos; ++k)
+            AgregarCoefAnyo(listas.anyos.valores[std::size_t(k)]);
+        const int puestos = cmbPuestos->AgregarVarias(listas.puestos.textos);
+        for (int k = 0; k < puestos; ++k)
+            AgregarCoefPuesto(listas.puestos.valores[std::size_t(k)]);
+    }
 
     // Family first: its Click loads the programs, and only the seat's selection finds all
     // three lists chosen and writes the first price.

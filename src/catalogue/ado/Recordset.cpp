@@ -128,7 +128,8 @@ Recordset::FilasEnMano Recordset::EnMano() const
     if (!EnFila() || fallido_)
         return {};
     const std::size_t ancho = cursor_->Columnas().size();
-    return {lote_.valores.data() + fila_ * ancho, lote_.posiciones.data() + fila_, lote_.Filas() - fila_, ancho};
+    return {lote_.valores.data() + fila_ * ancho, lote_.posiciones.data() + fila_, lote_.Filas() - fila_, ancho,
+            lote_.siguen};
 }
 
 bool Recordset::Avanzar(std::size_t filas)

@@ -65,6 +65,7 @@ public:
         const std::uint32_t *posiciones = nullptr;
         std::size_t filas = 0;
         std::size_t ancho = 0;
+        std::size_t siguen = 0; // rows known to follow these, already received
     };
     FilasEnMano EnMano() const;
     // Past that many of the rows in hand, as that many MoveNext: the next batch is read

@@ -169,8 +169,10 @@ ListaLeida LeerLista(Recordset &rs, Conexion &conexion, const QString &consulta,
     formar.Buscar(rs);
     std::vector<ColumnaLeida> claves = Columnas(nombresClaves);
     Buscar(claves, rs);
-    // The first rows in hand say how many entries are coming, up to a full list.
-    const auto previstas = qsizetype(std::min<std::size_t>(rs.EnMano().filas, MaximoEntradas));
+    // The first rows in hand, and those received after them, say how many entries are
+    // coming, up to a full list.
+    const Recordset::FilasEnMano primeras = rs.EnMano();
+    const auto previstas = qsizetype(std::min<std::size_t>(primeras.filas + primeras.siguen, MaximoEntradas));
     lista.textos.reserve(previstas);
     if (conValores)
         lista.valores.reserve(std::size_t(previstas));

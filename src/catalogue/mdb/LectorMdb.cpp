@@ -401,10 +401,37 @@ public:
         }
         siguiente_ += n;
         lote.fin = siguiente_ == orden_.size();
+        Compactar();
         return {};
     }
 
 private:
+    // Once most rows are given, those left move to room of their own and the rest goes: a
+    // list that is full leaves its query open, with the rows it will never take.
+    void Compactar()
+    {
+        if (siguiente_ == 0 || siguiente_ < orden_.size() / 2)
+            return;
+        const std::size_t ancho = filas_.columnas.size();
+        const std::size_t quedan = orden_.size() - siguiente_;
+        std::vector<ValorCampo> valores;
+        std::vector<std::uint32_t> posiciones;
+        valores.reserve(quedan * ancho);
+        posiciones.reserve(quedan);
+        for (std::size_t k = siguiente_; k < orden_.size(); ++k) {
+            const auto fila = filas_.valores.begin() + std::ptrdiff_t(orden_[k] * ancho);
+            valores.insert(valores.end(), std::make_move_iterator(fila), std::make_move_iterator(fila + std::ptrdiff_t(ancho)));
+            posiciones.push_back(posiciones_[orden_[k]]);
+        }
+        filas_.valores = std::move(valores);
+        posiciones_ = std::move(posiciones);
+        orden_.resize(quedan);
+        for (std::size_t k = 0; k < quedan; ++k)
+            orden_[k] = k;
+        orden_.shrink_to_fit();
+        siguiente_ = 0;
+    }
+
     Resultado filas_;
     std::vector<std::uint32_t> posiciones_; // of filas_' rows, as stored
     std::vector<std::size_t> orden_; // the rows' positions in filas_, sorted

@@ -467,6 +467,7 @@ private:
             desde_ += n;
         }
         lote.fin = fin_ && desde_ >= pendiente_.Filas() && resto_.filas == 0;
+        lote.siguen = pendiente_.Filas() - desde_ + resto_.filas;
     }
 
     std::shared_ptr<SesionLector> sesion_;

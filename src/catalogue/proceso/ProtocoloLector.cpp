@@ -156,7 +156,19 @@ public:
     }
 
     // Room for `n` more bytes, made at once.
-    void Reservar(std::size_t n) { Sitio(n); }
+    // Room for `n` more bytes, exactly, made at once: a batch's frame is made to the size
+    // its rows will take, not doubled past it.
+    void Reservar(std::size_t n)
+    {
+        if (std::size_t(fin_ - p_) >= n)
+            return;
+        const auto usados = qsizetype(p_ - inicio_);
+        trama_.reserve(usados + qsizetype(n));
+        trama_.resize(usados + qsizetype(n));
+        inicio_ = trama_.data();
+        p_ = inicio_ + usados;
+        fin_ = inicio_ + trama_.size();
+    }
 
     QByteArray Terminar()
     {
@@ -648,6 +660,13 @@ void TramaDeFilas::Anadir(const LoteFilas &lote, std::size_t &desde)
         reserva += LargoCuenta(lote.posiciones[fila]);
         for (std::size_t c = 0; c < d.ancho; ++c)
             reserva += LargoValor(lote.valores[fila * d.ancho + c]);
+    }
+    // After the first rows, the rest of the batch is taken to be like them: its room is
+    // made once, a tenth more than they say.
+    if (d.filas > 0) {
+        const std::size_t porFila = d.e.Usados() / d.filas + 1;
+        const std::size_t resto = std::min(BytesPorLote + 256, porFila * (d.maximo - d.filas) * 11 / 10);
+        reserva = std::max(reserva, resto);
     }
     d.e.Reservar(reserva);
     for (; desde < hasta && d.e.Usados() < BytesPorLote; ++desde, ++d.filas) {
