@@ -48,7 +48,7 @@ struct ColumnaLeida
     void Buscar(const Recordset &rs) { indice = rs.IndiceColumna(nombre); }
 };
 
-std::vector<ColumnaLeida> Columnas(const QStringList &nombres)
+std::vector<ColumnaLeida> ColumnasLeidas(const QStringList &nombres)
 {
     std::vector<ColumnaLeida> columnas;
     for (const QString &nombre : nombres)
@@ -167,7 +167,7 @@ ListaLeida LeerLista(Recordset &rs, Conexion &conexion, const QString &consulta,
         return lista;
     }
     formar.Buscar(rs);
-    std::vector<ColumnaLeida> claves = Columnas(nombresClaves);
+    std::vector<ColumnaLeida> claves = ColumnasLeidas(nombresClaves);
     Buscar(claves, rs);
     // The first rows in hand, and those received after them, say how many entries are
     // coming, up to a full list.
@@ -493,7 +493,7 @@ ProgramasLeidos LeerTodosLosProgramas(Conexion &conexion, const QLocale &regiona
     formar.Buscar(rs);
     ColumnaLeida columnaFamilia{ColumnaFamilia, {}};
     columnaFamilia.Buscar(rs);
-    std::vector<ColumnaLeida> claves = Columnas({ColumnaPrograma});
+    std::vector<ColumnaLeida> claves = ColumnasLeidas({ColumnaPrograma});
     Buscar(claves, rs);
     bool numerica = true;
     while (numerica && rs.Eof() == false) {
