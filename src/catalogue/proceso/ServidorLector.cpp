@@ -92,8 +92,9 @@ public:
     std::unique_ptr<LectorCatalogo> guardado;
     bool Guardable() const { return bool(estado_); }
     // The pages of the image read so far leave the reader's memory; the next read of any
-    // of them maps it again from the system's cache of the file. After each answer, so
-    // that the reader holds no more of the file than one answer reads.
+    // of them maps it again from the system's cache of the file. After each answer and
+    // every few pieces of one, so that the reader holds little more of the file than a
+    // few pieces read.
     void OlvidarPaginas() const
     {
         if (datos_ != MAP_FAILED)
