@@ -1,4 +1,4 @@
-// The catalogue benchmark: times the window's start-up, its family changes and the
+// The catalogue benchmark: times the window's start-up (and its reads alone), its family changes and the
 // checker against two floors of exactly the rows each one reads (libmdb's own walk, and
 // the project's checked walk with nothing made of the rows), on grande.mdb and on copies
 // of it cut to a part of its pages, for the cost per row; the program as whole processes,
@@ -12,6 +12,7 @@
 #include "CasosVentana.h"
 #include "Informe.h"
 #include "LectorMdb.h"
+#include "LecturaSola.h"
 #include "Medicion.h"
 #include "Memoria.h"
 #include "Procesos.h"
@@ -96,6 +97,7 @@ struct Tamano
 {
     Catalogo catalogo;
     Medida arranque;              // in this process
+    Medida lectura;               // the start-up's reads alone, in this process
     Medida cambios[NumCambios];   // in this process, on the window `abierta`
     Medida primeras[NumPrimeras]; // in this process, on each round's fresh window
     Medida comprobador;           // precios-catalogo, a process, against floors as processes
@@ -187,14 +189,22 @@ bool RondaTamano(Tamano &t, bool anotar)
         bien = bien && RecorrerConLibmdb(f, tramosArranque) >= 0;
     });
     Apertura apertura = AbrirVentana(c.carpeta);
+    std::vector<long long> dadas;
+    for (const Lectura &l : c.arranque)
+        dadas.push_back(l.dadas);
+    const double lectura = LeerComoElArranque(c.fichero, consultasArranque, dadas);
     const double s1 = Cronometrar([&] {
         auto lector = AbrirLectorMdb(c.fichero);
         bien = bien && lector && LeerComoLaCarga(**lector, consultasArranque);
     });
     if (!bien || !apertura.pintada || !Listas(*apertura.ventana, c))
         return Fracaso(QStringLiteral("la carga de %1 no da sus listas").arg(c.fichero));
-    if (anotar)
+    if (lectura < 0)
+        return Fracaso(QStringLiteral("las consultas del arranque de %1 no dan sus filas").arg(c.fichero));
+    if (anotar) {
         t.arranque.Anotar(apertura.segundos, s0, s1);
+        t.lectura.Anotar(lectura, s0, s1);
+    }
     if (!t.abierta) {
         t.abierta = std::move(apertura.ventana);
     } else {
@@ -389,6 +399,11 @@ void Imprimir(const std::vector<std::unique_ptr<Tamano>> &tamanos, const Resto &
     const Catalogo &c = g.catalogo;
     medida(QStringLiteral("start-up on grande.mdb, in process (build, Form_Load, show, first price painted)"),
            TextoFilas(c.LeidasArranque(), c.ListadasArranque()), g.arranque, 1.5);
+    // The start-up's reads with no list formed: what one reader answering the queries in
+    // turn, from its start, takes of the start-up whatever the window does.
+    medida(QStringLiteral("the start-up's reads alone on grande.mdb, in process (its reader started, the four queries' "
+                          "rows in hand as the loader takes them, no entry formed)"),
+           TextoFilas(c.LeidasArranque(), c.ListadasArranque()), g.lectura, 0);
     medida(QStringLiteral("start-up on grande.mdb as processes (exec to first price painted; floors: exec to exit)"),
            TextoFilas(c.LeidasArranque(), c.ListadasArranque()), r.proceso, 0);
     for (int k = 0; k < NumCambios; ++k) {
