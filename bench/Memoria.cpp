@@ -1,6 +1,8 @@
 #include "Memoria.h"
 
+#include "Descriptor.h"
 #include "Procesos.h"
+#include "RutaCatalogo.h"
 
 #include <QFile>
 
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -123,6 +126,14 @@ PicoMemoria MedirEnHijo(const QString &carpeta)
 {
     PicoMemoria pico;
     if (peticiones < 0)
+        return pico;
+    // The reader maps its file, and a page it touches maps with it the piece of the
+    // system's cache that holds it: 64 kB when the reader's own reads brought the file in,
+    // a whole 2 MB piece after libmdb's buffered reads (mdb-export, the floors), which
+    // added 2.5 MB to the reader's peak on grande.mdb. The file leaves the cache first, so
+    // that the peak is the program's and not what the bench read before.
+    const Descriptor fichero(open(QFile::encodeName(RutaCatalogo(carpeta)).constData(), O_RDONLY | O_CLOEXEC));
+    if (!fichero || posix_fadvise(fichero.Numero(), 0, 0, POSIX_FADV_DONTNEED) != 0)
         return pico;
     Escribir(peticiones, QFile::encodeName(carpeta).toStdString() + '\n');
     const std::string respuesta = LeerLinea(respuestas);

@@ -13,6 +13,7 @@
 #include "Informe.h"
 #include "LectorMdb.h"
 #include "LecturaSola.h"
+#include "LectorSolo.h"
 #include "Medicion.h"
 #include "Memoria.h"
 #include "Procesos.h"
@@ -21,6 +22,7 @@
 #include "Tamanos.h"
 
 #include "RutaCatalogo.h"
+#include "RutaLector.h"
 
 #include <QApplication>
 #include <QFile>
@@ -98,6 +100,7 @@ struct Tamano
     Catalogo catalogo;
     Medida arranque;              // in this process
     Medida lectura;               // the start-up's reads alone, in this process
+    Medida lector;                // the reader alone, answering them
     Medida cambios[NumCambios];   // in this process, on the window `abierta`
     Medida primeras[NumPrimeras]; // in this process, on each round's fresh window
     Medida comprobador;           // precios-catalogo, a process, against floors as processes
@@ -193,17 +196,19 @@ bool RondaTamano(Tamano &t, bool anotar)
     for (const Lectura &l : c.arranque)
         dadas.push_back(l.dadas);
     const double lectura = LeerComoElArranque(c.fichero, consultasArranque, dadas);
+    const double lector = ResponderComoElArranque(RutaLector(), c.fichero, consultasArranque);
     const double s1 = Cronometrar([&] {
         auto lector = AbrirLectorMdb(c.fichero);
         bien = bien && lector && LeerComoLaCarga(**lector, consultasArranque);
     });
     if (!bien || !apertura.pintada || !Listas(*apertura.ventana, c))
         return Fracaso(QStringLiteral("la carga de %1 no da sus listas").arg(c.fichero));
-    if (lectura < 0)
+    if (lectura < 0 || lector < 0)
         return Fracaso(QStringLiteral("las consultas del arranque de %1 no dan sus filas").arg(c.fichero));
     if (anotar) {
         t.arranque.Anotar(apertura.segundos, s0, s1);
         t.lectura.Anotar(lectura, s0, s1);
+        t.lector.Anotar(lector, s0, s1);
     }
     if (!t.abierta) {
         t.abierta = std::move(apertura.ventana);
@@ -404,6 +409,9 @@ void Imprimir(const std::vector<std::unique_ptr<Tamano>> &tamanos, const Resto &
     medida(QStringLiteral("the start-up's reads alone on grande.mdb, in process (its reader started, the four queries' "
                           "rows in hand as the loader takes them, no entry formed)"),
            TextoFilas(c.LeidasArranque(), c.ListadasArranque()), g.lectura, 0);
+    medida(QStringLiteral("the reader alone on grande.mdb (started, asked what the start-up asks, in its order, to its "
+                          "last answer; nothing decoded)"),
+           TextoFilas(c.LeidasArranque(), c.ListadasArranque()), g.lector, 0);
     medida(QStringLiteral("start-up on grande.mdb as processes (exec to first price painted; floors: exec to exit)"),
            TextoFilas(c.LeidasArranque(), c.ListadasArranque()), r.proceso, 0);
     for (int k = 0; k < NumCambios; ++k) {
