@@ -95,6 +95,17 @@ Fila SinNumero(const QString &columna, const ValorCampo &valor)
     return Fallo(columna, valor.EsNulo() ? ValorNulo : NoEsNumero);
 }
 
+// A value's text as a list entry: a text value's own text, shared; any other's written
+// into `textos`, so that a list of thousands of numbers (the years) costs one allocation
+// a block rather than one an entry.
+QString Entrada(const PiezaTexto &pieza, const ValorCampo &valor, BloquesDeTexto &textos)
+{
+    if (pieza.Largo() == 0 || std::holds_alternative<QString>(valor.Contenido()))
+        return pieza.Texto();
+    pieza.Escribir(reinterpret_cast<QChar *>(textos.Sitio(pieza.Largo())));
+    return textos.Tomar(pieza.Largo());
+}
+
 // The row's key values, for the record of a row left out: those of `columnas` it has.
 std::vector<ClaveFila> Claves(const FilaLeida &fila, const std::vector<ColumnaLeida> &columnas)
 {
@@ -218,7 +229,7 @@ public:
         numero_.Buscar(rs);
     }
 
-    Fila operator()(const FilaLeida &leida) const
+    Fila operator()(const FilaLeida &leida)
     {
         Fila fila;
         const ValorCampo *texto = Leer(leida, texto_, fila);
@@ -234,7 +245,7 @@ public:
         if (!valor)
             return SinNumero(numero_.nombre, *numero);
         fila.valor = *valor;
-        fila.texto = pieza.Texto();
+        fila.texto = Entrada(pieza, *texto, textos_);
         return fila;
     }
 
@@ -244,6 +255,7 @@ private:
     const QLocale &regional_;
     // The separators are read once for the list, not once for each entry.
     SignosRegionales signos_;
+    BloquesDeTexto textos_; // where the entries of numbers are written
 };
 
 const auto ConsultaFamilias = QStringLiteral("SELECT * FROM familias ORDER BY indice");
