@@ -1,5 +1,5 @@
-// The catalogue benchmark: times the window's start-up (and its reads alone), its family
-// changes and the checker against two floors of exactly the rows each one reads (libmdb's
+// The catalogue benchmark: times the window's start-up (and its reads, and its reader,
+// alone), its family changes and the checker against two floors of exactly the rows each one reads (libmdb's
 // own walk, and the project's checked walk with nothing made of the rows), on grande.mdb
 // and on copies of it cut to a part of its pages, for the cost per row; the program as
 // whole processes, from exec to the first price painted; the demo catalogue against no
@@ -404,8 +404,9 @@ void Imprimir(const std::vector<std::unique_ptr<Tamano>> &tamanos, const Resto &
     const Catalogo &c = g.catalogo;
     medida(QStringLiteral("start-up on grande.mdb, in process (build, Form_Load, show, first price painted)"),
            TextoFilas(c.LeidasArranque(), c.ListadasArranque()), g.arranque, 1.5);
-    // The start-up's reads with no list formed: what one reader answering the queries in
-    // turn, from its start, takes of the start-up whatever the window does.
+    // The start-up's reads with no list formed, and its reader with nothing decoded: what
+    // one reader answering the queries in turn, from its start, takes of the start-up
+    // whatever the window does.
     medida(QStringLiteral("the start-up's reads alone on grande.mdb, in process (its reader started, the four queries' "
                           "rows in hand as the loader takes them, no entry formed)"),
            TextoFilas(c.LeidasArranque(), c.ListadasArranque()), g.lectura, 0);
