@@ -1,10 +1,11 @@
 // The catalogue benchmark: times the window's start-up (and its reads, and its reader,
-// alone), its family changes and the checker against two floors of exactly the rows each one reads (libmdb's
-// own walk, and the project's checked walk with nothing made of the rows), on grande.mdb
-// and on copies of it cut to a part of its pages, for the cost per row; the program as
-// whole processes, from exec to the first price painted; the demo catalogue against no
-// catalogue against the bare window; peak memory of window and reader. Prints one Markdown
-// table with the targets the team holds. Run through bench/run.
+// alone), its family changes and the checker against two floors of exactly the rows each
+// one reads (libmdb's own walk, and the project's checked walk with nothing made of the
+// rows), on grande.mdb and on copies of it cut to a part of its pages, for the cost per
+// row; the program as whole processes, from exec to the first price painted; the demo
+// catalogue against no catalogue against the bare window; peak memory of window and
+// reader. Prints one Markdown table with the targets the team holds. Run through
+// bench/run.
 //
 //   precios-bench [--repeticiones N]
 //   precios-bench [--repeticiones N] --perfil arranque|familia FOLDER   (for a profiler)
