@@ -125,8 +125,9 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("precios-catalogo"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PRECIOS_VERSION));
-    // The report names every problem; the load's own warnings would repeat it.
-    QLoggingCategory::setFilterRules(QStringLiteral("precios.catalogo.warning=false"));
+    // The report names every problem; the load's own warnings would repeat it, and how
+    // the reader is confined is the window's log's to say.
+    QLoggingCategory::setFilterRules(QStringLiteral("precios.catalogo.warning=false\nprecios.catalogo.info=false"));
 
     QCommandLineParser opciones;
     const QCommandLineOption ayuda({QStringLiteral("h"), QStringLiteral("help")}, QString());

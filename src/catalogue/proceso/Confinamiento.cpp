@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -40,16 +41,21 @@ struct ReglasLandlock
     std::uint64_t scoped = 0;             // ABI 6
 };
 
+} // namespace
+
 int VersionLandlock()
 {
     const long version = syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
     return version < 0 ? 0 : int(version);
 }
 
-// Every file-system and network right the kernel knows, handled and granted to nothing.
-Esperado<void> RestringirConLandlock()
+namespace {
+
+// Every file-system and network right the kernel knows (up to `hasta`, the newest
+// version to use), handled and granted to nothing.
+Esperado<void> RestringirConLandlock(int hasta)
 {
-    const int version = VersionLandlock();
+    const int version = std::min(VersionLandlock(), hasta);
     if (version < 1)
         return {}; // reported once by the window; the filter still holds
     ReglasLandlock reglas;
@@ -127,52 +133,86 @@ struct LiberarFiltro
     void operator()(void *filtro) const { seccomp_release(filtro); }
 };
 
-// What the reader does once confined, and nothing else: read and answer on descriptors
-// it holds, map and unmap memory (never executable), wait on its channel with a
-// deadline, know the time, and end, by exit or by its own signal (an abort). Libmdb's
-// messages go to standard error, which may be a descriptor it writes, seeks, truncates
-// and reads back; stdio asks whether a descriptor is a terminal.
-Esperado<void> FiltrarLlamadas()
+// Every call a confined reader may make, each only with the arguments it uses; any other
+// call, or these with other arguments, kills the process. The filter holds by itself: on
+// a kernel without Landlock, or with an older Landlock that neither scopes signals nor
+// handles sockets, nothing else stands between a subverted reader and the user's files
+// and processes.
+//   read                 only on descriptors it made (its channel, the pipe that catches
+//                        libmdb's lines), never on 0-2: a terminal inherited as standard
+//                        error would give away what the user types in it.
+//   write                only on 1 and 2, where libmdb's lines go (into that pipe while
+//                        it is read; standard error otherwise, where RLIMIT_FSIZE stops a
+//                        write into a file).
+//   sendto, recvfrom     only on the channel: the answers out, the requests in.
+//   poll                 waiting on the channel with a deadline.
+//   close, dup, dup2     moving descriptors 1 and 2 to the pipe and back; nothing is
+//                        opened, so these reach only descriptors it holds.
+//   fcntl                only F_DUPFD_CLOEXEC (the same move), F_GETFD and F_GETFL. Never
+//                        F_SETOWN, F_SETSIG or O_ASYNC, which would have the kernel
+//                        signal any process of the user when the window next writes to
+//                        the channel; nor leases, notices or locks.
+//   newfstatat           the file's state, on its descriptor (AT_EMPTY_PATH).
+//   mmap, mprotect       never with PROT_EXEC: no new code.
+//   munmap, mremap, brk  the heap and the file's image.
+//   madvise              only MADV_DONTNEED: the file's pages read are let go.
+//   clock_gettime, gettimeofday   deadlines.
+//   futex, getrandom, getpid, gettid, rt_sigprocmask, rt_sigaction, rt_sigreturn,
+//   restart_syscall      what the C and C++ libraries need of themselves.
+//   tgkill               only to itself: abort() on a failed check.
+//   exit, exit_group     the end.
+//   ioctl                fails as on no terminal (ENOTTY), which is all stdio asks.
+// Not prctl, nor any call that opens, makes or names a file, socket or process.
+Esperado<void> FiltrarLlamadas(int canal)
 {
     const std::unique_ptr<void, LiberarFiltro> filtro(seccomp_init(SCMP_ACT_KILL_PROCESS));
     if (!filtro)
         return NoSeConfina("seccomp_init", ENOMEM);
     int fallo = 0;
-    const auto permitir = [&](int llamada, auto... condiciones) {
-        const int r = seccomp_rule_add(filtro.get(), SCMP_ACT_ALLOW, llamada, sizeof...(condiciones), condiciones...);
+    const auto regla = [&](std::uint32_t accion, int llamada, auto... condiciones) {
+        const int r = seccomp_rule_add(filtro.get(), accion, llamada, sizeof...(condiciones), condiciones...);
         if (r != 0 && fallo == 0)
             fallo = -r;
     };
-    for (int llamada : {SCMP_SYS(read), SCMP_SYS(pread64), SCMP_SYS(readv), SCMP_SYS(write), SCMP_SYS(writev),
-                        SCMP_SYS(recvfrom), SCMP_SYS(recvmsg), SCMP_SYS(sendto), SCMP_SYS(sendmsg),
-                        SCMP_SYS(lseek), SCMP_SYS(ftruncate), SCMP_SYS(fstat), SCMP_SYS(close),
-                        SCMP_SYS(dup), SCMP_SYS(dup2), SCMP_SYS(dup3), SCMP_SYS(fcntl),
-                        SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(brk), SCMP_SYS(madvise),
-                        SCMP_SYS(poll), SCMP_SYS(ppoll), SCMP_SYS(clock_gettime), SCMP_SYS(gettimeofday),
+    const auto permitir = [&](int llamada, auto... condiciones) { regla(SCMP_ACT_ALLOW, llamada, condiciones...); };
+    const auto canalSolo = SCMP_A0(SCMP_CMP_EQ, scmp_datum_t(canal));
+    for (int llamada : {SCMP_SYS(close), SCMP_SYS(dup), SCMP_SYS(dup2), SCMP_SYS(munmap), SCMP_SYS(mremap),
+                        SCMP_SYS(brk), SCMP_SYS(poll), SCMP_SYS(clock_gettime), SCMP_SYS(gettimeofday),
                         SCMP_SYS(futex), SCMP_SYS(getrandom), SCMP_SYS(getpid), SCMP_SYS(gettid),
                         SCMP_SYS(rt_sigprocmask), SCMP_SYS(rt_sigaction), SCMP_SYS(rt_sigreturn),
                         SCMP_SYS(restart_syscall), SCMP_SYS(exit), SCMP_SYS(exit_group)})
         permitir(llamada);
-    // fstat as glibc makes it: on the descriptor itself, no path.
+    permitir(SCMP_SYS(read), SCMP_A0(SCMP_CMP_GE, scmp_datum_t(STDERR_FILENO + 1)));
+    for (int salida : {STDOUT_FILENO, STDERR_FILENO})
+        permitir(SCMP_SYS(write), SCMP_A0(SCMP_CMP_EQ, scmp_datum_t(salida)));
+    permitir(SCMP_SYS(sendto), canalSolo);
+    permitir(SCMP_SYS(recvfrom), canalSolo);
+    for (int orden : {F_DUPFD_CLOEXEC, F_GETFD, F_GETFL})
+        permitir(SCMP_SYS(fcntl), SCMP_A1(SCMP_CMP_EQ, scmp_datum_t(orden)));
     permitir(SCMP_SYS(newfstatat), SCMP_A3(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH));
-    permitir(SCMP_SYS(ioctl), SCMP_A1(SCMP_CMP_EQ, TCGETS));
+    permitir(SCMP_SYS(madvise), SCMP_A2(SCMP_CMP_EQ, MADV_DONTNEED));
     permitir(SCMP_SYS(tgkill), SCMP_A0(SCMP_CMP_EQ, scmp_datum_t(getpid())));
+    permitir(SCMP_SYS(mmap), SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0));
+    permitir(SCMP_SYS(mprotect), SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0));
+    regla(SCMP_ACT_ERRNO(ENOTTY), SCMP_SYS(ioctl));
     if constexpr (LectorConSanitizador) {
         // AddressSanitizer's reports and LeakSanitizer's check at exit: the latter stops
         // the threads from a helper that shares the memory and traces them, after
-        // reading /proc/self (which Landlock leaves it, and nothing else).
-        for (int llamada : {SCMP_SYS(mmap), SCMP_SYS(mprotect), SCMP_SYS(ptrace), SCMP_SYS(wait4), SCMP_SYS(prctl),
+        // reading /proc/self (which Landlock leaves it, and nothing else). Files opened
+        // here are stopped by Landlock alone: this build is for the tests, never shipped.
+        for (int llamada : {SCMP_SYS(ptrace), SCMP_SYS(wait4), SCMP_SYS(prctl),
                             SCMP_SYS(sched_yield), SCMP_SYS(sched_getaffinity), SCMP_SYS(open), SCMP_SYS(openat),
                             SCMP_SYS(readlink), SCMP_SYS(readlinkat), SCMP_SYS(getdents), SCMP_SYS(getdents64),
                             SCMP_SYS(stat), SCMP_SYS(sigaltstack), SCMP_SYS(getppid), SCMP_SYS(nanosleep),
                             SCMP_SYS(clock_nanosleep), SCMP_SYS(process_vm_readv), SCMP_SYS(pipe),
-                            SCMP_SYS(pipe2)})
+                            SCMP_SYS(pipe2), SCMP_SYS(fstat), SCMP_SYS(lseek), SCMP_SYS(pread64)})
             permitir(llamada);
+        // Its shadow memory is kept out of huge pages and core files.
+        permitir(SCMP_SYS(madvise));
+        // AddressSanitizer tells readable memory by writing it into a pipe of its own.
+        permitir(SCMP_SYS(write), SCMP_A0(SCMP_CMP_GT, scmp_datum_t(STDERR_FILENO)));
         // The helper shares the memory; a new process would not.
         permitir(SCMP_SYS(clone), SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_VM, CLONE_VM));
-    } else {
-        permitir(SCMP_SYS(mmap), SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0));
-        permitir(SCMP_SYS(mprotect), SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0));
     }
     if (fallo != 0)
         return NoSeConfina("seccomp_rule_add", fallo);
@@ -183,7 +223,7 @@ Esperado<void> FiltrarLlamadas()
 
 } // namespace
 
-Esperado<void> ConfinarLector(std::uint64_t imagen)
+Esperado<void> ConfinarLector(std::uint64_t imagen, int canal, Muros muros)
 {
     // Without seccomp nothing else would stop a subverted reader from opening files.
     if (prctl(PR_GET_SECCOMP, 0, 0, 0, 0) < 0)
@@ -191,14 +231,9 @@ Esperado<void> ConfinarLector(std::uint64_t imagen)
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
         return NoSeConfina("PR_SET_NO_NEW_PRIVS", errno);
     // The filter goes last: it forbids the calls that set the rest.
-    if (auto hecho = RestringirConLandlock(); !hecho)
+    if (auto hecho = RestringirConLandlock(muros.landlock); !hecho)
         return hecho;
     if (auto hecho = LimitarRecursos(imagen); !hecho)
         return hecho;
-    return FiltrarLlamadas();
-}
-
-bool HayLandlock()
-{
-    return VersionLandlock() >= 1;
+    return FiltrarLlamadas(canal);
 }

@@ -2,6 +2,7 @@
 
 #include "Esperado.h"
 
+#include <climits>
 #include <cstdint>
 
 // The reader confines itself once it holds its one file, before it reads a byte of it:
@@ -10,15 +11,25 @@
 // and end. It cannot open, create or write a file, reach the network, start a process,
 // signal another one or gain privileges:
 //   - no new privileges (a set-user-id program it could not start anyway gains none);
-//   - a seccomp filter that kills the process on any system call but those;
+//   - a seccomp filter that kills the process on any system call but those, each only
+//     with the arguments it needs (Confinamiento.cpp lists them): it holds alone, on a
+//     kernel without Landlock or with one too old to scope signals and sockets;
 //   - where the kernel has Landlock, a domain that grants no file-system access and no
 //     network (and no signals or abstract sockets outside it), should the filter have
 //     let something through;
 //   - limits of open files, file size 0, no new processes, no core file, and the
 //     address space of LimiteMemoriaLector plus `imagen` (the file mapped in memory).
 // There is no way back. Fails when the kernel cannot filter system calls: the reader
-// then refuses to read. A kernel without Landlock still gets the rest.
-Esperado<void> ConfinarLector(std::uint64_t imagen);
+// then refuses to read. A kernel without Landlock still gets the rest. `canal` is the
+// one descriptor it may send and receive on.
+struct Muros
+{
+    // The newest Landlock version to use: the reader uses all the kernel has; the
+    // confinement's tests hold it to an older kernel's, or to none, to try the other
+    // walls alone.
+    int landlock = INT_MAX;
+};
+Esperado<void> ConfinarLector(std::uint64_t imagen, int canal, Muros muros = {});
 
-// Whether the kernel confines the reader with Landlock as well.
-bool HayLandlock();
+// The Landlock version the kernel offers (its ABI), 0 when it has none.
+int VersionLandlock();

@@ -138,7 +138,7 @@ Esperado<std::unique_ptr<LectorCatalogo>> FicheroDelLector::Abrir(const AbrirFic
     }
     // Before a byte of it is read. Its image then counts in the address space.
     tam_ = std::size_t(estado->tam);
-    if (auto confinado = ConfinarLector(tam_); !confinado)
+    if (auto confinado = ConfinarLector(tam_, CanalDelLector); !confinado)
         return Fallo{confinado.Motivo()};
     if (tam_ > 0) {
         datos_ = mmap(nullptr, tam_, PROT_READ, MAP_PRIVATE, descriptor_.Numero(), 0);

@@ -34,6 +34,7 @@
 #include <cstring>
 
 #include <poll.h>
+#include <sys/socket.h>
 #include <utility>
 #include <vector>
 
@@ -41,11 +42,11 @@
 
 namespace {
 
-// Straight onto the reader's channel, past the codec.
+// Straight onto the reader's channel, past the codec, as a confined reader may send.
 void Escribir(const void *datos, std::size_t n)
 {
     constexpr int Canal = 3;
-    if (write(Canal, datos, n) != ssize_t(n))
+    if (send(Canal, datos, n, MSG_NOSIGNAL) != ssize_t(n))
         _exit(1);
 }
 
