@@ -104,7 +104,7 @@ private slots:
                                   caja->palette().color(QPalette::Base));
 
         // The window's letter for prices, measured in device-independent pixels.
-        QFont letra(QStringLiteral("DejaVu Sans"));
+        QFont letra(QStringLiteral("Liberation Sans"));
         letra.setPointSizeF(13.5);
         letra.setBold(true);
         const QSizeF esperada = QFontMetricsF(letra).tightBoundingRect(texto).size() * Factor();

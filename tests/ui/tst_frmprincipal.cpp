@@ -215,7 +215,7 @@ private slots:
         }
         QCOMPARE(control->font().pointSizeF(), puntos);
         QCOMPARE(control->font().bold(), negrita);
-        QCOMPARE(QFontInfo(control->font()).family(), QStringLiteral("DejaVu Sans"));
+        QCOMPARE(QFontInfo(control->font()).family(), QStringLiteral("Liberation Sans"));
     }
 
     void totalEnRojo()
