@@ -5,6 +5,8 @@
 #include "Diagnostico.h"
 #include "RutaCatalogo.h"
 
+#include <QAbstractButton>
+#include <QIcon>
 #include <QMessageBox>
 
 // Filling the window from the catalogue: the lists and price tables at start-up and on a
@@ -29,6 +31,10 @@ void frmPrincipal::Form_Load()
         QMessageBox mensaje(QMessageBox::NoIcon, QStringLiteral("Precios actualizaciones"),
                             QStringLiteral("No se encuentra el fichero: ") + fichero,
                             QMessageBox::Ok);
+        // The original's buttons carry only their text; the desktop's theme would give
+        // "Aceptar" a check mark.
+        for (QAbstractButton *boton : mensaje.buttons())
+            boton->setIcon(QIcon());
         mensaje.exec();
         return;
     }

@@ -44,11 +44,23 @@ int Pixeles(int twips)
     return static_cast<int>(std::lround(static_cast<double>(twips) / TwipsPorPixel));
 }
 
-// The layout's letters were MS Sans Serif; DejaVu Sans is the sans-serif every Debian
-// desktop has, and the style hint finds another one where it is missing.
+// The layout's letters were MS Sans Serif, a bitmap face drawn from Helvetica (its first
+// name was "Helv") whose TrueType successor keeps its widths. The bitmap's own width table
+// was not at hand, so the stand-in is the Debian face with Helvetica's widths. Advances
+// measured at 18 px (13.5 pt at 96 dpi, the price boxes' letter), bold, beside
+// Helvetica-Bold's published ones (digits 556, comma 278, hyphen 333 thousandths of an em,
+// so 10.0, 5.0 and 6.0 px):
+//     DejaVu Sans       digits 12.52  comma 6.83  minus 7.47  "120999,99" 106.95 px
+//     Liberation Sans   digits 10.00  comma 5.00  minus 5.98  "120999,99"  85.00 px
+//     Arimo, Nimbus Sans as Liberation Sans; FreeSans the same but a 4.48 px comma
+// DejaVu's digits are a quarter wider: a six-figure price overflows the 101 px box. At
+// 11 px (the 8 pt dialog letter) the average of A-Z a-z is 6.4 px in Liberation Sans and
+// 6.8 in DejaVu, beside the 6 px dialog unit usually given for MS Sans Serif 8 pt.
+// Of the faces that tie, Arimo is Liberation Sans 2 under another name and Nimbus Sans
+// comes with the PostScript set; Liberation Sans (fonts-liberation2) is the one taken.
 QFont Fuente(double puntos, bool negrita)
 {
-    QFont fuente(QStringLiteral("DejaVu Sans"));
+    QFont fuente(QStringLiteral("Liberation Sans"));
     fuente.setStyleHint(QFont::SansSerif);
     fuente.setPointSizeF(puntos);
     fuente.setBold(negrita);

@@ -31,7 +31,7 @@ frmPrincipal::frmPrincipal(QString carpetaPrograma, QWidget *parent, FabricaFuen
       cmbFamilias(Crear<ListaDesplegable>(this, "cmbFamilias")),
       cmbAnyos(Crear<ListaDesplegable>(this, "cmbAnyos")),
       cmbPuestos(Crear<ListaDesplegable>(this, "cmbPuestos")),
-      txtPrecio(Crear<QLineEdit>(this, "txtPrecio")),
+      txtPrecio(Crear<CajaCifra>(this, "txtPrecio")),
       cmdSalir(Crear<QPushButton>(this, "cmdSalir", QStringLiteral("Salir"))),
       Label1(Crear<QLabel>(this, "Label1", QStringLiteral("Año:"))),
       Label2(Crear<QLabel>(this, "Label2", QStringLiteral("Programas:"))),
@@ -40,7 +40,7 @@ frmPrincipal::frmPrincipal(QString carpetaPrograma, QWidget *parent, FabricaFuen
       Label5(Crear<QLabel>(this, "Label5", QStringLiteral("Familias:"))),
       txtDescuento(Crear<QLineEdit>(this, "txtDescuento", QStringLiteral("0"))),
       Label6(Crear<QLabel>(this, "Label6", QStringLiteral("Descuento:"))),
-      txtTotal(Crear<QLineEdit>(this, "txtTotal")),
+      txtTotal(Crear<CajaCifra>(this, "txtTotal")),
       Label7(Crear<QLabel>(this, "Label7", QStringLiteral("Total:"))),
       txtIva(Crear<QLineEdit>(this, "txtIva", QStringLiteral("21"))),
       Label8(Crear<QLabel>(this, "Label8", QStringLiteral("Iva:"))),
@@ -123,7 +123,7 @@ void frmPrincipal::CalcularPrecio()
         const int a = cmbAnyos->Seleccion();
         const int u = cmbPuestos->Seleccion();
         if (const auto base = PrecioBase(PreciosProgramas, p, CoefAnyos, a, CoefPuestos, u))
-            txtPrecio->setText(MostrarDosDecimales(*base));
+            txtPrecio->Escribir(MostrarDosDecimales(*base));
     });
 }
 
@@ -133,7 +133,7 @@ void frmPrincipal::CalcularTotal()
         const QString descuento = txtDescuento->text();
         const QString iva = txtIva->text();
         const QString precio = txtPrecio->text();
-        txtTotal->setText(TextoTotal(descuento, iva, precio, QLocale()));
+        txtTotal->Escribir(TextoTotal(descuento, iva, precio, QLocale()));
     });
 }
 

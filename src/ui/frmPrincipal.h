@@ -7,6 +7,7 @@
 // txtTotal. The catalogue fills the lists and tables in Form_Load and cmbFamilias_Click
 // (CargaCatalogo.cpp).
 
+#include "CajaCifra.h"
 #include "ListaDesplegable.h"
 #include "Conexion.h"
 #include "TablaPrecios.h"
@@ -51,7 +52,7 @@ public:
     ListaDesplegable *const cmbFamilias;
     ListaDesplegable *const cmbAnyos;
     ListaDesplegable *const cmbPuestos;
-    QLineEdit *const txtPrecio;
+    CajaCifra *const txtPrecio;
     QPushButton *const cmdSalir;
     QLabel *const Label1;
     QLabel *const Label2;
@@ -60,7 +61,7 @@ public:
     QLabel *const Label5;
     QLineEdit *const txtDescuento;
     QLabel *const Label6;
-    QLineEdit *const txtTotal;
+    CajaCifra *const txtTotal;
     QLabel *const Label7;
     QLineEdit *const txtIva;
     QLabel *const Label8;

@@ -1,6 +1,7 @@
 #include "CargaListas.h"
 #include "Conexion.h"
 #include "IconoPrograma.h"
+#include "Pantalla.h"
 #include "RutaCatalogo.h"
 #include "RutaLector.h"
 #include "TraduccionQt.h"
@@ -8,8 +9,16 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char *argv[])
 {
+    if (!HayPantalla(argc, argv)) {
+        std::fputs("precios-actualizaciones: no hay pantalla en la que abrir la ventana "
+                   "(ni DISPLAY ni WAYLAND_DISPLAY tienen valor)\n",
+                   stderr);
+        return 1;
+    }
     // The catalogue's reader loads and reads the start-up lists while the toolkit starts
     // and the window is built.
     const QString catalogo = RutaCatalogo(CarpetaPrograma());

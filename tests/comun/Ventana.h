@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFont>
+#include <QImage>
 #include <QMessageBox>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -88,6 +90,9 @@ struct MensajeVisto
     QMessageBox::StandardButtons estandar;
     int botones = 0;
     QString textoBoton; // of its OK button
+    bool iconoBotonNulo = false;
+    QImage imagenBoton; // the OK button as drawn
+    QFont letraBoton;
     bool ventanaVisible = true;
 };
 
@@ -111,8 +116,12 @@ inline MensajeVisto CargarCerrandoMensajes(frmPrincipal *v)
             visto.pixmapNulo = caja->iconPixmap().isNull();
             visto.estandar = caja->standardButtons();
             visto.botones = int(caja->buttons().size());
-            if (QAbstractButton *ok = caja->button(QMessageBox::Ok))
+            if (QAbstractButton *ok = caja->button(QMessageBox::Ok)) {
                 visto.textoBoton = ok->text();
+                visto.iconoBotonNulo = ok->icon().isNull();
+                visto.imagenBoton = ok->grab().toImage();
+                visto.letraBoton = ok->font();
+            }
             visto.ventanaVisible = v->isVisible();
         }
         if (intentos > 100) { // the click never arrived: do not hang the suite

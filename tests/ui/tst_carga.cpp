@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -19,6 +20,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -496,6 +499,22 @@ private slots:
         QCOMPARE(visto.botones, 1);
         QVERIFY(!visto.ventanaVisible); // shown before the window
         QVERIFY(!CajaDeMensaje());
+        // The button shows its text and nothing else: no icon, and what is drawn dark inside
+        // its frame is as wide as the text alone (a check mark beside it would add its own).
+        QVERIFY(visto.iconoBotonNulo);
+        const QImage &boton = visto.imagenBoton;
+        const qreal escala = boton.devicePixelRatio();
+        const int marco = int(std::ceil(3 * escala));
+        int izquierda = boton.width(), derecha = -1;
+        for (int y = marco; y < boton.height() - marco; ++y)
+            for (int x = marco; x < boton.width() - marco; ++x)
+                if (qGray(boton.pixel(x, y)) < 192) {
+                    izquierda = std::min(izquierda, x);
+                    derecha = std::max(derecha, x);
+                }
+        const double texto = QFontMetricsF(visto.letraBoton).tightBoundingRect(visto.textoBoton).width() * escala;
+        QVERIFY2(std::abs((derecha - izquierda + 1) - texto) <= 2 * escala,
+                 qPrintable(QStringLiteral("tinta %1, texto %2").arg(derecha - izquierda + 1).arg(texto)));
 
         v = Mostrar(std::move(v));
         QVERIFY(v);

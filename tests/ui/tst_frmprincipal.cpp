@@ -215,7 +215,7 @@ private slots:
         }
         QCOMPARE(control->font().pointSizeF(), puntos);
         QCOMPARE(control->font().bold(), negrita);
-        QCOMPARE(QFontInfo(control->font()).family(), QStringLiteral("DejaVu Sans"));
+        QCOMPARE(QFontInfo(control->font()).family(), QStringLiteral("Liberation Sans"));
     }
 
     void totalEnRojo()
@@ -497,6 +497,45 @@ private slots:
         QCOMPARE(v->txtTotal->text(), QStringLiteral("999"));
         v->txtPrecio->setText(QStringLiteral("100"));
         QCOMPARE(v->txtTotal->text(), QStringLiteral("121,00"));
+    }
+
+    // Typing is plain editing at the box's own letter: a figure the program wrote smaller
+    // to fit goes back to 13.5 pt at the user's first keystroke, focus alone changing
+    // nothing, while the total the program writes from it is fitted again.
+    void escribirDevuelveLaLetra()
+    {
+        Ventana v = Abrir();
+        QVERIFY(v);
+        v->txtIva->setText(QStringLiteral("0"));
+        v->AgregarPrecioPrograma(-99999999.99);
+        v->AgregarCoefAnyo(1);
+        v->AgregarCoefPuesto(1);
+        for (ListaDesplegable *lista : {v->cmbProgramas, v->cmbAnyos, v->cmbPuestos}) {
+            QCOMPARE(lista->AgregarVarias({"uno"}), 1);
+            QVERIFY(lista->FijarSeleccion(0));
+        }
+        QCOMPARE(v->txtPrecio->text(), QStringLiteral("-99999999,99"));
+        const double reducida = v->txtPrecio->font().pointSizeF();
+        QVERIFY(reducida < 13.5);
+        QCOMPARE(v->txtTotal->font().pointSizeF(), reducida);
+
+        QVERIFY(Pulsar(v->txtPrecio));
+        QCOMPARE(v->txtPrecio->font().pointSizeF(), reducida);
+        Tecla(Qt::Key_End);
+        Tecla(Qt::Key_Backspace);
+        QCOMPARE(v->txtPrecio->text(), QStringLiteral("-99999999,9"));
+        QCOMPARE(v->txtPrecio->font().pointSizeF(), 13.5);
+        QCOMPARE(v->txtTotal->text(), QStringLiteral("-99999999,90"));
+        QCOMPARE(v->txtTotal->font().pointSizeF(), reducida);
+
+        Escribir(v->txtPrecio, QStringLiteral("5"));
+        QCOMPARE(v->txtPrecio->font().pointSizeF(), 13.5);
+        QCOMPARE(v->txtTotal->text(), QStringLiteral("5,00"));
+        QCOMPARE(v->txtTotal->font().pointSizeF(), 13.5);
+        for (CajaCifra *caja : {v->txtPrecio, v->txtTotal}) {
+            QCOMPARE(QFontInfo(caja->font()).family(), QStringLiteral("Liberation Sans"));
+            QVERIFY(caja->font().bold());
+        }
     }
 
     void calcularPrecio_data()
