@@ -47,7 +47,8 @@ Opciones:
 
 Formatos:
   texto  para una persona: las listas, los problemas y una línea final; números
-         con la configuración regional, caracteres de control como \xHH
+         con la configuración regional, caracteres de control como \xHH (los que
+         cambian la dirección del texto, como \uHHHH)
   json   todo el informe en un documento UTF-8 (familias con su número y sus
          programas, años y puestos con su coeficiente, problemas con su fila)
   csv    una línea por programa que ofrece la ventana, tras una cabecera:

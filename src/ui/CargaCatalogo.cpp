@@ -4,6 +4,7 @@
 #include "Conexion.h"
 #include "Diagnostico.h"
 #include "RutaCatalogo.h"
+#include "TextoVisible.h"
 
 #include <QAbstractButton>
 #include <QIcon>
@@ -28,6 +29,10 @@ void frmPrincipal::Form_Load()
         return;
     }
     if (!ExisteFichero(fichero)) {
+        // The message is the one for a missing file whatever failed; the log says what a
+        // loop of symlinks is.
+        if (const auto inalcanzable = MotivoInalcanzable(fichero))
+            qCWarning(lcCatalogo).noquote() << TextoVisible(*inalcanzable);
         QMessageBox mensaje(QMessageBox::NoIcon, QStringLiteral("Precios actualizaciones"),
                             QStringLiteral("No se encuentra el fichero: ") + fichero,
                             QMessageBox::Ok);

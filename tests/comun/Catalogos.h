@@ -32,6 +32,21 @@ inline QString CopiarAlPrograma(const QTemporaryDir &carpeta, const QString &nom
     return QFile::copy(CatalogoPrueba(nombre), destino) ? destino : QString();
 }
 
+// completo.mdb's bytes with the definition of one of its tables saying it has no columns:
+// Jet 4 keeps a table's column count at byte 45 of its definition page (familias' is page
+// 24, anyos' 28, puestos' 32, programas' 36). Empty when that page is no definition.
+inline QByteArray SinColumnas(QByteArray completo, int pagina)
+{
+    constexpr qsizetype TamPagina = 4096;
+    constexpr qsizetype CuentaColumnas = 45;
+    const qsizetype inicio = pagina * TamPagina;
+    if (completo.size() < inicio + TamPagina || completo[inicio] != '\x02' || completo[inicio + CuentaColumnas] == 0)
+        return QByteArray();
+    completo[inicio + CuentaColumnas] = 0;
+    completo[inicio + CuentaColumnas + 1] = 0;
+    return completo;
+}
+
 // Each row as its columns' texts joined by '|', a null shown as "∅"; nothing when the
 // query does not open or a column is missing.
 inline std::optional<QStringList> Filas(Conexion &conexion, const QString &consulta,

@@ -2,6 +2,7 @@
 // catalogues (some patched in place, byte for byte), under Spanish regional settings.
 
 #include "Catalogos.h"
+#include "Diagnostico.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -98,6 +99,23 @@ void OtraVersion(const QString &ruta, const QByteArray &completo)
 }
 
 void Carpeta(const QString &ruta, const QByteArray &) { QVERIFY(QDir().mkpath(ruta)); }
+
+// A copy whose table of that definition page has no columns.
+Fichero SinColumnasEn(int pagina)
+{
+    return [pagina](const QString &ruta, const QByteArray &completo) {
+        const QByteArray bytes = SinColumnas(completo, pagina);
+        QVERIFY(!bytes.isEmpty());
+        QVERIFY(Escribir(ruta, bytes));
+    };
+}
+
+// A symlink to itself: asking for its attributes follows it until the system gives up.
+void Bucle(const QString &ruta, const QByteArray &)
+{
+    const QByteArray nombre = QFile::encodeName(ruta);
+    QCOMPARE(symlink(nombre.constData(), nombre.constData()), 0);
+}
 
 void Nada(const QString &, const QByteArray &) {}
 
@@ -426,6 +444,21 @@ private slots:
                                  << "precios-catalogo: No se puede leer el catálogo: «%1» es una carpeta, no un "
                                     "fichero\n";
         QTest::newRow("ausente") << Fichero(Nada) << 3 << nada << "precios-catalogo: No se encuentra el fichero: %1\n";
+        // Something is there, leading to no file: not a missing one.
+        QTest::newRow("bucle de enlaces") << Fichero(Bucle) << 4 << nada
+                                          << "precios-catalogo: No se puede leer el catálogo: no se puede consultar "
+                                             "«%1»: demasiados enlaces simbólicos\n";
+        // A damaged definition: its query fails on its own, the reader goes on with the rest.
+        QTest::newRow("tabla sin columnas")
+            << SinColumnasEn(32) << 1
+            << QStringList{"Tabla puestos: no se puede leer: la tabla «puestos» no tiene columnas"} << QString();
+        QTest::newRow("tabla de programas sin columnas")
+            << SinColumnasEn(36) << 1
+            << QStringList{"Familia 1: Tabla programas: no se puede leer: la tabla «programas» no tiene columnas",
+                           "Familia 2: Tabla programas: no se puede leer: la tabla «programas» no tiene columnas",
+                           "Familia 3: Tabla programas: no se puede leer: la tabla «programas» no tiene columnas",
+                           "Familia 4: Tabla programas: no se puede leer: la tabla «programas» no tiene columnas"}
+            << QString();
     }
 
     void estados()
@@ -481,6 +514,55 @@ private slots:
                  QStringLiteral("precios-catalogo: No se puede leer el catálogo: no hay permiso para leer «%1»\n")
                      .arg(fichero));
         QCOMPARE(s.lineas, QStringList());
+    }
+
+    // A control that reorders text, in the name of a file the reader cannot read, reaches
+    // standard error as its code, like any other control character.
+    void controlesBidireccionales_data()
+    {
+        QTest::addColumn<char16_t>("control");
+        for (const char16_t c : {u'\u202a', u'\u202b', u'\u202c', u'\u202d', u'\u202e', u'\u2066', u'\u2067',
+                                 u'\u2068', u'\u2069'})
+            QTest::addRow("U+%04X", unsigned(c)) << c;
+    }
+
+    void controlesBidireccionales()
+    {
+        QFETCH(char16_t, control);
+        const QString fichero = carpeta.filePath(QStringLiteral("a") + QChar(control) + QStringLiteral("b.mdb"));
+        QVERIFY(Escribir(fichero, "no"));
+        const Salida s = Ejecutar({fichero});
+        QVERIFY(QFile::remove(fichero));
+        QVERIFY(s.terminado);
+        QCOMPARE(s.estado, 4);
+        QCOMPARE(s.errores, QStringLiteral("precios-catalogo: No se puede leer el catálogo: «%1» no es un fichero de "
+                                           "Access\n")
+                                .arg(carpeta.filePath(QStringLiteral("a\\u%1b.mdb")
+                                                          .arg(unsigned(control), 4, 16, QLatin1Char('0')))));
+    }
+
+    // A reader that answers with a reason megabytes long: the report's line holds its
+    // first LargoMaximoMotivo characters, made visible, and says how many more there were.
+    void motivoCortado()
+    {
+        QTemporaryDir instalada;
+        QVERIFY(instalada.isValid());
+        const QString programa = instalada.filePath(QStringLiteral("precios-catalogo"));
+        QVERIFY(QFile::copy(Programa(), programa));
+        QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/lector_averiado"),
+                            instalada.filePath(QStringLiteral("precios-lector"))));
+        const QString fichero = Copia(QStringLiteral("completo"), QStringLiteral("motivo.mdb"));
+        const Salida s = Ejecutar({fichero}, programa, Como::Propio, QString(),
+                                  {QStringLiteral("PRECIOS_PRUEBA_AVERIA=puestos:motivo")});
+        QVERIFY(s.terminado);
+        QCOMPARE(s.estado, 1);
+        QCOMPARE(s.errores, QString());
+        // The reason: U+202E, "motivo ", then 2^20 times "x".
+        const qsizetype largo = 1 + 7 + (1 << 20);
+        QCOMPARE(Problemas(s.lineas),
+                 QStringList{QStringLiteral("Tabla puestos: no se puede leer: \\u202emotivo ")
+                             + QString(LargoMaximoMotivo - 8, u'x')
+                             + QStringLiteral("… (motivo cortado: %1 caracteres más)").arg(largo - LargoMaximoMotivo)});
     }
 
     // The JSON document holds what the text report shows, numbers as numbers.

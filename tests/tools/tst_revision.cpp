@@ -90,6 +90,13 @@ private slots:
         QTest::newRow("barra invertida") << QStringLiteral("\\x1b") << QStringLiteral("\\\\x1b");
         QTest::newRow("fuera del plano básico") << QStringLiteral("€ \U0001F600") << QStringLiteral("€ \U0001F600");
         QTest::newRow("suplente suelto") << QString(QChar(0xd800)) << QStringLiteral("\ufffd");
+        // The controls that reorder text, and their neighbours, which do not.
+        QTest::newRow("LRE y RLO") << QStringLiteral("a\u202ab\u202ec") << QStringLiteral("a\\u202ab\\u202ec");
+        QTest::newRow("PDF y LRO") << QStringLiteral("\u202c\u202d") << QStringLiteral("\\u202c\\u202d");
+        QTest::newRow("RLE") << QStringLiteral("\u202b") << QStringLiteral("\\u202b");
+        QTest::newRow("aislamientos") << QStringLiteral("\u2066\u2067\u2068x\u2069")
+                                      << QStringLiteral("\\u2066\\u2067\\u2068x\\u2069");
+        QTest::newRow("vecinos") << QStringLiteral("\u2029\u202f\u2065\u206a") << QStringLiteral("\u2029\u202f\u2065\u206a");
     }
 
     void textoVisible()

@@ -4,6 +4,7 @@
 #include "Ventana.h"
 
 #include "Catalogos.h"
+#include "Hijos.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -23,6 +24,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -477,6 +480,84 @@ private slots:
         QCOMPARE(v->preciosProgramas().LimiteSuperior(), 0);
         QCOMPARE(v->txtPrecio->text(), QString());
         QCOMPARE(v->txtTotal->text(), QString());
+    }
+
+    // A table whose definition lists no columns: its list stays empty, the warning names
+    // that, and the rest of the catalogue is read, the programs after it included.
+    void tablaSinColumnas()
+    {
+        auto carpeta = Carpeta();
+        QVERIFY(carpeta);
+        QFile completo(CatalogoPrueba(QStringLiteral("completo")));
+        QVERIFY(completo.open(QIODevice::ReadOnly));
+        const QByteArray bytes = SinColumnas(completo.readAll(), 32);
+        QVERIFY(!bytes.isEmpty());
+        {
+            QFile f(RutaCatalogo(carpeta->path()));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(bytes), bytes.size());
+        }
+        auto v = std::make_unique<frmPrincipal>(carpeta->path());
+        QStringList avisos;
+        MensajeVisto visto;
+        {
+            AvisosCatalogo recogida;
+            visto = CargarCerrandoMensajes(v.get());
+            for (const auto &aviso : AvisosCatalogo::recogidos)
+                avisos << aviso.texto;
+        }
+        QCOMPARE(visto.cuantos, 0);
+        QCOMPARE(avisos, (QStringList{"No se puede abrir SELECT * FROM puestos - la tabla «puestos» no tiene columnas",
+                                      "Tabla puestos: no se puede leer: la tabla «puestos» no tiene columnas"}));
+        QCOMPARE(v->cmbPuestos->count(), 0);
+        QCOMPARE(Entradas(v->cmbFamilias).size(), 4);
+        QCOMPARE(Entradas(v->cmbAnyos).size(), 4);
+        QCOMPARE(Entradas(v->cmbProgramas).size(), 3);
+        QCOMPARE(v->txtPrecio->text(), QString());
+    }
+
+    // Whatever makes the request for the path's attributes fail shows the missing file's
+    // message, as it is; a loop of symlinks, which is something at the path, is named in
+    // the catalogue's warning.
+    void comoAusente_data()
+    {
+        QTest::addColumn<QByteArray>("destino"); // of the symlink at the catalogue's path
+        QTest::addColumn<QStringList>("avisos"); // %1 the path
+        QTest::newRow("enlace a nada") << QByteArray("falta.mdb") << QStringList();
+        QTest::newRow("bucle de enlaces")
+            << QByteArray("Precios_actualizaciones.mdb")
+            << QStringList{QStringLiteral("no se puede consultar «%1»: demasiados enlaces simbólicos")};
+    }
+
+    void comoAusente()
+    {
+        QFETCH(QByteArray, destino);
+        QFETCH(QStringList, avisos);
+        auto carpeta = Carpeta();
+        QVERIFY(carpeta);
+        const QString fichero = RutaCatalogo(carpeta->path());
+        QCOMPARE(symlink(destino.constData(), QFile::encodeName(fichero).constData()), 0);
+
+        auto v = std::make_unique<frmPrincipal>(carpeta->path());
+        QStringList vistos;
+        MensajeVisto visto;
+        {
+            AvisosCatalogo recogida;
+            visto = CargarCerrandoMensajes(v.get());
+            for (const auto &aviso : AvisosCatalogo::recogidos)
+                vistos << aviso.texto;
+        }
+        QCOMPARE(visto.cuantos, 1);
+        QCOMPARE(visto.texto, QStringLiteral("No se encuentra el fichero: ") + fichero);
+        QCOMPARE(visto.titulo, QStringLiteral("Precios actualizaciones"));
+        QCOMPARE(visto.icono, QMessageBox::NoIcon);
+        QCOMPARE(visto.estandar, QMessageBox::StandardButtons(QMessageBox::Ok));
+        for (QString &aviso : avisos)
+            aviso = aviso.arg(fichero);
+        QCOMPARE(vistos, avisos);
+        for (ListaDesplegable *lista : {v->cmbFamilias, v->cmbAnyos, v->cmbPuestos, v->cmbProgramas})
+            QCOMPARE(lista->count(), 0);
+        QVERIFY(SinHijos());
     }
 
     // The message names the full path; once it is closed the window opens, empty but

@@ -111,14 +111,14 @@ bool Conexion::Open()
         // The queries sent ahead, and those to prepare, go with the failed opening.
         Fuente().Anticipar({});
         Fuente().Preparar({});
-        qCWarning(lcCatalogo).noquote() << "No se puede abrir la conexión:" << cadena.Motivo();
-        Registrar(cadena.Motivo());
+        Registrar(MotivoAcotado(cadena.Motivo()));
+        qCWarning(lcCatalogo).noquote() << "No se puede abrir la conexión:" << Errors().first();
         return false;
     }
     auto lector = Fuente().AbrirFichero(cadena->origenDatos);
     if (!lector) {
-        qCWarning(lcCatalogo).noquote() << "No se puede abrir la conexión:" << lector.Motivo();
-        Registrar(lector.Motivo());
+        Registrar(MotivoAcotado(lector.Motivo()));
+        qCWarning(lcCatalogo).noquote() << "No se puede abrir la conexión:" << Errors().first();
         return false;
     }
     lector_ = std::move(*lector);

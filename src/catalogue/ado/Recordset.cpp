@@ -40,9 +40,10 @@ bool Recordset::Open(const QString &texto, Conexion &conexion, TipoCursor, TipoB
 
 void Recordset::Fallar(const QString &aviso, const QString &motivo)
 {
-    qCWarning(lcCatalogo).noquote() << aviso << "-" << motivo;
+    const QString acotado = MotivoAcotado(motivo);
+    qCWarning(lcCatalogo).noquote() << aviso << "-" << acotado;
     if (errores_)
-        *errores_ = QStringList{motivo};
+        *errores_ = QStringList{acotado};
 }
 
 bool Recordset::EnFila() const

@@ -1,5 +1,6 @@
 #include "RutaCatalogo.h"
 
+#include "ErrorSistema.h"
 #include "RutaBytes.h"
 
 #include <QByteArray>
@@ -64,4 +65,12 @@ bool ExisteFichero(const QString &fichero)
     // A fresh stat each time: a file that appears later is seen at once.
     struct stat estado{};
     return !fichero.isEmpty() && stat(BytesDeRuta(fichero).constData(), &estado) == 0;
+}
+
+std::optional<QString> MotivoInalcanzable(const QString &fichero)
+{
+    struct stat estado{};
+    if (fichero.isEmpty() || stat(BytesDeRuta(fichero).constData(), &estado) == 0 || errno != ELOOP)
+        return std::nullopt;
+    return MotivoFicheroInaccesible(fichero, ELOOP, true);
 }

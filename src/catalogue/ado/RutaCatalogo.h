@@ -3,6 +3,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <optional>
+
 // Paths here are texts that give back the file system's bytes (RutaBytes.h).
 
 // The folder that holds the program's executable file, symlinks resolved; empty when
@@ -21,3 +23,9 @@ QString RutaAbsoluta(QByteArrayView ruta);
 // True when something exists at the path, a folder included; false when nothing does,
 // or the path lies in a folder that does not exist.
 bool ExisteFichero(const QString &fichero);
+
+// Why the path's attributes cannot be had although something is there: a loop of
+// symlinks. ExisteFichero takes it for nothing, as it takes any failed request; the
+// checker and the log say what it is. Nothing when the request succeeds or nothing is
+// there.
+std::optional<QString> MotivoInalcanzable(const QString &fichero);

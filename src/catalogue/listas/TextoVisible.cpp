@@ -2,11 +2,21 @@
 
 namespace {
 
-void Escapar(QByteArray &utf8, char16_t c)
+// `marca` and the unit's last `cifras` hex digits: \xHH, \uHHHH.
+void Escapar(QByteArray &utf8, char16_t c, char marca, int cifras)
 {
-    static constexpr char cifras[] = "0123456789abcdef";
-    const char escrito[] = {'\\', 'x', cifras[(c >> 4) & 0xf], cifras[c & 0xf]};
-    utf8.append(escrito, 4);
+    static constexpr char hex[] = "0123456789abcdef";
+    char escrito[6] = {'\\', marca};
+    for (int i = 0; i < cifras; ++i)
+        escrito[2 + i] = hex[(c >> (4 * (cifras - 1 - i))) & 0xf];
+    utf8.append(escrito, 2 + cifras);
+}
+
+// The controls that reorder the text around them (embeddings, overrides, isolates and
+// their ends): shown as they are, a name could read as another.
+bool EsControlBidireccional(char16_t c)
+{
+    return (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
 }
 
 } // namespace
@@ -32,12 +42,14 @@ void AnadirVisible(QByteArray &utf8, QStringView texto)
         vaciar(k);
         llano = k + 1;
         if (c < 0x20 || (c >= 0x7f && c < 0xa0)) {
-            Escapar(utf8, c);
+            Escapar(utf8, c, 'x', 2);
         } else if (c == u'\\') {
             utf8.append("\\\\", 2);
         } else if (c < 0x800) {
             utf8.append(char(0xc0 | (c >> 6)));
             utf8.append(char(0x80 | (c & 0x3f)));
+        } else if (EsControlBidireccional(c)) {
+            Escapar(utf8, c, 'u', 4);
         } else if (QChar::isHighSurrogate(c) && k + 1 < n && QChar::isLowSurrogate(u[k + 1])) {
             const char32_t cp = QChar::surrogateToUcs4(c, u[k + 1]);
             ++k;

@@ -2,8 +2,9 @@
 
 // Texts from the catalogue file shown on a terminal or in a log: a control character
 // (C0, DEL, C1: escape, CR, LF among them) would act instead of being seen, clearing the
-// screen or forging a line of the report. Each one is written as \xHH, and the
-// backslash as \\, so that no text can pass for another.
+// screen or forging a line of the report. Each one is written as \xHH, a bidirectional
+// control (U+202A-U+202E, U+2066-U+2069), which would reorder what follows it, as
+// \uHHHH, and the backslash as \\, so that no text can pass for another.
 
 #include <QByteArray>
 #include <QString>

@@ -592,6 +592,10 @@ Esperado<std::unique_ptr<CursorCatalogo>> LectorMdb::AbrirConsulta(const Consult
     if (!columnas)
         return Fallo{QStringLiteral("no se puede leer la definición de la tabla «%1» (página %2)")
                          .arg(consulta.tabla, QString::number(entrada->table_pg))};
+    // Jet makes no table without a column: a damaged definition, which no answer of rows
+    // could carry.
+    if (columnas->empty())
+        return Fallo{QStringLiteral("la tabla «%1» no tiene columnas").arg(consulta.tabla)};
     Resultado resultado;
     resultado.columnas = *columnas;
     std::vector<TipoColumna> tipos = TiposDe(*columnas);

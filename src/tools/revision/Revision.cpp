@@ -108,8 +108,10 @@ LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional,
 {
     LecturaCatalogo lectura;
     if (!ExisteFichero(fichero)) {
-        lectura.estado = LecturaCatalogo::Estado::Ausente;
-        lectura.motivo = QStringLiteral("No se encuentra el fichero: ") + fichero;
+        // A loop of symlinks is something at the path that leads to no file.
+        const auto inalcanzable = MotivoInalcanzable(fichero);
+        lectura.estado = inalcanzable ? LecturaCatalogo::Estado::Ilegible : LecturaCatalogo::Estado::Ausente;
+        lectura.motivo = inalcanzable.value_or(QStringLiteral("No se encuentra el fichero: ") + fichero);
         return lectura;
     }
     // Every program is read in one walk of the table, beside the start-up lists: over a

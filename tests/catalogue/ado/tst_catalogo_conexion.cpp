@@ -2,6 +2,7 @@
 #include "CargaListas.h"
 #include "Catalogos.h"
 #include "Conexion.h"
+#include "Diagnostico.h"
 #include "Recordset.h"
 
 #include <QCryptographicHash>
@@ -222,6 +223,35 @@ private slots:
 
     // Files that are not catalogues: Open fails, or (when the damage is further in) only
     // the queries that need the damaged part fail. Nothing crashes or hangs.
+    // A reason past LargoMaximoMotivo characters keeps that many, a pair of surrogates
+    // counted as one and never split, and says how many it lost.
+    void motivoAcotado_data()
+    {
+        QTest::addColumn<QString>("motivo");
+        QTest::addColumn<QString>("acotado");
+        const QString lleno(LargoMaximoMotivo, u'x');
+        const QString marca = QStringLiteral("… (motivo cortado: %1 caracteres más)");
+        const QString cara = QStringLiteral("\U0001F600");
+        QTest::newRow("corto") << QStringLiteral("no existe la tabla «puestos»")
+                               << QStringLiteral("no existe la tabla «puestos»");
+        QTest::newRow("vacío") << QString() << QString();
+        QTest::newRow("justo") << lleno << lleno;
+        QTest::newRow("uno más") << lleno + u'y' << lleno + marca.arg(1);
+        QTest::newRow("mucho más") << lleno + QString(1 << 20, u'y') << lleno + marca.arg(1 << 20);
+        const QString casi = lleno.first(LargoMaximoMotivo - 1);
+        QTest::newRow("par en el último sitio") << casi + cara + u'y' << casi + cara + marca.arg(1);
+        QTest::newRow("pares cortados") << lleno + cara + cara << lleno + marca.arg(2);
+        QTest::newRow("solo pares") << cara.repeated(LargoMaximoMotivo + 3)
+                                    << cara.repeated(LargoMaximoMotivo) + marca.arg(3);
+    }
+
+    void motivoAcotado()
+    {
+        QFETCH(QString, motivo);
+        QFETCH(QString, acotado);
+        QCOMPARE(MotivoAcotado(motivo), acotado);
+    }
+
     void ficherosMalos_data()
     {
         QTest::addColumn<FicheroMalo>("fichero");

@@ -40,24 +40,38 @@ private slots:
     {
         QTest::addColumn<QString>("relativa"); // inside a fresh temporary folder
         QTest::addColumn<bool>("existe");
-        QTest::newRow("fichero") << "catalogo.mdb" << true;
-        QTest::newRow("carpeta") << "sub" << true;
-        QTest::newRow("no existe") << "falta.mdb" << false;
-        QTest::newRow("en carpeta que no existe") << "no_hay/catalogo.mdb" << false;
-        QTest::newRow("bajo un fichero") << "catalogo.mdb/otro.mdb" << false;
+        QTest::addColumn<QString>("inalcanzable"); // MotivoInalcanzable, %1 the path; empty for none
+        QTest::newRow("fichero") << "catalogo.mdb" << true << QString();
+        QTest::newRow("carpeta") << "sub" << true << QString();
+        QTest::newRow("no existe") << "falta.mdb" << false << QString();
+        QTest::newRow("en carpeta que no existe") << "no_hay/catalogo.mdb" << false << QString();
+        QTest::newRow("bajo un fichero") << "catalogo.mdb/otro.mdb" << false << QString();
+        QTest::newRow("enlace a nada") << "roto" << false << QString();
+        QTest::newRow("enlace a un fichero") << "enlace" << true << QString();
+        // Nothing ExisteFichero can call existing, though something is there.
+        const QString bucle = QStringLiteral("no se puede consultar «%1»: demasiados enlaces simbólicos");
+        QTest::newRow("bucle de enlaces") << "bucle" << false << bucle;
+        QTest::newRow("dentro de un bucle") << "bucle/catalogo.mdb" << false << bucle;
     }
 
     void existeFichero()
     {
         QFETCH(QString, relativa);
         QFETCH(bool, existe);
+        QFETCH(QString, inalcanzable);
         QTemporaryDir carpeta;
         QVERIFY(carpeta.isValid());
         QVERIFY(QDir(carpeta.path()).mkdir(QStringLiteral("sub")));
         QFile fichero(carpeta.filePath(QStringLiteral("catalogo.mdb")));
         QVERIFY(fichero.open(QIODevice::WriteOnly));
         fichero.close();
-        QCOMPARE(ExisteFichero(carpeta.filePath(relativa)), existe);
+        const QByteArray dentro = QFile::encodeName(carpeta.path()) + '/';
+        QCOMPARE(symlink("falta.mdb", dentro + "roto"), 0);
+        QCOMPARE(symlink("catalogo.mdb", dentro + "enlace"), 0);
+        QCOMPARE(symlink("bucle", dentro + "bucle"), 0);
+        const QString ruta = carpeta.filePath(relativa);
+        QCOMPARE(ExisteFichero(ruta), existe);
+        QCOMPARE(MotivoInalcanzable(ruta), inalcanzable.isEmpty() ? std::nullopt : std::optional(inalcanzable.arg(ruta)));
     }
 
     void existeFicheroNoRecuerdaFallos()

@@ -16,6 +16,8 @@
 //              every request for more with one more such row, without end
 //   enorme     answer the query with a frame claiming millions of nulls (20 MB of them)
 //   ancho      answer the query with a first batch, then a batch of more rows than asked
+//   motivo     answer the query, and every later request for rows, with a failure whose reason is a
+//              megabyte long, its first character a bidirectional control
 //   hijo       start a child that outlives nothing: it waits for ever, its number written
 //              to the file named by PRECIOS_PRUEBA_AVERIA_HIJO; then go on as the real reader
 // Several faults go separated by commas: "abrir:hijo,programas:violacion".
@@ -120,6 +122,20 @@ void Escribir(const void *datos, std::size_t n)
         Escribir(trama.constData(), std::size_t(trama.size()));
         for (;;)
             poll(nullptr, 0, -1);
+    }
+    if (averia == "motivo") {
+        Canal ventana{Descriptor(3)};
+        const QByteArray fallo = ProtocoloLector::TramaFallo(QStringLiteral("\u202emotivo ") + QString(1 << 20, u'x'));
+        ventana.Enviar(fallo, std::nullopt);
+        for (;;) {
+            QByteArray peticion;
+            if (ventana.Recibir(peticion, ProtocoloLector::MaximoCarga, std::nullopt))
+                _exit(0);
+            using Clase = ProtocoloLector::Peticion::Clase;
+            const auto leida = ProtocoloLector::LeerPeticion(peticion);
+            if (leida && (leida->clase == Clase::Consulta || leida->clase == Clase::Siguiente))
+                ventana.Enviar(fallo, std::nullopt);
+        }
     }
     if (averia == "cortar") {
         const char trama[] = {char(0xe8), 3, 0, 0, 'R', 1, 4};

@@ -652,6 +652,62 @@ private slots:
     // Queries of more rows than one answer holds, read a few rows at a time by turns: each
     // gives every row of the query, in order, also when the reader got them all ahead and
     // its later answers wait in the channel. The connection's Close then ends them.
+    // A table whose definition lists no columns: its query fails with that reason, in
+    // the reader as in this process, and the reader, which said it, stays to answer the
+    // next query. The ordered and filtered queries fail on it before their column is
+    // looked for.
+    void tablaSinColumnas_data()
+    {
+        QTest::addColumn<int>("pagina"); // of the table's definition
+        QTest::addColumn<QString>("consulta");
+        QTest::addColumn<QString>("tabla");
+        QTest::newRow("familias, ordenada") << 24 << "SELECT * FROM familias ORDER BY indice" << "familias";
+        QTest::newRow("anyos, ordenada") << 28 << "SELECT * FROM anyos ORDER BY anyo" << "anyos";
+        QTest::newRow("puestos") << 32 << "SELECT * FROM puestos" << "puestos";
+        QTest::newRow("programas, filtrada") << 36 << "SELECT * FROM programas WHERE familia=1" << "programas";
+    }
+
+    void tablaSinColumnas()
+    {
+        QFETCH(int, pagina);
+        QFETCH(QString, consulta);
+        QFETCH(QString, tabla);
+        QFile completo(CatalogoPrueba(QStringLiteral("completo")));
+        QVERIFY(completo.open(QIODevice::ReadOnly));
+        const QByteArray bytes = SinColumnas(completo.readAll(), pagina);
+        QVERIFY(!bytes.isEmpty());
+        const QString ruta = carpeta_.filePath(QStringLiteral("sin_columnas.mdb"));
+        QFile fichero(ruta);
+        QVERIFY(fichero.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(fichero.write(bytes), bytes.size());
+        fichero.close();
+        const QString motivo = QStringLiteral("la tabla «%1» no tiene columnas").arg(tabla);
+
+        const auto directo = AbrirLectorMdb(ruta);
+        QVERIFY(directo);
+        const auto analizada = AnalizarConsulta(consulta);
+        QVERIFY(analizada);
+        const auto abierta = (*directo)->Abrir(*analizada);
+        QVERIFY(!abierta);
+        QCOMPARE(abierta.Motivo(), motivo);
+
+        Conexion conexion;
+        conexion.EstablecerConnectionString(CadenaJet(ruta));
+        QVERIFY(conexion.Open());
+        const QList<QByteArray> lector = NumerosHijos();
+        QCOMPARE(lector.size(), 1);
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("No se puede abrir %1 - %2").arg(consulta, motivo)));
+        QVERIFY(!Filas(conexion, consulta, {}));
+        QCOMPARE(conexion.Errors(), QStringList{motivo});
+        QVERIFY(conexion.EstaAbierta());
+        const QString otra = tabla == QLatin1String("puestos") ? QStringLiteral("anyos") : QStringLiteral("puestos");
+        const auto filas = Filas(conexion, QStringLiteral("SELECT * FROM ") + otra, {QStringLiteral("coeficiente")});
+        QVERIFY(filas);
+        QCOMPARE(filas->size(), 4);
+        QCOMPARE(NumerosHijos(), lector);
+        QVERIFY(conexion.Close());
+    }
+
     void consultasEnLotes_data()
     {
         QTest::addColumn<bool>("anticipadas");
