@@ -24,6 +24,7 @@ struct Fila
 {
     QString texto;
     double valor = 0;
+    bool simple = false; // the number is a Single's
     const QString *columnaFallida = nullptr; // none while the row is formed
     const QString *motivo = nullptr;
 };
@@ -35,7 +36,7 @@ const QString NoEsNumero = QStringLiteral("no es un número");
 // `columna` is the name a list keeps for the query.
 Fila Fallo(const QString &columna, const QString &motivo)
 {
-    return {QString(), 0, &columna, &motivo};
+    return {QString(), 0, false, &columna, &motivo};
 }
 
 // A column a list reads on every row: its name, and its place in the query once open,
@@ -148,8 +149,10 @@ bool TomarFila(ListaLeida &lista, const FilaLeida &leida, const std::vector<Colu
     if (!fila.columnaFallida) {
         lista.caracteres += fila.texto.size();
         lista.textos.append(std::move(fila.texto));
-        if (conValores)
+        if (conValores) {
             lista.valores.push_back(fila.valor);
+            lista.valoresSimples = lista.valoresSimples || fila.simple;
+        }
     } else if (lista.omitidas.size() < MaximoOmisionesDetalladas) {
         Omision omision{lista.tabla, leida.posicion, Claves(leida, claves), *fila.columnaFallida, *fila.motivo};
         if (avisar)
@@ -245,6 +248,7 @@ public:
         if (!valor)
             return SinNumero(numero_.nombre, *numero);
         fila.valor = *valor;
+        fila.simple = std::holds_alternative<float>(numero->Contenido());
         fila.texto = Entrada(pieza, *texto, textos_);
         return fila;
     }
@@ -334,6 +338,7 @@ public:
         if (!valor)
             return SinNumero(precio_.nombre, *precio);
         fila.valor = *valor;
+        fila.simple = std::holds_alternative<float>(precio->Contenido());
         // Written once, the price's digits straight into the list's blocks: a list of
         // thousands is formed at every change of family.
         const PiezaTexto textoPrecio(*precio, signos_);
