@@ -177,7 +177,9 @@ ListaLeida LeerLista(Recordset &rs, Conexion &conexion, const QString &consulta,
     lista.abierta = rs.Open(consulta, conexion, adOpenForwardOnly, adLockReadOnly);
     if (!lista.abierta) {
         lista.fallo = UltimoError(conexion);
-        Avisar(TextoFalloLista(lista));
+        // A connection that did not open has said why: its queries fail by that cause.
+        if (!conexion.AperturaFallida())
+            Avisar(TextoFalloLista(lista));
         return lista;
     }
     formar.Buscar(rs);
@@ -419,7 +421,8 @@ ListasCatalogo LeerListas(Conexion &conexion, const QLocale &regional)
     listas.conexionAbierta = conexion.Open();
     if (!listas.conexionAbierta)
         listas.motivoConexion = UltimoError(conexion);
-    // The queries still run when the connection failed: each then fails to open on its own.
+    // The queries still run when the connection failed: each then fails to open on its own,
+    // by the one cause the opening warned of.
     Recordset rs;
     listas.familias = LeerFamilias(rs, conexion, regional);
     listas.anyos = LeerAnyos(rs, conexion, regional);
