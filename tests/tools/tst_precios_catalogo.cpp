@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -652,6 +653,50 @@ private slots:
                               "3,Facturación,\"420,75 - Facturación Lite\",420.75",
                               "3,Facturación,\"0,1 - Facturación TPV\",0.1",
                               ""}));
+    }
+
+    // tipos.mdb's years hold a Single coefficient, 0.1 and 1.1 as typed: each report shows
+    // them so (0,1 under the regional settings, 0.1 in JSON and CSV), not as the doubles
+    // they widen to (0,10000000149011612); its Double prices keep their shortest exact text.
+    void simplesComoSeEscribieron()
+    {
+        const QString fichero = Copia(QStringLiteral("tipos"), QStringLiteral("tipos.mdb"));
+        QVERIFY(!fichero.isEmpty());
+        const Salida texto = Ejecutar({fichero});
+        QVERIFY(texto.terminado);
+        QCOMPARE(texto.estado, 0);
+        QCOMPARE(Seccion(texto.lineas, "Años (2):", 2),
+                 (QStringList{"  1. 2024  [coeficiente 0,1]", "  2. 2025  [coeficiente 1,1]"}));
+        QCOMPARE(Seccion(texto.lineas, "Programas de la familia 1, «Familia en campo memo» (5):", 5),
+                 (QStringList{"  1. 1234,5 - Doble  [precio 1234,5]",
+                              "  2. 0,3 - Suma inexacta  [precio 0,30000000000000004]",
+                              "  3. 1E+20 - Enorme  [precio 1E+20]", "  4. 2,675 - Redondeo  [precio 2,675]",
+                              "  5. -5 - Negativo  [precio -5]"}));
+
+        const Salida json = Ejecutar({QStringLiteral("--formato=json"), fichero});
+        QCOMPARE(json.estado, 0);
+        QVERIFY2(json.bruta.contains(R"("anyos":[{"entrada":"2024","coeficiente":0.1},)"
+                                     R"({"entrada":"2025","coeficiente":1.1}])"),
+                 json.bruta.constData());
+        QVERIFY2(json.bruta.contains(R"("precio":0.30000000000000004})"), json.bruta.constData());
+
+        const Salida csv = Ejecutar({QStringLiteral("--formato=csv"), fichero});
+        QCOMPARE(csv.estado, 0);
+        QCOMPARE(csv.lineas.filter(QRegularExpression(QStringLiteral(",0\\.30000000000000004\r$"))).size(), 1);
+
+        // A Single changed: the comparison names the numbers as typed.
+        QByteArray bytes = Leer(fichero);
+        QVERIFY(Parchear(bytes, Bytes(0.1f), Bytes(0.2f)));
+        const QString nuevo = carpeta.filePath(QStringLiteral("tipos_nuevo.mdb"));
+        QVERIFY(Escribir(nuevo, bytes));
+        const Salida comparacion = Ejecutar({QStringLiteral("--comparar"), fichero, nuevo});
+        QCOMPARE(comparacion.estado, 1);
+        QCOMPARE(Seccion(comparacion.lineas, "Coeficientes de años cambiados (1):", 1),
+                 QStringList{"  2024: 0,1 → 0,2 (+100,00 %)"});
+        const Salida comparacionJson = Ejecutar({QStringLiteral("--formato=json"), QStringLiteral("--comparar"), fichero, nuevo});
+        QCOMPARE(comparacionJson.estado, 1);
+        QVERIFY2(comparacionJson.bruta.contains(R"("nombre":"2024","antes":0.1,"despues":0.2,"porcentaje":100})"),
+                 comparacionJson.bruta.constData());
     }
 
     // A family name holding an escape sequence and a line break (patched into a copy of

@@ -78,6 +78,75 @@ private slots:
         }
     }
 
+    // A Single's number as its keeper typed it: the float's shortest text, under regional
+    // settings as in C form; any other column's number as the shortest text of its double.
+    void comoSeEscribio_data()
+    {
+        QTest::addColumn<double>("valor");
+        QTest::addColumn<bool>("simple");
+        QTest::addColumn<QString>("regional"); // es_ES
+        QTest::addColumn<QByteArray>("c");
+        const auto simple = [](float f) { return double(f); };
+        QTest::newRow("0,1 de un Single") << simple(0.1f) << true << "0,1" << QByteArray("0.1");
+        QTest::newRow("1,1 de un Single") << simple(1.1f) << true << "1,1" << QByteArray("1.1");
+        QTest::newRow("1/3 de un Single") << simple(1.0f / 3) << true << "0,33333334" << QByteArray("0.33333334");
+        QTest::newRow("el mayor Single") << simple(std::numeric_limits<float>::max()) << true << "3,4028235E+38"
+                                         << QByteArray("3.4028235e+38");
+        QTest::newRow("el menor Single, subnormal") << simple(std::numeric_limits<float>::denorm_min()) << true
+                                                    << "1E-45" << QByteArray("1e-45");
+        QTest::newRow("-0 de un Single") << simple(-0.0f) << true << "0" << QByteArray("-0");
+        QTest::newRow("16777217 guardado en un Single") << simple(float(16777217)) << true << "16777216"
+                                                        << QByteArray("16777216");
+        QTest::newRow("-5,25 de un Single") << simple(-5.25f) << true << "-5,25" << QByteArray("-5.25");
+        QTest::newRow("infinito de un Single") << simple(std::numeric_limits<float>::infinity()) << true << "inf"
+                                               << QByteArray("inf");
+        // The same bits from a Double column are what its keeper typed.
+        QTest::newRow("el valor de 0,1 en Single, de un Double")
+            << simple(0.1f) << false << "0,10000000149011612" << QByteArray("0.10000000149011612");
+        QTest::newRow("0,1 de un Double") << 0.1 << false << "0,1" << QByteArray("0.1");
+        QTest::newRow("0,1 + 0,2 de un Double") << 0.1 + 0.2 << false << "0,30000000000000004"
+                                                << QByteArray("0.30000000000000004");
+    }
+
+    void comoSeEscribio()
+    {
+        QFETCH(double, valor);
+        QFETCH(bool, simple);
+        QFETCH(QString, regional);
+        QFETCH(QByteArray, c);
+        const double escrito = ComoSeEscribio(valor, simple);
+        QCOMPARE(NumeroRegional(QLocale(QLocale::Spanish, QLocale::Spain)).Texto(escrito), regional);
+        QByteArray texto;
+        AnadirNumero(texto, escrito);
+        QCOMPARE(texto, c);
+        // Read back as a Single it is the stored value, bit for bit.
+        if (simple) {
+            const float guardado = float(valor), leido = float(escrito);
+            QVERIFY(std::memcmp(&guardado, &leido, sizeof guardado) == 0);
+        }
+    }
+
+    // Every finite Single: its text reads back as the same float, and is no longer than
+    // the text of the double it widens to.
+    void comoSeEscribioCadaSingle()
+    {
+        QRandomGenerator azar(7);
+        for (int i = 0; i < 100000; ++i) {
+            const quint32 bits = azar.generate();
+            float f;
+            std::memcpy(&f, &bits, sizeof f);
+            if (!std::isfinite(f))
+                continue;
+            QByteArray texto, ancho;
+            AnadirNumero(texto, ComoSeEscribio(double(f), true));
+            AnadirNumero(ancho, double(f));
+            bool ok = false;
+            const float leido = texto.toFloat(&ok);
+            QVERIFY2(ok && std::memcmp(&leido, &f, sizeof f) == 0, texto.constData());
+            QVERIFY2(texto.size() <= ancho.size(), texto.constData());
+        }
+    }
+
     void textoVisible_data()
     {
         QTest::addColumn<QString>("texto");

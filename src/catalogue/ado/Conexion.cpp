@@ -106,6 +106,7 @@ bool Conexion::Open()
     }
     lector_.reset(); // a file whose reader was lost
     errores_->clear();
+    aperturaFallida_ = true; // until it opens
     const auto cadena = AnalizarCadenaConexion(texto_);
     if (!cadena) {
         // The queries sent ahead, and those to prepare, go with the failed opening.
@@ -122,6 +123,7 @@ bool Conexion::Open()
         return false;
     }
     lector_ = std::move(*lector);
+    aperturaFallida_ = false;
     return true;
 }
 

@@ -54,6 +54,9 @@ public:
     // opened on it failed, in Spanish; empty when none has failed since the last Open of
     // the connection or of a row set. The window never reads it; the checker reports it.
     const QStringList &Errors() const { return *errores_; }
+    // From an Open that failed, and warned why, to the next Open: a query opened on the
+    // connection meanwhile fails by that same cause, and is not warned of again.
+    bool AperturaFallida() const { return aperturaFallida_; }
 
     // The queries about to be opened, in that order: the reader gets them at once (with
     // the next Open when the connection is closed) and runs each while the rows of the one
@@ -77,6 +80,7 @@ private:
     FabricaFuente fabrica_;
     std::unique_ptr<FuenteCatalogo> fuente_; // from the first Open or Anticipar
     std::unique_ptr<LectorCatalogo> lector_; // while open
+    bool aperturaFallida_ = false;
     // Shared with the row sets opened on it, which may outlive it.
     std::shared_ptr<QStringList> errores_ = std::make_shared<QStringList>();
 };

@@ -26,7 +26,13 @@ bool Recordset::Open(const QString &texto, Conexion &conexion, TipoCursor, TipoB
     if (cursor)
         leido = (*cursor)->Leer(FilasPorLectura, lote);
     if (!cursor || !leido) {
-        Fallar(aviso, cursor ? leido.Motivo() : cursor.Motivo());
+        const QString motivo = cursor ? leido.Motivo() : cursor.Motivo();
+        // On a connection that did not open the query fails by that one cause, warned of
+        // already: the reason is kept, the warning not repeated.
+        if (!cursor && conexion.AperturaFallida())
+            *errores_ = QStringList{motivo};
+        else
+            Fallar(aviso, motivo);
         return false;
     }
     cursor_ = std::move(*cursor);

@@ -24,6 +24,7 @@ struct Fila
 {
     QString texto;
     double valor = 0;
+    bool simple = false; // the number is a Single's
     const QString *columnaFallida = nullptr; // none while the row is formed
     const QString *motivo = nullptr;
 };
@@ -35,7 +36,7 @@ const QString NoEsNumero = QStringLiteral("no es un número");
 // `columna` is the name a list keeps for the query.
 Fila Fallo(const QString &columna, const QString &motivo)
 {
-    return {QString(), 0, &columna, &motivo};
+    return {QString(), 0, false, &columna, &motivo};
 }
 
 // A column a list reads on every row: its name, and its place in the query once open,
@@ -148,8 +149,10 @@ bool TomarFila(ListaLeida &lista, const FilaLeida &leida, const std::vector<Colu
     if (!fila.columnaFallida) {
         lista.caracteres += fila.texto.size();
         lista.textos.append(std::move(fila.texto));
-        if (conValores)
+        if (conValores) {
             lista.valores.push_back(fila.valor);
+            lista.valoresSimples = lista.valoresSimples || fila.simple;
+        }
     } else if (lista.omitidas.size() < MaximoOmisionesDetalladas) {
         Omision omision{lista.tabla, leida.posicion, Claves(leida, claves), *fila.columnaFallida, *fila.motivo};
         if (avisar)
@@ -174,7 +177,9 @@ ListaLeida LeerLista(Recordset &rs, Conexion &conexion, const QString &consulta,
     lista.abierta = rs.Open(consulta, conexion, adOpenForwardOnly, adLockReadOnly);
     if (!lista.abierta) {
         lista.fallo = UltimoError(conexion);
-        Avisar(TextoFalloLista(lista));
+        // A connection that did not open has said why: its queries fail by that cause.
+        if (!conexion.AperturaFallida())
+            Avisar(TextoFalloLista(lista));
         return lista;
     }
     formar.Buscar(rs);
@@ -245,6 +250,7 @@ public:
         if (!valor)
             return SinNumero(numero_.nombre, *numero);
         fila.valor = *valor;
+        fila.simple = std::holds_alternative<float>(numero->Contenido());
         fila.texto = Entrada(pieza, *texto, textos_);
         return fila;
     }
@@ -334,6 +340,7 @@ public:
         if (!valor)
             return SinNumero(precio_.nombre, *precio);
         fila.valor = *valor;
+        fila.simple = std::holds_alternative<float>(precio->Contenido());
         // Written once, the price's digits straight into the list's blocks: a list of
         // thousands is formed at every change of family.
         const PiezaTexto textoPrecio(*precio, signos_);
@@ -414,7 +421,8 @@ ListasCatalogo LeerListas(Conexion &conexion, const QLocale &regional)
     listas.conexionAbierta = conexion.Open();
     if (!listas.conexionAbierta)
         listas.motivoConexion = UltimoError(conexion);
-    // The queries still run when the connection failed: each then fails to open on its own.
+    // The queries still run when the connection failed: each then fails to open on its own,
+    // by the one cause the opening warned of.
     Recordset rs;
     listas.familias = LeerFamilias(rs, conexion, regional);
     listas.anyos = LeerAnyos(rs, conexion, regional);

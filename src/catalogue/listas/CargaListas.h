@@ -51,6 +51,9 @@ struct ListaLeida
     QStringList textos;
     qsizetype caracteres = 0;    // of every entry in textos
     std::vector<double> valores; // empty for the families, parallel to textos otherwise
+    // The numbers come from a Single column (one column's, so all of one type): each is
+    // the float widened, as the window reckons with it.
+    bool valoresSimples = false;
     std::vector<Omision> omitidas;     // the first MaximoOmisionesDetalladas rows left out
     std::size_t omitidasSinDetalle = 0; // and how many more, only counted
     bool llena = false; // the query has more rows than a list holds (MaximoEntradas, or

@@ -1,6 +1,7 @@
 #include "Comparacion.h"
 
 #include <QHash>
+#include <QScopeGuard>
 
 #include <cmath>
 #include <utility>
@@ -32,6 +33,7 @@ struct Nombrada
 {
     std::vector<std::pair<QString, QString>> nombres;
     std::vector<double> valores;
+    bool simples = false; // from a Single column
     double Valor(std::size_t k) const { return k < valores.size() ? valores[k] : 0; }
 };
 
@@ -54,6 +56,7 @@ Nombrada DeLista(const ListaLeida &lista)
     for (const QString &texto : lista.textos)
         nombrada.nombres.emplace_back(QString(), texto);
     nombrada.valores = lista.valores;
+    nombrada.simples = lista.valoresSimples;
     return nombrada;
 }
 
@@ -63,6 +66,7 @@ Nombrada DeProgramas(const Revision &r)
     for (std::size_t k = 0; k < r.programas.size(); ++k) {
         const QString &familia = r.familias.textos[qsizetype(k)];
         const ListaLeida &programas = r.programas[k];
+        nombrada.simples = nombrada.simples || programas.valoresSimples;
         for (qsizetype p = 0; p < programas.textos.size(); ++p) {
             nombrada.nombres.emplace_back(familia, TextoPrograma(programas.textos[p]));
             nombrada.valores.push_back(programas.valores[std::size_t(p)]);
@@ -82,6 +86,14 @@ bool Iguales(double a, double b)
 void CompararListas(Nombrada nombradaAntes, Nombrada nombradaDespues, Cambio::Que que, bool conValor,
                     std::vector<Cambio> &cambios)
 {
+    const std::size_t primero = cambios.size();
+    // Every change of the two lists has its numbers from the same two columns.
+    const auto tipos = qScopeGuard([&] {
+        for (std::size_t k = primero; k < cambios.size(); ++k) {
+            cambios[k].simpleAntes = nombradaAntes.simples;
+            cambios[k].simpleDespues = nombradaDespues.simples;
+        }
+    });
     // The same entries in the same order (the same catalogue, or one with only numbers
     // changed): each entry then meets its own place, and nothing came or went.
     if (nombradaAntes.nombres == nombradaDespues.nombres) {

@@ -20,6 +20,9 @@ struct Cambio
     QString nombre;  // the family's name, the entry, or the program's `programa` text
     double antes = 0; // the coefficient or price before (when quitado or cambiado)
     double despues = 0; // and after (when anadido or cambiado)
+    // Whether each comes from a Single column, to be shown as typed (ComoSeEscribio).
+    bool simpleAntes = false;
+    bool simpleDespues = false;
 };
 
 std::vector<Cambio> Comparar(const Revision &anterior, const Revision &nueva);

@@ -11,12 +11,24 @@
 
 namespace {
 
-// The change in percent, when the old number is not zero.
+// The numbers as the keeper typed them.
+double Antes(const Cambio &c)
+{
+    return ComoSeEscribio(c.antes, c.simpleAntes);
+}
+
+double Despues(const Cambio &c)
+{
+    return ComoSeEscribio(c.despues, c.simpleDespues);
+}
+
+// The change in percent between the numbers shown, when the old one is not zero.
 std::optional<double> Porcentaje(const Cambio &c)
 {
-    if (c.antes == 0 || !std::isfinite(c.antes) || !std::isfinite(c.despues))
+    const double antes = Antes(c), despues = Despues(c);
+    if (antes == 0 || !std::isfinite(antes) || !std::isfinite(despues))
         return std::nullopt;
-    return (c.despues - c.antes) / std::fabs(c.antes) * 100.0;
+    return (despues - antes) / std::fabs(antes) * 100.0;
 }
 
 struct Seccion
@@ -107,9 +119,9 @@ void EscribirComparacion(const Revision &anterior, const Revision &nueva, const 
             Nombre(out, c);
             if (c.clase == Cambio::Clase::Cambiado) {
                 out += ": ";
-                numero.Anadir(out, c.antes);
+                numero.Anadir(out, Antes(c));
                 out += " → ";
-                numero.Anadir(out, c.despues);
+                numero.Anadir(out, Despues(c));
                 if (const auto porcentaje = Porcentaje(c)) {
                     out += " (";
                     if (*porcentaje >= 0)
@@ -121,7 +133,7 @@ void EscribirComparacion(const Revision &anterior, const Revision &nueva, const 
                 out += "  [";
                 out += NombreValor(c.que);
                 out += ' ';
-                numero.Anadir(out, c.clase == Cambio::Clase::Anadido ? c.despues : c.antes);
+                numero.Anadir(out, c.clase == Cambio::Clase::Anadido ? Despues(c) : Antes(c));
                 out += ']';
             }
             out += '\n';
@@ -172,11 +184,11 @@ void EscribirComparacionJson(const Revision &anterior, const Revision &nueva, co
         if (c.que != Cambio::Que::Familia) {
             if (c.clase != Cambio::Clase::Anadido) {
                 json.Clave("antes");
-                json.Numero(c.antes);
+                json.Numero(Antes(c));
             }
             if (c.clase != Cambio::Clase::Quitado) {
                 json.Clave("despues");
-                json.Numero(c.despues);
+                json.Numero(Despues(c));
             }
             if (const auto porcentaje = Porcentaje(c); porcentaje && c.clase == Cambio::Clase::Cambiado) {
                 json.Clave("porcentaje");

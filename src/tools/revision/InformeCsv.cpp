@@ -45,7 +45,7 @@ void EscribirCsv(const Revision &r, Salida &salida)
             out += ',';
             Campo(out, programas.textos[p]);
             out += ',';
-            AnadirNumero(out, programas.valores[std::size_t(p)]);
+            AnadirNumero(out, ComoSeEscribio(programas.valores[std::size_t(p)], programas.valoresSimples));
             out += "\r\n";
             salida.Seguir();
         }

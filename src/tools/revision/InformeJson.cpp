@@ -1,6 +1,7 @@
 #include "InformeJson.h"
 
 #include "EscritorJson.h"
+#include "NumeroCorto.h"
 #include "Salida.h"
 
 namespace {
@@ -15,7 +16,7 @@ void Entradas(EscritorJson &json, const ListaLeida &lista, const char *valor, Sa
         json.Texto(lista.textos[k]);
         if (valor) {
             json.Clave(valor);
-            json.Numero(lista.valores[std::size_t(k)]);
+            json.Numero(ComoSeEscribio(lista.valores[std::size_t(k)], lista.valoresSimples));
         }
         json.CerrarObjeto();
         salida.Seguir();
@@ -118,6 +119,8 @@ void ValorJson(EscritorJson &json, const ValorCampo &valor)
         json.Logico(*b);
     else if (const QString *texto = std::get_if<QString>(&c))
         json.Texto(*texto);
+    else if (const float *simple = std::get_if<float>(&c))
+        json.Numero(ComoSeEscribio(*simple, true));
     else if (std::holds_alternative<ValorCampo::FechaHora>(c))
         json.Texto(valor.Texto(QLocale::c()).value_or(QString()));
     else

@@ -28,7 +28,7 @@ void EscribirLista(QByteArray &out, const QByteArray &titulo, const ListaLeida &
         AnadirVisible(out, lista.textos[k]);
         if (valor) {
             out.append(antesDelValor);
-            numero.Anadir(out, lista.valores[std::size_t(k)]);
+            numero.Anadir(out, ComoSeEscribio(lista.valores[std::size_t(k)], lista.valoresSimples));
             out.append("]\n", 2);
         } else {
             out.append('\n');

@@ -11,6 +11,17 @@ void AnadirNumero(QByteArray &utf8, double valor)
     utf8.append(cifras, fin - cifras);
 }
 
+double ComoSeEscribio(double valor, bool simple)
+{
+    if (!simple || !std::isfinite(valor))
+        return valor;
+    char cifras[32];
+    const auto fin = std::to_chars(cifras, cifras + sizeof cifras, float(valor)).ptr;
+    double escrito = valor;
+    std::from_chars(cifras, fin, escrito);
+    return escrito;
+}
+
 NumeroRegional::NumeroRegional(const QLocale &regional) : regional_(regional)
 {
     regional_.setNumberOptions(regional.numberOptions() | QLocale::OmitGroupSeparator);

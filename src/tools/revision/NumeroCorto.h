@@ -12,6 +12,12 @@
 // Not-a-number and the infinities as "nan", "inf", "-inf".
 void AnadirNumero(QByteArray &utf8, double valor);
 
+// A Single column's value reaches the lists as the float widened to a double, whose own
+// shortest text has digits the keeper never typed (0.10000000149011612 for 0.1). The
+// float's shortest text read back as a double is the number as typed (0.1); a value of
+// any other column stays as it is. Only for showing: the window reckons with the value.
+double ComoSeEscribio(double valor, bool simple);
+
 // Under regional settings, exactly as QLocale::toString(valor, 'g',
 // QLocale::FloatingPointShortest) writes it with no digit grouping.
 class NumeroRegional

@@ -802,8 +802,11 @@ private slots:
                 conexion.EstablecerConnectionString(CadenaJet(carpeta_.filePath(QStringLiteral("no_existe.mdb"))));
                 QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^No se puede abrir la conexión: no existe")));
                 QVERIFY(!conexion.Open());
-                QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("la conexión no está abierta$")));
+                // The query fails by the opening's cause, warned of once: it keeps its reason
+                // and warns of nothing.
+                QTest::failOnWarning(QRegularExpression(QStringLiteral("la conexión no está abierta$")));
                 QVERIFY(!Filas(conexion, familias, nombre));
+                QCOMPARE(conexion.Errors(), QStringList{QStringLiteral("la conexión no está abierta")});
                 conexion.EstablecerConnectionString(CadenaJet(catalogo_));
             }
             QVERIFY(conexion.Open());

@@ -181,9 +181,9 @@ private slots:
         const QString ilegible = QStringLiteral("el lector respondió algo ilegible");
         const QString cerrada = QStringLiteral("la conexión no está abierta");
         const QString cerroCanal = QStringLiteral("el lector cerró su canal");
-        // A reader lost is not started again: the family change fails to open.
-        const QStringList sinPrograma =
-            QStringList{QStringLiteral("No se puede abrir la conexión: el lector se perdió")} + noAbre(programas, cerrada);
+        // A reader lost is not started again: the family change fails to open, and its query
+        // fails by that cause without a warning of its own.
+        const QStringList sinPrograma = QStringList{QStringLiteral("No se puede abrir la conexión: el lector se perdió")};
         const QStringList demasTrasFamilias = noAbre(anyos, cerrada) + noAbre(puestos, cerrada) + sinPrograma;
         const QByteArray resto = Anyos() + Puestos() + Abierto() + Programas();
 
@@ -191,25 +191,21 @@ private slots:
         QTest::newRow("respuestas de más al final")
             << Abierto() + Familias() + resto + Familias() + Abierto() << QStringList() << QList<int>{1, 1, 1, 1};
         QTest::newRow("ninguna respuesta")
-            << QByteArray() << QStringList{QStringLiteral("No se puede abrir la conexión: ") + cerroCanal}
-                                  + noAbre(familias, cerrada) + demasTrasFamilias
+            << QByteArray() << QStringList{QStringLiteral("No se puede abrir la conexión: ") + cerroCanal} + sinPrograma
             << QList<int>{-1, -1, -1, -1};
         QTest::newRow("firma de otro lector")
             << Carga('A').Byte('P').Byte('R').Byte('L').Byte('0').Trama() + Familias() + resto
-            << QStringList{QStringLiteral("No se puede abrir la conexión: ") + ilegible} + noAbre(familias, cerrada)
-                   + demasTrasFamilias
+            << QStringList{QStringLiteral("No se puede abrir la conexión: ") + ilegible} + sinPrograma
             << QList<int>{-1, -1, -1, -1};
         QTest::newRow("trama mayor que ninguna")
             << Carga('A').Trama(ProtocoloLector::MaximoCarga + 1)
-            << QStringList{QStringLiteral("No se puede abrir la conexión: ") + ilegible} + noAbre(familias, cerrada)
-                   + demasTrasFamilias
+            << QStringList{QStringLiteral("No se puede abrir la conexión: ") + ilegible} + sinPrograma
             << QList<int>{-1, -1, -1, -1};
         // The queries sent with the opening are answered, and let go, before the next opening.
         QTest::newRow("el fichero no abre")
             << Fallo(QStringLiteral("no existe el fichero")) + Fallo(cerrada) + Fallo(cerrada) + Fallo(cerrada)
                    + Abierto() + Programas()
-            << QStringList{QStringLiteral("No se puede abrir la conexión: no existe el fichero")} + noAbre(familias, cerrada)
-                   + noAbre(anyos, cerrada) + noAbre(puestos, cerrada)
+            << QStringList{QStringLiteral("No se puede abrir la conexión: no existe el fichero")}
             << QList<int>{-1, -1, -1, 1};
         QTest::newRow("cortada en una fila")
             << Abierto() + Familias().chopped(3)
