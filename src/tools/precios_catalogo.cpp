@@ -2,6 +2,7 @@
 // stored row of a catalogue file and, if not, which row is lost and why; or, with
 // --comparar, what changed for a quote between two catalogues.
 
+#include "Conexion.h"
 #include "Estados.h"
 #include "InformeComparacion.h"
 #include "InformeCsv.h"
@@ -68,7 +69,8 @@ Estado de salida:
   1  el catálogo se lee, con problemas (con --comparar: algo cambia)
   2  uso incorrecto
   3  no hay ningún fichero en la ruta
-  4  el fichero no se puede leer como catálogo
+  4  el fichero no se puede leer como catálogo, o su lectura no termina en
+     30 s
   5  no se puede escribir el informe
 )";
 
@@ -123,6 +125,8 @@ std::optional<int> Leido(LecturaCatalogo lectura, Revision &revision)
 
 int main(int argc, char *argv[])
 {
+    // One deadline for the whole run, both files of --comparar included.
+    const PlazoLectura plazo = PlazoDeLectura();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("precios-catalogo"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PRECIOS_VERSION));
@@ -172,8 +176,8 @@ int main(int argc, char *argv[])
         // The two files are read side by side, each by readers of its own.
         const QString ficheroAnterior = Absoluta(opciones.value(comparar));
         auto leidoAnterior = std::async(std::launch::async,
-                                        [&] { return RevisarCatalogo(ficheroAnterior, regional); });
-        LecturaCatalogo leidaNueva = RevisarCatalogo(fichero, regional);
+                                        [&] { return RevisarCatalogo(ficheroAnterior, regional, plazo); });
+        LecturaCatalogo leidaNueva = RevisarCatalogo(fichero, regional, plazo);
         LecturaCatalogo leidaAnterior = leidoAnterior.get();
         Revision anterior, nueva;
         if (const auto fin = Leido(std::move(leidaAnterior), anterior))
@@ -194,7 +198,7 @@ int main(int argc, char *argv[])
     std::function<void(const Revision &)> listasLeidas;
     if (texto)
         listasLeidas = [&](const Revision &leida) { EscribirListas(leida, regional, salida); };
-    if (const auto fin = Leido(RevisarCatalogo(fichero, regional, listasLeidas), revision))
+    if (const auto fin = Leido(RevisarCatalogo(fichero, regional, plazo, listasLeidas), revision))
         return *fin;
     if (clase == QLatin1StringView("json"))
         EscribirJson(revision, salida);

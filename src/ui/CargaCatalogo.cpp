@@ -15,6 +15,34 @@
 // rows reach a list and its table together (CargaListas), so entry k and value k always
 // come from the same row.
 
+namespace {
+
+// One deadline for a whole load, the start-up's (family 1's programs included) or a change
+// of family's: past it the load's steps fail, each warned of, and the window keeps what
+// came. A load within another keeps the other's deadline.
+class PlazoDeCarga
+{
+public:
+    explicit PlazoDeCarga(Conexion &conexion) : conexion_(conexion), propio_(!conexion.Plazo())
+    {
+        if (propio_)
+            conexion_.Limitar(PlazoDeLectura());
+    }
+    ~PlazoDeCarga()
+    {
+        if (propio_)
+            conexion_.Limitar(std::nullopt);
+    }
+    PlazoDeCarga(const PlazoDeCarga &) = delete;
+    PlazoDeCarga &operator=(const PlazoDeCarga &) = delete;
+
+private:
+    Conexion &conexion_;
+    const bool propio_;
+};
+
+} // namespace
+
 void frmPrincipal::Form_Load()
 {
     CoefAnyos.Vaciar();
@@ -46,6 +74,7 @@ void frmPrincipal::Form_Load()
 
     Conexion = std::make_unique<::Conexion>(FuenteDelCatalogo);
     Conexion->EstablecerConnectionString(TextoConexion(fichero));
+    const PlazoDeCarga plazo(*Conexion);
     // Selecting the first family below reads its programs.
     PrepararPrimeraFamilia(*Conexion);
     {
@@ -78,6 +107,7 @@ void frmPrincipal::cmbFamilias_Click()
     if (!Conexion)
         return;
 
+    const PlazoDeCarga plazo(*Conexion);
     const int familia = cmbFamilias->Seleccion() + 1;
     const ListaLeida programas = LeerProgramasDeFamilia(*Conexion, familia);
     const int cantidad = cmbProgramas->AgregarVarias(programas.textos);

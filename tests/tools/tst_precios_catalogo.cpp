@@ -913,6 +913,52 @@ private slots:
         QCOMPARE(ilegible.estado, 4);
         QCOMPARE(ilegible.lineas, QStringList());
     }
+
+    // A reader that never lets a check end: one that answers every request at once with
+    // the same rows again, without end (a full list of families, none of whose rows ever
+    // end), or one that hangs on a query past what is left of the deadline. The whole
+    // check, the two files of --comparar alike, ends at the deadline (made short here),
+    // with status 4 and its reason. A text report may already have written its lists.
+    void lectorSinFin_data()
+    {
+        QTest::addColumn<QByteArray>("averia");
+        QTest::addColumn<QStringList>("opciones");
+        QTest::addColumn<bool>("sinInforme");
+        QTest::newRow("repite, texto") << QByteArray("abrir:repetir") << QStringList() << false;
+        QTest::newRow("repite, json") << QByteArray("abrir:repetir") << QStringList{"--formato=json"} << true;
+        QTest::newRow("repite, --comparar")
+            << QByteArray("abrir:repetir") << QStringList{"--comparar", "anterior"} << true;
+        QTest::newRow("repite los programas") << QByteArray("programas:repetir") << QStringList{"--formato=json"}
+                                              << true;
+        QTest::newRow("colgado en los años") << QByteArray("anyos:colgarse") << QStringList{"--formato=json"}
+                                             << true;
+        QTest::newRow("colgado en el recorrido de los programas")
+            << QByteArray("programas:colgarse") << QStringList{"--formato=json"} << true;
+    }
+
+    void lectorSinFin()
+    {
+        QFETCH(QByteArray, averia);
+        QFETCH(QStringList, opciones);
+        QFETCH(bool, sinInforme);
+        QTemporaryDir programa;
+        QVERIFY(programa.isValid());
+        const QString bin = QCoreApplication::applicationDirPath() + u'/';
+        QVERIFY(QFile::copy(bin + QStringLiteral("precios-catalogo"), programa.filePath(QStringLiteral("precios-catalogo"))));
+        QVERIFY(QFile::copy(bin + QStringLiteral("lector_averiado"), programa.filePath(QStringLiteral("precios-lector"))));
+        const QString fichero = Copia(QStringLiteral("completo"), QStringLiteral("sin_fin.mdb"));
+        const QString anterior = Copia(QStringLiteral("completo"), QStringLiteral("sin_fin_anterior.mdb"));
+        opciones.replaceInStrings(QStringLiteral("anterior"), anterior);
+        const Salida s = Ejecutar(opciones << fichero, programa.filePath(QStringLiteral("precios-catalogo")),
+                                  Como::Propio, QString(),
+                                  {QStringLiteral("PRECIOS_PRUEBA_AVERIA=") + QString::fromLatin1(averia),
+                                   QStringLiteral("PRECIOS_PRUEBA_PLAZO=1000")});
+        QVERIFY(s.terminado);
+        QCOMPARE(s.estado, 4);
+        QCOMPARE(s.errores, QStringLiteral("precios-catalogo: No se puede leer el catálogo: la lectura no terminó en 1 s\n"));
+        if (sinInforme)
+            QCOMPARE(s.bruta, QByteArray());
+    }
 };
 
 QTEST_GUILESS_MAIN(TstPreciosCatalogo)

@@ -78,6 +78,7 @@ private slots:
     void cleanup()
     {
         qunsetenv("PRECIOS_PRUEBA_AVERIA");
+        qunsetenv("PRECIOS_PRUEBA_PLAZO");
         QVERIFY(SinHijos());
     }
 
@@ -153,6 +154,70 @@ private slots:
         QVERIFY(SiguienteFamilia(v.get()));
         QCOMPARE(v->cmbFamilias->currentText(), QStringLiteral("Nóminas"));
         QCOMPARE(v->cmbProgramas->count(), 0);
+        QVERIFY(v->isVisible());
+        QVERIFY(v->isActiveWindow());
+        QVERIFY(SinHijos());
+    }
+
+    // A reader that answers the programs' queries at once with the same rows again, rows
+    // the loader leaves out, without end: the start-up and then a change of family each
+    // end at their own deadline (made short here), each warned of, and the window keeps
+    // the lists that came; a fresh reader serves the change.
+    void lectorQueRepite()
+    {
+        QTemporaryDir carpeta;
+        QVERIFY(QFile::copy(Catalogo("completo"), RutaCatalogo(carpeta.path())));
+        qputenv("PRECIOS_PRUEBA_AVERIA", "programas:repetir");
+        qputenv("PRECIOS_PRUEBA_PLAZO", "2000");
+        static QStringList avisos; // but the rows left out, only counted
+        static int omitidas = 0;
+        const auto recoger = [] {
+            avisos.clear();
+            omitidas = 0;
+            return qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &texto) {
+                if (texto.startsWith(QStringLiteral("Fila omitida: tabla programas, fila ")))
+                    ++omitidas;
+                else
+                    avisos << texto;
+            });
+        };
+        const auto comprobar = [](int familia) {
+            QCOMPARE(omitidas, 1000);
+            QCOMPARE(avisos.size(), 3);
+            const QString cortada = QStringLiteral("la lectura no terminó en 2 s");
+            QCOMPARE(avisos[0], QStringLiteral("No se puede leer SELECT * FROM programas WHERE familia=%1 - ").arg(familia)
+                                    + cortada);
+            QVERIFY2(QRegularExpression(QStringLiteral("^Tabla programas: la lectura se interrumpió tras \\d+ filas: ")
+                                        + cortada + u'$')
+                         .match(avisos[1])
+                         .hasMatch(),
+                     qPrintable(avisos[1]));
+            QVERIFY2(QRegularExpression(QStringLiteral("^Tabla programas: \\d+ filas omitidas más$")).match(avisos[2]).hasMatch(),
+                     qPrintable(avisos[2]));
+        };
+        QtMessageHandler anterior = recoger();
+        Ventana v = Abrir(carpeta.path(), CarpetaPrograma() + QStringLiteral("/lector_averiado"));
+        qInstallMessageHandler(anterior);
+        QVERIFY(v);
+        comprobar(1);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(Entradas(v->cmbFamilias).size(), 4);
+        QCOMPARE(Entradas(v->cmbAnyos).size(), 4);
+        QCOMPARE(Entradas(v->cmbPuestos).size(), 4);
+        QCOMPARE(v->cmbProgramas->count(), 0);
+        QVERIFY(v->txtPrecio->text().isEmpty());
+
+        anterior = recoger();
+        const bool cambiada = SiguienteFamilia(v.get());
+        qInstallMessageHandler(anterior);
+        QVERIFY(cambiada);
+        comprobar(2);
+        QCOMPARE(v->cmbFamilias->currentText(), QStringLiteral("Nóminas"));
+        QCOMPARE(Entradas(v->cmbAnyos).size(), 4);
+        QCOMPARE(Entradas(v->cmbPuestos).size(), 4);
+        QCOMPARE(v->cmbProgramas->count(), 0);
+        QVERIFY(v->txtPrecio->text().isEmpty());
         QVERIFY(v->isVisible());
         QVERIFY(v->isActiveWindow());
         QVERIFY(SinHijos());

@@ -4,7 +4,10 @@
 #include "Confinamiento.h"
 #include "Diagnostico.h"
 #include "FuenteProceso.h"
+#include "LimitesLector.h"
 #include "RutaLector.h"
+
+#include <algorithm>
 
 FabricaFuente LectorEn(const QString &programa)
 {
@@ -66,6 +69,18 @@ void PrepararLector(const QString &programa, const QString &textoConexion, const
     FuenteProceso::PrepararApertura(programa, cadena->origenDatos, Analizadas(consultas), Analizadas(preparadas));
 }
 
+PlazoLectura PlazoDeLectura()
+{
+    std::chrono::milliseconds largo = LimiteTiempoLectura;
+#ifdef PRECIOS_PLAZO_DE_PRUEBA
+    bool numero = false;
+    const qlonglong prueba = qEnvironmentVariable("PRECIOS_PRUEBA_PLAZO").toLongLong(&numero);
+    if (numero && prueba > 0)
+        largo = std::min(largo, std::chrono::milliseconds(prueba));
+#endif
+    return {std::chrono::steady_clock::now() + largo, largo};
+}
+
 Conexion::Conexion(FabricaFuente fabrica) : fabrica_(std::move(fabrica)) {}
 
 // The file goes before the source that opened it.
@@ -92,9 +107,25 @@ QString Conexion::ConnectionString() const
 
 FuenteCatalogo &Conexion::Fuente()
 {
-    if (!fuente_)
+    if (!fuente_) {
         fuente_ = fabrica_();
+        fuente_->Limitar(plazo_);
+    }
     return *fuente_;
+}
+
+void Conexion::Limitar(std::optional<PlazoLectura> plazo)
+{
+    plazo_ = plazo;
+    if (fuente_)
+        fuente_->Limitar(plazo);
+}
+
+Esperado<void> Conexion::DentroDelPlazo() const
+{
+    if (!fuente_)
+        return {};
+    return fuente_->DentroDelPlazo();
 }
 
 bool Conexion::Open()

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // What a connection reads its files with, made at its first Open.
 using FabricaFuente = std::function<std::unique_ptr<FuenteCatalogo>()>;
@@ -26,6 +27,11 @@ void PrepararLector(const QString &programa, const QString &textoConexion, const
                     const QStringList &preparadas);
 // The same for the reader installed beside this program.
 void PrepararLectorDelPrograma();
+
+// The deadline of a whole check, or of one load of the window, starting now:
+// LimiteTiempoLectura ahead. A test build takes a shorter one from PRECIOS_PRUEBA_PLAZO,
+// in milliseconds, so that its tests of a reader that never finishes end soon.
+PlazoLectura PlazoDeLectura();
 
 // Stands in for ADODB.Connection: given its connection text once, then opened and
 // closed any number of times. Open reads the file read-only through the connection's
@@ -68,6 +74,13 @@ public:
     // it was. They go with the next Open when the connection is closed.
     void Preparar(const QStringList &consultas);
 
+    // The deadline every step from now on must end by, beside its own limit, until
+    // another is given; none: only that. The steps it cuts fail as a failed reader's do.
+    void Limitar(std::optional<PlazoLectura> plazo);
+    std::optional<PlazoLectura> Plazo() const { return plazo_; }
+    // Whether the deadline has cut a step since it was given, and if it has, why.
+    Esperado<void> DentroDelPlazo() const;
+
 private:
     friend class Recordset;
     // A query on the open file.
@@ -81,6 +94,7 @@ private:
     std::unique_ptr<FuenteCatalogo> fuente_; // from the first Open or Anticipar
     std::unique_ptr<LectorCatalogo> lector_; // while open
     bool aperturaFallida_ = false;
+    std::optional<PlazoLectura> plazo_;
     // Shared with the row sets opened on it, which may outlive it.
     std::shared_ptr<QStringList> errores_ = std::make_shared<QStringList>();
 };

@@ -6,6 +6,8 @@
 #include "ProcesoLector.h"
 #include "ProtocoloLector.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cstdint>
 #include <deque>
@@ -54,6 +56,19 @@ public:
     bool Abierto(std::uint64_t fichero) const { return proceso_ && fichero != 0 && fichero == fichero_; }
     void Anticipar(std::vector<Consulta> consultas);
     void Preparar(std::vector<Consulta> consultas);
+    void Limitar(std::optional<PlazoLectura> plazo)
+    {
+        plazo_ = plazo;
+        vencido_.reset();
+    }
+    Esperado<void> DentroDelPlazo() const
+    {
+        if (vencido_)
+            return *vencido_;
+        return {};
+    }
+    // The end of a request's wait from now: its own limit, or the deadline when sooner.
+    Reloj::time_point Limite() const;
 
     // A query's first answer: its columns, whether rows follow it, and its rows still
     // to decode.
@@ -98,6 +113,9 @@ private:
     void Avisar(const QByteArray &peticion);
     // The reader failed that way: it is ended, and its file with it.
     Fallo Perder(Canal::Falla falla);
+    bool Vencido() const { return plazo_ && Reloj::now() >= plazo_->fin; }
+    // The deadline has cut a step: why, as every later step gives it.
+    Fallo Vencer();
 
     QString programa_;
     const bool sobreCanal_ = false; // a reader over a given channel: the only one there is
@@ -114,6 +132,8 @@ private:
     std::vector<Consulta> porEnviar_;  // to go with the next opening
     std::vector<Consulta> porPreparar_; // to be prepared with the next opening
     std::optional<Canal::Falla> ultimaPerdida_; // how the last reader was lost
+    std::optional<PlazoLectura> plazo_;
+    std::optional<Fallo> vencido_; // why the deadline cut a step, once it has
 };
 
 namespace {
@@ -137,11 +157,29 @@ LectorPreparado &Preparados()
 Fallo SesionLector::Perder(Canal::Falla falla)
 {
     ultimaPerdida_ = falla;
-    const QString motivo = proceso_->Abandonar(falla);
+    QString motivo = proceso_->Abandonar(falla);
     proceso_.reset();
     fichero_ = 0;
     enCamino_.clear();
+    // A wait the deadline ended was no fault of that request's.
+    if (falla == Canal::Falla::Tiempo && Vencido())
+        return Vencer();
     return Fallo{motivo};
+}
+
+Fallo SesionLector::Vencer()
+{
+    if (!vencido_) {
+        const auto segundos = std::chrono::duration_cast<std::chrono::seconds>(plazo_->largo).count();
+        vencido_ = Fallo{QStringLiteral("la lectura no terminó en %1 s").arg(QLocale::c().toString(qlonglong(segundos)))};
+    }
+    return *vencido_;
+}
+
+Reloj::time_point SesionLector::Limite() const
+{
+    const auto propio = Reloj::now() + LimiteTiempoLector;
+    return plazo_ ? std::min(propio, plazo_->fin) : propio;
 }
 
 Esperado<Respuesta> SesionLector::Recibir(Reloj::time_point plazo, std::size_t ancho)
@@ -166,7 +204,7 @@ void SesionLector::Avisar(const QByteArray &peticion)
 {
     if (!proceso_)
         return;
-    if (const auto falla = proceso_->Canal().Enviar(peticion, Reloj::now() + LimiteTiempoLector))
+    if (const auto falla = proceso_->Canal().Enviar(peticion, Limite()))
         Perder(*falla);
 }
 
@@ -175,7 +213,7 @@ Esperado<void> SesionLector::Descartar()
     while (!enCamino_.empty() && proceso_) {
         const Anticipada anticipada = enCamino_.front();
         // Its time counts from here: the reader had it while earlier answers were read.
-        auto respuesta = Recibir(Reloj::now() + LimiteTiempoLector, 0);
+        auto respuesta = Recibir(Limite(), 0);
         if (!respuesta)
             return Fallo{respuesta.Motivo()};
         enCamino_.pop_front();
@@ -215,6 +253,9 @@ Esperado<std::uint64_t> SesionLector::AbrirEn(const QString &fichero, std::vecto
                                              const std::vector<Consulta> &preparar, bool &reutilizado)
 {
     fichero_ = 0;
+    // Past the deadline no reader is started, and the one kept goes at once.
+    if (Vencido())
+        return proceso_ ? Perder(Canal::Falla::Tiempo) : Vencer();
     // The reader that read this file, still as it was then, reads it again; any other
     // file, or this one changed, is read by a fresh reader.
     const auto estado = EstadoDe(fichero);
@@ -269,10 +310,10 @@ Esperado<std::uint64_t> SesionLector::AbrirEn(const QString &fichero, std::vecto
     leido_ = fichero;
     estadoLeido_.reset();
     if (!adelantada) {
-        if (const auto falla = proceso_->Canal().Enviar(peticion, Reloj::now() + LimiteTiempoLector))
+        if (const auto falla = proceso_->Canal().Enviar(peticion, Limite()))
             return Perder(*falla);
     }
-    auto respuesta = Recibir(Reloj::now() + LimiteTiempoLector, 0);
+    auto respuesta = Recibir(Limite(), 0);
     if (!respuesta)
         return Fallo{respuesta.Motivo()};
     switch (respuesta->clase) {
@@ -314,7 +355,7 @@ void SesionLector::Anticipar(std::vector<Consulta> consultas)
         peticion += ProtocoloLector::TramaConsulta(consulta, cursor);
         enviadas.push_back({std::move(consulta), cursor});
     }
-    if (const auto falla = proceso_->Canal().Enviar(peticion, Reloj::now() + LimiteTiempoLector)) {
+    if (const auto falla = proceso_->Canal().Enviar(peticion, Limite())) {
         Perder(*falla);
         return;
     }
@@ -497,7 +538,7 @@ public:
 
     Esperado<std::unique_ptr<CursorCatalogo>> Abrir(const Consulta &consulta) override
     {
-        const auto plazo = Reloj::now() + LimiteTiempoLector;
+        const auto plazo = sesion_->Limite();
         auto primeras = sesion_->Consultar(fichero_, consulta, plazo);
         if (!primeras)
             return Fallo{primeras.Motivo()};
@@ -574,4 +615,14 @@ void FuenteProceso::Anticipar(std::vector<Consulta> consultas)
 void FuenteProceso::Preparar(std::vector<Consulta> consultas)
 {
     sesion_->Preparar(std::move(consultas));
+}
+
+void FuenteProceso::Limitar(std::optional<PlazoLectura> plazo)
+{
+    sesion_->Limitar(plazo);
+}
+
+Esperado<void> FuenteProceso::DentroDelPlazo() const
+{
+    return sesion_->DentroDelPlazo();
 }

@@ -15,9 +15,9 @@ class SesionLector;
 // libmdb does with a damaged file (crash, endless loop, endless allocation) costs only
 // that process. The window trusts nothing the reader sends: every answer is checked
 // against what was asked and what a batch can hold, a query with every batch of its
-// rows has LimiteTiempoLector, and the process LimiteMemoriaLector. A reader that fails
-// is ended with whatever it started; its open file and cursors fail, and the next
-// opening starts a fresh one.
+// rows has LimiteTiempoLector (or what is left of the deadline given, when less), and
+// the process LimiteMemoriaLector. A reader that fails is ended with whatever it
+// started; its open file and cursors fail, and the next opening starts a fresh one.
 class FuenteProceso final : public FuenteCatalogo
 {
 public:
@@ -38,6 +38,8 @@ public:
     Esperado<std::unique_ptr<LectorCatalogo>> AbrirFichero(const QString &fichero) override;
     void Anticipar(std::vector<Consulta> consultas) override;
     void Preparar(std::vector<Consulta> consultas) override;
+    void Limitar(std::optional<PlazoLectura> plazo) override;
+    Esperado<void> DentroDelPlazo() const override;
 
 private:
     friend std::unique_ptr<FuenteCatalogo> FuenteSobreCanal(Descriptor extremo);

@@ -13,6 +13,18 @@
 // room for a slow disk and a loaded machine.
 inline constexpr std::chrono::milliseconds LimiteTiempoLector{10'000};
 
+// A whole check of precios-catalogo (every connection, query and family of it, both files
+// of --comparar), and each load of the window (the start-up with family 1's programs, or
+// one change of family): one deadline for all its requests, each of which still has
+// LimiteTiempoLector. A reader that answers every request, each in time, with the same
+// rows again could otherwise keep it through 32767 families. The check of grande.mdb, all
+// its 418000 rows, takes a tenth of a second (about one under AddressSanitizer), a load a
+// few hundredths: thirty leave room for a slow disk and three queries at their own limit.
+// The readers' closing comes on top, LimiteCierreLector at most for each connection in
+// turn (a check reads a file over two): a check or a load ends within 34 s, whatever its
+// readers send.
+inline constexpr std::chrono::milliseconds LimiteTiempoLectura{30'000};
+
 // The reader's address space (RLIMIT_AS). Sanitizer builds reserve terabytes of address
 // space for shadow memory, so there the same figure bounds the resident size instead.
 inline constexpr std::uint64_t LimiteMemoriaLector = std::uint64_t(1) << 30;

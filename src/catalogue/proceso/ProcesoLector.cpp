@@ -51,8 +51,8 @@ Descriptor Alto(int fd)
 //     die with it;
 //   - under a sanitizer, the sanitizers' options, with the reader's memory limit as its
 //     resident size (later ASAN_OPTIONS entries override earlier ones);
-//   - the variables whose names start with PRECIOS_PRUEBA_, which only the test suite's
-//     faulty reader reads.
+//   - the variables whose names start with PRECIOS_PRUEBA_, which only the test suite
+//     reads (its faulty reader, and a test build's deadline).
 class Entorno
 {
 public:

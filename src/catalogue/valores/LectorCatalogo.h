@@ -11,9 +11,11 @@
 
 #include <QString>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Some rows of a query, in the query's order.
@@ -71,11 +73,26 @@ public:
     virtual Esperado<std::unique_ptr<CursorCatalogo>> Abrir(const Consulta &consulta) = 0;
 };
 
+// The deadline of a whole check or load, shared by all its steps: the point on the
+// steady clock they must end by, and how long it was given, for the reason once it passes.
+struct PlazoLectura
+{
+    std::chrono::steady_clock::time_point fin;
+    std::chrono::milliseconds largo{0};
+};
+
 // Where a connection's files are opened: a reader process, or libmdb in this process.
 class FuenteCatalogo
 {
 public:
     virtual ~FuenteCatalogo() = default;
+
+    // The deadline of every step from now on, beside each step's own limit; none: only
+    // that. Once it has passed, the step it cut and every later one fail. Libmdb in this
+    // process has no limits at all.
+    virtual void Limitar(std::optional<PlazoLectura> plazo) { (void)plazo; }
+    // Whether the deadline has cut a step since it was given, and if it has, why.
+    virtual Esperado<void> DentroDelPlazo() const { return {}; }
 
     // The file read-only. One file is open at a time: opening another, or letting the
     // reader go, ends the one before and every cursor on it (their reads then fail).

@@ -103,7 +103,7 @@ QString ExplicacionFamilia()
                           "(ordenada por indice, desde 1), no su indice.");
 }
 
-LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional,
+LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional, const PlazoLectura &plazo,
                                 const std::function<void(const Revision &)> &listasLeidas)
 {
     LecturaCatalogo lectura;
@@ -114,14 +114,31 @@ LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional,
         lectura.motivo = inalcanzable.value_or(QStringLiteral("No se encuentra el fichero: ") + fichero);
         return lectura;
     }
+    // A check the deadline cut tells nothing of what the window would show.
+    const auto cortada = [&lectura](const Esperado<void> &dentro) {
+        if (dentro)
+            return false;
+        lectura.estado = LecturaCatalogo::Estado::Ilegible;
+        lectura.motivo = dentro.Motivo();
+        lectura.revision = Revision();
+        return true;
+    };
     // Every program is read in one walk of the table, beside the start-up lists: over a
     // connection of its own, so by a reader process of its own.
-    auto programas = std::async(std::launch::async, [&fichero, &regional] {
+    struct Recorrido
+    {
+        ProgramasLeidos leidos;
+        Esperado<void> dentro;
+    };
+    auto programas = std::async(std::launch::async, [&fichero, &regional, &plazo] {
         Conexion otra;
+        otra.Limitar(plazo);
         otra.EstablecerConnectionString(TextoConexion(fichero));
-        return LeerTodosLosProgramas(otra, regional);
+        ProgramasLeidos leidos = LeerTodosLosProgramas(otra, regional);
+        return Recorrido{std::move(leidos), otra.DentroDelPlazo()};
     });
     Conexion conexion;
+    conexion.Limitar(plazo);
     conexion.EstablecerConnectionString(TextoConexion(fichero));
     ListasCatalogo listas = LeerListas(conexion, regional);
     if (!listas.conexionAbierta) {
@@ -129,6 +146,8 @@ LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional,
         lectura.motivo = listas.motivoConexion;
         return lectura;
     }
+    if (cortada(conexion.DentroDelPlazo()))
+        return lectura;
     Revision &r = lectura.revision;
     r.fichero = fichero;
     r.familias = std::move(listas.familias);
@@ -136,9 +155,14 @@ LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional,
     r.puestos = std::move(listas.puestos);
     if (listasLeidas)
         listasLeidas(r);
-    const ProgramasLeidos todos = programas.get();
+    const Recorrido recorrido = programas.get();
+    if (cortada(recorrido.dentro))
+        return lectura;
+    const ProgramasLeidos &todos = recorrido.leidos;
     const int familias = int(r.familias.textos.size());
     for (int familia = 1; familia <= familias; ++familia) {
+        if (cortada(conexion.DentroDelPlazo()))
+            return lectura;
         if (!todos.completa) {
             // The walk cannot stand for the family's query: the query itself says.
             r.programas.push_back(LeerProgramasDeFamilia(conexion, familia, regional));
@@ -151,6 +175,8 @@ LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional,
             r.programas.push_back(std::move(vacia));
         }
     }
+    if (cortada(conexion.DentroDelPlazo()))
+        return lectura;
 
     for (const ListaLeida *lista : {&r.familias, &r.anyos, &r.puestos})
         ProblemasDeLista(*lista, 0, regional, r.problemas);

@@ -4,6 +4,7 @@
 // it: the checker's one model, which its three formats and the comparison show.
 
 #include "CargaListas.h"
+#include "LectorCatalogo.h"
 
 #include <QLocale>
 #include <QString>
@@ -63,10 +64,11 @@ struct LecturaCatalogo
     Revision revision;
 };
 
-// Reads the file at that path through the reader beside the program. `listasLeidas`,
-// when given, gets the revision once its start-up lists are in (the programs not yet):
-// the text report writes them while every program is still being read.
-LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional,
+// Reads the file at that path through the reader beside the program, every step of it
+// by the deadline: a check it cuts has read no catalogue (Ilegible, with its reason).
+// `listasLeidas`, when given, gets the revision once its start-up lists are in (the
+// programs not yet): the text report writes them while every program is still being read.
+LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional, const PlazoLectura &plazo,
                                 const std::function<void(const Revision &)> &listasLeidas = {});
 
 // The line that says once what `familia` counts.

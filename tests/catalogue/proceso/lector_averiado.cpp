@@ -20,6 +20,12 @@
 //              megabyte long, its first character a bidirectional control
 //   hijo       start a child that outlives nothing: it waits for ever, its number written
 //              to the file named by PRECIOS_PRUEBA_AVERIA_HIJO; then go on as the real reader
+//   repetir    answer this step and every request after it at once, each query and each
+//              request for more rows with the same rows again, without end: every list
+//              fills (a full list of families), the programs' `familia` is a text (no
+//              walk of the table stands for the families' queries) and their `precio`
+//              null (every program row is left out, so no family's rows ever end); any
+//              opening succeeds, and a fresh reader does the same
 // Several faults go separated by commas: "abrir:hijo,programas:violacion".
 
 #include "LectorMdb.h"
@@ -145,6 +151,56 @@ void Escribir(const void *datos, std::size_t n)
     _exit(99); // an unknown fault: a test mistake, still a failure
 }
 
+// Every request from this step on answered with the same rows, without end.
+[[noreturn]] void Repetir(const QString &paso)
+{
+    Canal ventana{Descriptor(3)};
+    const std::vector<ColumnaResultado> columnas{
+        {QStringLiteral("nombre"), TipoColumna::Text},      {QStringLiteral("anyo"), TipoColumna::Long},
+        {QStringLiteral("puestos"), TipoColumna::Long},     {QStringLiteral("coeficiente"), TipoColumna::Double},
+        {QStringLiteral("familia"), TipoColumna::Text},     {QStringLiteral("precio"), TipoColumna::Currency},
+        {QStringLiteral("programa"), TipoColumna::Text}};
+    // Enough a batch for a list to fill in a few answers; well within what a batch holds.
+    constexpr std::uint32_t Filas = 4096;
+    LoteFilas lote;
+    for (std::uint32_t fila = 1; fila <= Filas; ++fila) {
+        lote.valores.push_back(ValorCampo(ValorCampo::Valor(QStringLiteral("Repetida"))));
+        lote.valores.push_back(ValorCampo(ValorCampo::Valor(std::int32_t(2000))));
+        lote.valores.push_back(ValorCampo(ValorCampo::Valor(std::int32_t(1))));
+        lote.valores.push_back(ValorCampo(ValorCampo::Valor(1.0)));
+        lote.valores.push_back(ValorCampo(ValorCampo::Valor(QStringLiteral("1"))));
+        lote.valores.push_back(ValorCampo()); // no price
+        lote.valores.push_back(ValorCampo(ValorCampo::Valor(QStringLiteral("Repetido"))));
+        lote.posiciones.push_back(fila);
+    }
+    const auto responder = [&](bool primera) {
+        std::size_t desde = 0;
+        const QByteArray trama = primera ? ProtocoloLector::TramaResultado(columnas, lote, desde)
+                                         : ProtocoloLector::TramaLote(columnas.size(), lote, desde);
+        if (ventana.Enviar(trama, std::nullopt))
+            _exit(0);
+    };
+    using Clase = ProtocoloLector::Peticion::Clase;
+    if (paso == QLatin1StringView("abrir")) {
+        if (ventana.Enviar(ProtocoloLector::TramaAbierto(), std::nullopt))
+            _exit(0);
+    } else {
+        responder(true);
+    }
+    for (;;) {
+        QByteArray peticion;
+        if (ventana.Recibir(peticion, ProtocoloLector::MaximoCarga, std::nullopt))
+            _exit(0);
+        const auto leida = ProtocoloLector::LeerPeticion(peticion);
+        if (!leida)
+            _exit(1);
+        if (leida->clase == Clase::Abrir && ventana.Enviar(ProtocoloLector::TramaAbierto(), std::nullopt))
+            _exit(0);
+        if (leida->clase == Clase::Consulta || leida->clase == Clase::Siguiente)
+            responder(leida->clase == Clase::Consulta);
+    }
+}
+
 // A child left behind on purpose; the reader goes on.
 void DejarHijo()
 {
@@ -175,6 +231,8 @@ int main(int argc, char *argv[])
             if (ahora.compare(paso, Qt::CaseInsensitive) == 0) {
                 if (clase == "hijo")
                     DejarHijo();
+                else if (clase == "repetir")
+                    Repetir(ahora);
                 else
                     Averiar(clase);
             }
