@@ -157,9 +157,11 @@ private slots:
             if (linea.startsWith(categoria))
                 lineas << linea.mid(categoria.size());
         QStringList esperadas;
-        // The readers' confinement without Landlock is told once, whatever the catalogue.
-        if (!HayLandlock())
+        // How the readers are confined is told once, whatever the catalogue.
+        if (const int landlock = VersionLandlock(); landlock < 1)
             esperadas << QStringLiteral("El núcleo no tiene Landlock: el lector se confina solo con seccomp y límites");
+        else
+            esperadas << QStringLiteral("El lector se confina con seccomp, límites y Landlock (ABI %1)").arg(landlock);
         for (const QString &aviso : avisos)
             esperadas << (aviso.contains(u"%1") ? aviso.arg(fichero) : aviso);
         QCOMPARE(lineas, esperadas);
