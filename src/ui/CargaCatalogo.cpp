@@ -3,6 +3,8 @@
 #include "CargaListas.h"
 #include "Conexion.h"
 #include "Diagnostico.h"
+#include "ErrorSistema.h"
+#include "MismoFichero.h"
 #include "RutaCatalogo.h"
 #include "TextoVisible.h"
 
@@ -72,6 +74,7 @@ void frmPrincipal::Form_Load()
         return;
     }
 
+    const MismoFichero mismo(fichero);
     Conexion = std::make_unique<::Conexion>(FuenteDelCatalogo);
     Conexion->EstablecerConnectionString(TextoConexion(fichero));
     const PlazoDeCarga plazo(*Conexion);
@@ -93,6 +96,10 @@ void frmPrincipal::Form_Load()
     // three lists chosen and writes the first price.
     if (cmbFamilias->Cantidad() > 0)
         cmbFamilias->FijarSeleccion(0);
+    // The first family's programs came over another opening than the lists: of another
+    // file, when it was changed or replaced in between.
+    if (!mismo.Sigue())
+        qCWarning(lcCatalogo).noquote() << QStringLiteral("Lectura del catálogo: ") + MotivoFicheroCambiado();
     if (cmbAnyos->Cantidad() > 0)
         cmbAnyos->FijarSeleccion(0);
     if (cmbPuestos->Cantidad() > 0)

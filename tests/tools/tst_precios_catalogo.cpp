@@ -5,6 +5,7 @@
 #include "Diagnostico.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -97,6 +98,15 @@ void OtraVersion(const QString &ruta, const QByteArray &completo)
     QByteArray otra = completo;
     otra[0x14] = 9; // the format's version, as a later Access might write it
     QVERIFY(Escribir(ruta, otra));
+}
+
+// completo.mdb padded with a hole to that size: a sparse file, as large as it says.
+Fichero ConHueco(qint64 bytes)
+{
+    return [bytes](const QString &ruta, const QByteArray &completo) {
+        QVERIFY(Escribir(ruta, completo));
+        QVERIFY(QFile::resize(ruta, bytes));
+    };
 }
 
 void Carpeta(const QString &ruta, const QByteArray &) { QVERIFY(QDir().mkpath(ruta)); }
@@ -441,6 +451,11 @@ private slots:
                                       << "precios-catalogo: No se puede leer el catálogo: «%1» es de una versión de "
                                          "Access que libmdb no lee (versión 9 del formato) (libmdb: «Unknown Jet "
                                          "version: 9»)\n";
+        // The largest an Access file can be reads; a byte more is no catalogue.
+        QTest::newRow("2 GiB justos") << ConHueco(qint64(1) << 31) << 0 << nada << QString();
+        QTest::newRow("más de 2 GiB") << ConHueco((qint64(1) << 31) + 1) << 4 << nada
+                                      << "precios-catalogo: No se puede leer el catálogo: «%1» es demasiado grande "
+                                         "para ser un catálogo: un fichero de Access no pasa de 2 GiB\n";
         QTest::newRow("carpeta") << Fichero(Carpeta) << 4 << nada
                                  << "precios-catalogo: No se puede leer el catálogo: «%1» es una carpeta, no un "
                                     "fichero\n";
@@ -774,6 +789,53 @@ private slots:
                               "interrumpió tras 32768 filas: " + motivo}));
         QVERIFY(s.lineas.contains("Programas de la familia 2, «Pocos programas»: no se pudo leer la tabla"));
         QCOMPARE(s.errores, QString());
+    }
+
+    // The catalogue changed while it is checked, as its keeper would change it, at a
+    // given step of the readers (the faulty reader, installed as the checker's, waits
+    // there until the change is made): rewritten in place with another catalogue's bytes
+    // of the same size, or another file put at its path, while the lists are read or
+    // while the programs are. The check ends as for an unreadable file, saying why; no
+    // report mixes the two files.
+    void cambiadoAlRevisar_data()
+    {
+        QTest::addColumn<QByteArray>("averia");
+        QTest::newRow("reescrito durante las listas") << QByteArray("anyos:reescribir");
+        QTest::newRow("sustituido durante las listas") << QByteArray("anyos:sustituir");
+        QTest::newRow("reescrito durante los programas") << QByteArray("programas:reescribir");
+        QTest::newRow("sustituido durante los programas") << QByteArray("programas:sustituir");
+    }
+
+    void cambiadoAlRevisar()
+    {
+        QFETCH(QByteArray, averia);
+        QTemporaryDir instalado;
+        QVERIFY(instalado.isValid());
+        const QString programa = instalado.filePath(QStringLiteral("precios-catalogo"));
+        QVERIFY(QFile::copy(Programa(), programa));
+        QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/lector_averiado"),
+                            instalado.filePath(QStringLiteral("precios-lector"))));
+        const QString fichero = Copia(QStringLiteral("completo"), QStringLiteral("cambiado.mdb"));
+        QVERIFY(!fichero.isEmpty());
+        {
+            // Put in place some time ago: any write now gives it new times.
+            QFile f(fichero);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        }
+        const Salida s = Ejecutar({fichero}, programa, Como::Propio, QString(),
+                                  {"PRECIOS_PRUEBA_AVERIA=" + QString::fromLatin1(averia),
+                                   "PRECIOS_PRUEBA_AVERIA_FICHERO=" + fichero,
+                                   "PRECIOS_PRUEBA_AVERIA_NUEVO=" + CatalogoPrueba(QStringLiteral("indices_10_20_30"))});
+        QVERIFY(s.terminado);
+        QCOMPARE(s.estado, 4);
+        QCOMPARE(s.errores, QStringLiteral("precios-catalogo: No se puede leer el catálogo: el fichero cambió mientras "
+                                           "se leía\n"));
+        QCOMPARE(s.lineas, QStringList());
+        // It was changed: the same check now reads the new file whole.
+        const Salida despues = Ejecutar({fichero});
+        QCOMPARE(despues.estado, 1);
+        QCOMPARE(Seccion(despues.lineas, QStringLiteral("Familias (3):"), 1), QStringList{"  1. Diez"});
     }
 
     // A report that cannot be written has a status of its own.

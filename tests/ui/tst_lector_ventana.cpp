@@ -6,11 +6,13 @@
 
 #include <QApplication>
 #include <QLoggingCategory>
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
+#include <functional>
 #include <memory>
 
 #include <sys/wait.h>
@@ -18,6 +20,30 @@
 // What is done to the open window's catalogue, at its path.
 using CambioCatalogo = void (*)(const QString &ruta);
 Q_DECLARE_METATYPE(CambioCatalogo)
+
+// A source of the window's that changes the catalogue just before its second opening
+// (the first family's, after the lists'), then opens it as it would.
+class CambioEntreAperturas final : public FuenteCatalogo
+{
+public:
+    CambioEntreAperturas(std::unique_ptr<FuenteCatalogo> fuente, std::function<void()> cambio)
+        : fuente_(std::move(fuente)), cambio_(std::move(cambio))
+    {
+    }
+    Esperado<std::unique_ptr<LectorCatalogo>> AbrirFichero(const QString &fichero) override
+    {
+        if (++aperturas_ == 2)
+            cambio_();
+        return fuente_->AbrirFichero(fichero);
+    }
+    void Anticipar(std::vector<Consulta> consultas) override { fuente_->Anticipar(std::move(consultas)); }
+    void Preparar(std::vector<Consulta> consultas) override { fuente_->Preparar(std::move(consultas)); }
+
+private:
+    std::unique_ptr<FuenteCatalogo> fuente_;
+    std::function<void()> cambio_;
+    int aperturas_ = 0;
+};
 
 // The window on the test's X server while its catalogue reader fails, or its catalogue
 // changes under it: it stays open, and only the lists that could not be read are empty.
@@ -314,6 +340,70 @@ private slots:
         for (const QByteArray &variable : variables)
             qunsetenv(variable.constData());
         QCOMPARE(con, sin);
+    }
+
+    // The catalogue changed during the window's load: another file put at the path
+    // between the lists' opening and the first family's, so that the programs come from
+    // it (the real reader, the change made just before the second opening); or the file
+    // rewritten in place before the seats are read (the faulty reader waits at that step
+    // until the change is made). The window warns that the file changed, beside what
+    // each list read; the lists show what they read.
+    void cambiadoAlCargar_data()
+    {
+        QTest::addColumn<QByteArray>("averia");        // the faulty reader's, or none for the real reader
+        QTest::addColumn<CambioCatalogo>("entreDos"); // made before the second opening
+        QTest::addColumn<QStringList>("puestos");
+        QTest::addColumn<QStringList>("avisos");
+        const QString cambio = QStringLiteral("el fichero cambió mientras se leía");
+        const QString alFinal = QStringLiteral("Lectura del catálogo: ") + cambio;
+        QTest::newRow("sustituido entre las listas y los programas")
+            << QByteArray() << CambioCatalogo(Sustituir) << QStringList{"1", "2 a 5", "6 a 10", "Ilimitados"}
+            << QStringList{alFinal};
+        QTest::newRow("reescrito antes de los puestos")
+            << QByteArray("puestos:reescribir") << CambioCatalogo(nullptr) << QStringList()
+            << QStringList{QStringLiteral("No se puede abrir SELECT * FROM puestos - ") + cambio,
+                           QStringLiteral("Tabla puestos: no se puede leer: ") + cambio, alFinal};
+    }
+
+    void cambiadoAlCargar()
+    {
+        QFETCH(QByteArray, averia);
+        QFETCH(CambioCatalogo, entreDos);
+        QFETCH(QStringList, puestos);
+        QFETCH(QStringList, avisos);
+        QTemporaryDir carpeta;
+        const QString ruta = RutaCatalogo(carpeta.path());
+        QVERIFY(QFile::copy(Catalogo("completo"), ruta));
+        {
+            // Put in place some time ago: any write now gives it new times.
+            QFile f(ruta);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        }
+        if (!averia.isEmpty()) {
+            qputenv("PRECIOS_PRUEBA_AVERIA", averia);
+            qputenv("PRECIOS_PRUEBA_AVERIA_FICHERO", QFile::encodeName(ruta));
+            qputenv("PRECIOS_PRUEBA_AVERIA_NUEVO", QFile::encodeName(Catalogo("indices_10_20_30")));
+        }
+        const FabricaFuente lector = LectorEn(averia.isEmpty() ? RutaLector()
+                                                               : CarpetaPrograma() + QStringLiteral("/lector_averiado"));
+        const FabricaFuente fuente = [&]() -> std::unique_ptr<FuenteCatalogo> {
+            return std::make_unique<CambioEntreAperturas>(lector(), [&] { entreDos(ruta); });
+        };
+        static QStringList vistos;
+        vistos.clear();
+        const QtMessageHandler anterior = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &texto) { vistos << texto; });
+        auto v = std::make_unique<frmPrincipal>(carpeta.path(), nullptr, entreDos ? fuente : lector);
+        v->Form_Load();
+        qInstallMessageHandler(anterior);
+        qunsetenv("PRECIOS_PRUEBA_AVERIA_FICHERO");
+        qunsetenv("PRECIOS_PRUEBA_AVERIA_NUEVO");
+        QCOMPARE(vistos.join(u'\n'), avisos.join(u'\n'));
+        QCOMPARE(Entradas(v->cmbFamilias), QStringList({"Contabilidad", "Nóminas", "Facturación", "Sin programas"}));
+        QCOMPARE(Entradas(v->cmbPuestos), puestos);
+        // The first family's programs are the new file's: the window has said so.
+        QCOMPARE(Entradas(v->cmbProgramas), QStringList{"100 - Uno"});
     }
 
     // The catalogue replaced, cut or removed while the window is open: the next family

@@ -40,6 +40,9 @@ namespace {
 // Where the window leaves the reader its end of the channel.
 constexpr int CanalDelLector = 3;
 
+// No Jet file is larger: its pages are numbered within 2 GiB.
+constexpr std::uint64_t MaximoFicheroJet = std::uint64_t(1) << 31;
+
 // Before libmdb touches anything: its runaway allocations must meet the limit here, not
 // the machine's memory. Only the soft limit, until the confinement sets both with room
 // for the file's image. A sanitizer build gets its limit from the window instead (as
@@ -102,6 +105,11 @@ public:
     }
     // Kept while the file is: only a file that may be opened again keeps any.
     PrimerasGuardadas primeras;
+    // The file open is no longer what it was when it was opened: rewritten, cut or
+    // touched since, and what is read of it now may be another file's. Its descriptor
+    // is held, so a file put in its place is not this one: the window tells that by
+    // the path.
+    bool Cambiado() const { return abierto_ && !(EstadoDe(descriptor_.Numero()) == abierto_); }
 
 private:
     bool usado_ = false;
@@ -110,6 +118,7 @@ private:
     void *datos_ = MAP_FAILED;
     std::size_t tam_ = 0;
     std::optional<EstadoFichero> estado_; // at its opening, when that state vouches for it
+    std::optional<EstadoFichero> abierto_; // at its opening
 };
 
 Esperado<std::unique_ptr<LectorCatalogo>> FicheroDelLector::Abrir(const AbrirFicheroLector &abrir,
@@ -119,6 +128,8 @@ Esperado<std::unique_ptr<LectorCatalogo>> FicheroDelLector::Abrir(const AbrirFic
         if (guardado && fichero == fichero_ && estado_ && EstadoDe(descriptor_.Numero()) == estado_)
             return std::move(guardado);
         guardado.reset();
+        if (fichero == fichero_ && Cambiado())
+            return Fallo{MotivoFicheroCambiado()};
         return Fallo{QStringLiteral("este lector ya abrió un fichero; «%1» necesita otro").arg(fichero)};
     }
     usado_ = true;
@@ -136,6 +147,10 @@ Esperado<std::unique_ptr<LectorCatalogo>> FicheroDelLector::Abrir(const AbrirFic
         const bool carpeta = fstat(descriptor_.Numero(), &atributos) == 0 && S_ISDIR(atributos.st_mode);
         return Fallo{MotivoNoEsFichero(fichero, carpeta)};
     }
+    // Before it counts in the address space or a page of it is mapped.
+    if (std::uint64_t(estado->tam) > MaximoFicheroJet)
+        return Fallo{MotivoFicheroDemasiadoGrande(fichero)};
+    abierto_ = estado;
     // Before a byte of it is read. Its image then counts in the address space.
     tam_ = std::size_t(estado->tam);
     if (auto confinado = ConfinarLector(tam_, CanalDelLector); !confinado)
@@ -148,8 +163,11 @@ Esperado<std::unique_ptr<LectorCatalogo>> FicheroDelLector::Abrir(const AbrirFic
     auto lector = abrir(QByteArrayView(static_cast<const char *>(datos_ == MAP_FAILED ? nullptr : datos_),
                                        qsizetype(tam_)),
                         fichero);
+    // Whatever libmdb made of a file that changed meanwhile, its reason is that.
+    if (Cambiado())
+        return Fallo{MotivoFicheroCambiado()};
     // Kept later only when the file was the same before the opening as after it.
-    if (lector && EstadoDe(descriptor_.Numero()) == estado && CambiadoAntesDeAhora(*estado))
+    if (lector && CambiadoAntesDeAhora(*estado))
         estado_ = estado;
     return lector;
 }
@@ -462,6 +480,10 @@ int ServirCatalogo(int argc, char *[], const AbrirFicheroLector &abrir, const An
                 break;
             }
             }
+            // An answer read from a file changed since it was opened may mix two files:
+            // it says so instead. The opening has said so itself.
+            if (!respuesta.isEmpty() && peticion->clase != Clase::Abrir && fichero.Cambiado())
+                respuesta = ProtocoloLector::TramaFallo(MotivoFicheroCambiado());
             if (!respuesta.isEmpty() && ventana.Enviar(respuesta, std::nullopt))
                 return 1;
             if (!respuesta.isEmpty())

@@ -52,3 +52,13 @@ QString MotivoFicheroVacio(const QString &ruta)
 {
     return QStringLiteral("«%1» está vacío").arg(ruta);
 }
+
+QString MotivoFicheroDemasiadoGrande(const QString &ruta)
+{
+    return QStringLiteral("«%1» es demasiado grande para ser un catálogo: un fichero de Access no pasa de 2 GiB").arg(ruta);
+}
+
+QString MotivoFicheroCambiado()
+{
+    return QStringLiteral("el fichero cambió mientras se leía");
+}

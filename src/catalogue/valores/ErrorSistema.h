@@ -14,3 +14,8 @@ QString MotivoFicheroInaccesible(const QString &ruta, int error, bool alConsulta
 QString MotivoNoEsFichero(const QString &ruta, bool esCarpeta);
 // Why an empty file is no catalogue.
 QString MotivoFicheroVacio(const QString &ruta);
+// Why a file larger than any Access file (2 GiB) is no catalogue.
+QString MotivoFicheroDemasiadoGrande(const QString &ruta);
+// Why what was read of a file may not be one file's: it changed, or another took its
+// place, while it was read.
+QString MotivoFicheroCambiado();

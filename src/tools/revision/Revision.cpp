@@ -2,6 +2,8 @@
 
 #include "Avisos.h"
 #include "Conexion.h"
+#include "ErrorSistema.h"
+#include "MismoFichero.h"
 #include "Recordset.h"
 #include "RutaCatalogo.h"
 
@@ -123,6 +125,7 @@ LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional,
         lectura.revision = Revision();
         return true;
     };
+    const MismoFichero mismo(fichero);
     // Every program is read in one walk of the table, beside the start-up lists: over a
     // connection of its own, so by a reader process of its own.
     struct Recorrido
@@ -143,7 +146,7 @@ LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional,
     ListasCatalogo listas = LeerListas(conexion, regional);
     if (!listas.conexionAbierta) {
         lectura.estado = LecturaCatalogo::Estado::Ilegible;
-        lectura.motivo = listas.motivoConexion;
+        lectura.motivo = mismo.Sigue() ? listas.motivoConexion : MotivoFicheroCambiado();
         return lectura;
     }
     if (cortada(conexion.DentroDelPlazo()))
@@ -197,6 +200,13 @@ LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional,
         p.cantidad = todos.filasLeidas;
         p.texto = QStringLiteral("Comprobación de las familias de todos los programas: ") + TextoFalloLista(lectura);
         r.problemas.push_back(std::move(p));
+    }
+    // The lists and the programs, each read whole by its reader, are one file's only if
+    // the file was not changed or replaced in between; what either lost may be why.
+    if (!mismo.Sigue()) {
+        lectura.estado = LecturaCatalogo::Estado::Ilegible;
+        lectura.motivo = MotivoFicheroCambiado();
+        lectura.revision = {};
     }
     return lectura;
 }

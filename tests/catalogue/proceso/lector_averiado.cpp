@@ -26,6 +26,9 @@
 //              walk of the table stands for the families' queries) and their `precio`
 //              null (every program row is left out, so no family's rows ever end); any
 //              opening succeeds, and a fresh reader does the same
+//   reescribir write the bytes of the file named by PRECIOS_PRUEBA_AVERIA_NUEVO over the
+//              catalogue named by PRECIOS_PRUEBA_AVERIA_FICHERO, in place; then go on
+//   sustituir  put a file of those bytes at the catalogue's path instead; then go on
 // Several faults go separated by commas: "abrir:hijo,programas:violacion".
 
 #include "LectorMdb.h"
@@ -39,13 +42,19 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <atomic>
 #include <cstring>
-
-#include <poll.h>
-#include <sys/socket.h>
+#include <new>
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/prctl.h>
+#include <signal.h>
+#include <stdio.h>
 #include <unistd.h>
 
 namespace {
@@ -214,6 +223,63 @@ void DejarHijo()
         _exit(98);
 }
 
+// The catalogue changed as its keeper would change it, by a process that is not
+// confined: started before the reader confines itself, it waits for the reader to reach
+// the fault's step, which waits in turn until the change is made. They meet in memory
+// they share, which needs no call a confined reader may not make.
+struct Cambio
+{
+    std::atomic<int> pedido{0};
+    std::atomic<int> hecho{0}; // 1 made, 2 failed
+};
+
+bool Cambiar(const QByteArray &clase)
+{
+    QFile nuevo(QString::fromLocal8Bit(qgetenv("PRECIOS_PRUEBA_AVERIA_NUEVO")));
+    const QByteArray destino = qgetenv("PRECIOS_PRUEBA_AVERIA_FICHERO");
+    if (!nuevo.open(QIODevice::ReadOnly) || destino.isEmpty())
+        return false;
+    const QByteArray bytes = nuevo.readAll();
+    const QByteArray ruta = clase == "sustituir" ? destino + ".nuevo" : destino;
+    const int fd = open(ruta.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool escrito = pwrite(fd, bytes.constData(), std::size_t(bytes.size()), 0) == bytes.size()
+                         && ftruncate(fd, bytes.size()) == 0;
+    close(fd);
+    return escrito && (clase != "sustituir" || rename(ruta.constData(), destino.constData()) == 0);
+}
+
+Cambio *PrepararCambio(const QByteArray &clase)
+{
+    void *memoria = mmap(nullptr, sizeof(Cambio), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (memoria == MAP_FAILED)
+        _exit(96);
+    auto *cambio = new (memoria) Cambio;
+    const pid_t hijo = fork();
+    if (hijo < 0)
+        _exit(96);
+    if (hijo == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        while (cambio->pedido.load() == 0)
+            poll(nullptr, 0, 1);
+        cambio->hecho.store(Cambiar(clase) ? 1 : 2);
+        _exit(0);
+    }
+    return cambio;
+}
+
+// At the fault's step: the change made before the reader goes on.
+void EsperarCambio(Cambio &cambio)
+{
+    cambio.pedido.store(1);
+    int hecho = 0;
+    while ((hecho = cambio.hecho.load()) == 0) {
+    }
+    if (hecho != 1)
+        _exit(97);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -225,6 +291,10 @@ int main(int argc, char *argv[])
         if (dos > 0)
             averias.emplace_back(QString::fromUtf8(averia.left(dos)), averia.mid(dos + 1));
     }
+    Cambio *cambio = nullptr;
+    for (const auto &averia : averias)
+        if (averia.second == "reescribir" || averia.second == "sustituir")
+            cambio = PrepararCambio(averia.second);
     PrepararConversionesMdb();
     return ServirCatalogo(argc, argv, AbrirImagenMdb, [&](const QString &ahora) {
         for (const auto &[paso, clase] : averias)
@@ -233,6 +303,8 @@ int main(int argc, char *argv[])
                     DejarHijo();
                 else if (clase == "repetir")
                     Repetir(ahora);
+                else if (cambio && (clase == "reescribir" || clase == "sustituir"))
+                    EsperarCambio(*cambio);
                 else
                     Averiar(clase);
             }

@@ -7,6 +7,7 @@
 #include "Recordset.h"
 #include "RutaLector.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QStandardPaths>
 #include <QTest>
@@ -66,6 +67,38 @@ private:
         if (const auto *x = std::get_if<ValorCampo::FechaHora>(&va))
             return std::memcmp(&x->dias, &std::get_if<ValorCampo::FechaHora>(&vb)->dias, sizeof x->dias) == 0;
         return a == b;
+    }
+
+    // Whether that process has the file mapped in its memory.
+    static bool Mapeado(const QByteArray &pid, const QString &fichero)
+    {
+        QFile mapas(QStringLiteral("/proc/%1/maps").arg(QString::fromLatin1(pid)));
+        if (!mapas.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray &linea : mapas.readAll().split('\n'))
+            if (linea.endsWith(' ' + QFile::encodeName(fichero)))
+                return true;
+        return false;
+    }
+
+    // Bytes written over the file from its start, and the file cut to them: as a keeper
+    // rewrites a catalogue in place.
+    static bool Reescribir(const QString &fichero, const QByteArray &bytes)
+    {
+        QFile f(fichero);
+        return f.open(QIODevice::ReadWrite) && f.write(bytes) == bytes.size() && f.resize(bytes.size());
+    }
+
+    // A copy as a keeper put it in place some time ago.
+    static QString CopiaAsentada(const QTemporaryDir &carpeta, const QString &catalogo)
+    {
+        const QString ruta = carpeta.filePath(catalogo + QStringLiteral(".mdb"));
+        QFile::remove(ruta);
+        QFile copia(ruta);
+        if (!QFile::copy(CatalogoPrueba(catalogo), ruta) || !copia.open(QIODevice::ReadWrite)
+            || !copia.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime))
+            return QString();
+        return ruta;
     }
 
     static QByteArray Carga(const QByteArray &trama) { return trama.mid(qsizetype(ProtocoloLector::Cabecera)); }
@@ -623,6 +656,104 @@ private slots:
         QVERIFY(!cuarto.isEmpty() && cuarto != tercero);
         QCOMPARE(indices(), QStringLiteral("1 2 3 4"));
         QVERIFY(conexion.Close());
+    }
+
+    // A file larger than any Access file is refused with its reason, and never mapped:
+    // the reader that refused it lives on with no page of it in its memory. The largest
+    // an Access file can be, a real catalogue padded to 2 GiB with a hole, reads, and its
+    // reader has it mapped.
+    void demasiadoGrande_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<bool>("lee");
+        QTest::newRow("2 GiB justos") << (qint64(1) << 31) << true;
+        QTest::newRow("un byte más") << (qint64(1) << 31) + 1 << false;
+        QTest::newRow("2,28 GB") << qint64(2'280'000'000) << false;
+    }
+
+    void demasiadoGrande()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(bool, lee);
+        const QString fichero = carpeta_.filePath(QStringLiteral("grande_y_hueco.mdb"));
+        QFile::remove(fichero);
+        QVERIFY(QFile::copy(catalogo_, fichero));
+        QVERIFY(QFile::resize(fichero, bytes));
+        Conexion conexion;
+        conexion.EstablecerConnectionString(CadenaJet(fichero));
+        const QString motivo = QStringLiteral("«%1» es demasiado grande para ser un catálogo: un fichero de Access no pasa "
+                                              "de 2 GiB").arg(fichero);
+        if (!lee)
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("No se puede abrir la conexión: ") + motivo));
+        QCOMPARE(conexion.Open(), lee);
+        QCOMPARE(conexion.Errors(), lee ? QStringList() : QStringList{motivo});
+        const QList<QByteArray> lectores = NumerosHijos();
+        QCOMPARE(lectores.size(), 1);
+        QCOMPARE(Mapeado(lectores[0], fichero), lee);
+        if (lee)
+            QCOMPARE(Filas(conexion, QStringLiteral("SELECT * FROM familias ORDER BY indice"), {QStringLiteral("indice")}),
+                     QStringList({"1", "2", "3", "4"}));
+        conexion.Close();
+        QVERIFY(QFile::remove(fichero));
+    }
+
+    // A catalogue rewritten in place while a connection reads it: the reader's next
+    // answer, a query's or a later batch of one, says that the file changed instead of
+    // giving what it would read now, whether the new bytes are another catalogue's or the
+    // same ones written again.
+    void reescritoAlLeer_data()
+    {
+        QTest::addColumn<QString>("catalogo");
+        QTest::addColumn<QString>("nuevo");  // whose bytes are written over it
+        QTest::addColumn<QString>("consulta");
+        QTest::addColumn<int>("familias"); // read before the change
+        QTest::addColumn<int>("antes"); // rows read of the query before the change; 0: before it opens
+        QTest::newRow("otro catálogo, entre dos consultas")
+            << "completo" << "indices_10_20_30" << "SELECT * FROM anyos ORDER BY anyo" << 4 << 0;
+        QTest::newRow("los mismos bytes, entre dos consultas")
+            << "completo" << "completo" << "SELECT * FROM puestos" << 4 << 0;
+        QTest::newRow("los mismos bytes, entre dos lotes")
+            << "grande" << "grande" << "SELECT * FROM programas WHERE familia=1" << 3 << int(ProtocoloLector::FilasPorLote);
+    }
+
+    void reescritoAlLeer()
+    {
+        QFETCH(QString, catalogo);
+        QFETCH(QString, nuevo);
+        QFETCH(QString, consulta);
+        QFETCH(int, familias);
+        QFETCH(int, antes);
+        QTemporaryDir carpeta;
+        const QString fichero = CopiaAsentada(carpeta, catalogo);
+        QVERIFY(!fichero.isEmpty());
+        const QByteArray bytes = [&] {
+            QFile f(CatalogoPrueba(nuevo));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        QVERIFY(!bytes.isEmpty());
+        const QString motivo = QStringLiteral("el fichero cambió mientras se leía");
+
+        Conexion conexion;
+        conexion.EstablecerConnectionString(CadenaJet(fichero));
+        QVERIFY(conexion.Open());
+        QCOMPARE(Filas(conexion, QStringLiteral("SELECT * FROM familias ORDER BY indice"), {QStringLiteral("nombre")})->size(),
+                 familias);
+        Recordset rs;
+        if (antes > 0) {
+            QVERIFY(rs.Open(consulta, conexion, adOpenForwardOnly, adLockReadOnly));
+            for (int fila = 1; fila < antes; ++fila)
+                QVERIFY(rs.MoveNext());
+            QCOMPARE(rs.Eof(), false);
+        }
+        QVERIFY(Reescribir(fichero, bytes));
+        if (antes > 0) {
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("No se puede leer %1 - %2").arg(consulta, motivo)));
+            QVERIFY(!rs.MoveNext());
+        } else {
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("No se puede abrir %1 - %2").arg(consulta, motivo)));
+            QVERIFY(!rs.Open(consulta, conexion, adOpenForwardOnly, adLockReadOnly));
+        }
+        QCOMPARE(conexion.Errors(), QStringList{motivo});
     }
 
     // A reader started ahead is taken by the first Open on a connection of its program,
