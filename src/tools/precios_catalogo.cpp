@@ -51,8 +51,14 @@ Formatos:
   json   todo el informe en un documento UTF-8 (familias con su número y sus
          programas, años y puestos con su coeficiente, problemas con su fila)
   csv    una línea por programa que ofrece la ventana, tras una cabecera:
-         numero_familia,familia,programa,precio
-  En json y csv los números no dependen de la configuración regional.
+         numero_familia,familia,programa,precio (programa es el nombre guardado,
+         no la entrada de la lista); los mismos bytes con cualquier configuración
+         regional, salvo en un catálogo que guarda los precios como texto o los
+         nombres como números, que se leen como en la ventana
+  En json y csv los números no dependen de la configuración regional. En csv un
+  texto que empieza por =, +, -, @, un tabulador o un retorno lleva delante un
+  apóstrofo, para que ninguna hoja de cálculo lo tome por una fórmula, y los
+  caracteres de control se escriben como \xHH, como en texto.
 
 Problemas: una fila omitida (se da su fila almacenada, desde 1, sus valores clave,
 la columna y el motivo), una tabla, columna o consulta que falla (también a

@@ -18,6 +18,7 @@
 #include <functional>
 
 #include <grp.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -552,29 +553,126 @@ private slots:
         comprobarProblemas(d.value("problemas").toArray());
     }
 
-    // One line per program the window offers, after a header; numbers as C writes them.
+    // One line per program the window offers, after a header: the family's number and
+    // name, the program's stored name and its price as C writes it; byte for byte the same
+    // under any regional settings.
+    void csv_data()
+    {
+        QTest::addColumn<QString>("catalogo");
+        QTest::addColumn<QStringList>("lineas");
+        QTest::newRow("completo") << QStringLiteral("completo")
+                                  << QStringList{"numero_familia,familia,programa,precio",
+                                                 "1,Contabilidad,Contabilidad Base,1000",
+                                                 "1,Contabilidad,Contabilidad Profesional,1500.5",
+                                                 "1,Contabilidad,Contabilidad Módulo Bancos,99.99",
+                                                 "2,Nóminas,Nóminas Estándar,850",
+                                                 "2,Nóminas,Nóminas Plus,1234.5678",
+                                                 "3,Facturación,Facturación Lite,420.75",
+                                                 "3,Facturación,Facturación TPV,0.1"};
+        // A null name is an empty field; the null-named family keeps its number.
+        QTest::newRow("nulos") << QStringLiteral("nulos")
+                               << QStringList{"numero_familia,familia,programa,precio", "1,Primera,,100",
+                                              "1,Primera,Trescientos,300", "2,,Familia número 2,222",
+                                              "3,Tercera,Familia número 3,333"};
+        // Doubles in their shortest exact text; the negative price a number, not a text.
+        QTest::newRow("tipos") << QStringLiteral("tipos")
+                               << QStringList{"numero_familia,familia,programa,precio",
+                                              "1,Familia en campo memo,Doble,1234.5",
+                                              "1,Familia en campo memo,Suma inexacta,0.30000000000000004",
+                                              "1,Familia en campo memo,Enorme,1e+20",
+                                              "1,Familia en campo memo,Redondeo,2.675",
+                                              "1,Familia en campo memo,Negativo,-5"};
+    }
+
     void csv()
     {
-        const QString fichero = Copia(QStringLiteral("completo"), QStringLiteral("csv.mdb"));
+        QFETCH(QString, catalogo);
+        QFETCH(QStringList, lineas);
+        const QString fichero = Copia(catalogo, QStringLiteral("csv.mdb"));
         QVERIFY(!fichero.isEmpty());
+        const QByteArray esperado = (lineas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+        for (const char *regional : {"es_ES.UTF-8", "C.UTF-8", "de_DE.UTF-8"}) {
+            // The C library's settings too, not only Qt's reading of LANG.
+            const locale_t existe = newlocale(LC_ALL_MASK, regional, locale_t(0));
+            QVERIFY2(existe, regional);
+            freelocale(existe);
+            const Salida s = Ejecutar({QStringLiteral("--formato=csv"), fichero}, Programa(), Como::Propio,
+                                      QString(), {QStringLiteral("LANG=") + QLatin1StringView(regional)});
+            QVERIFY(s.terminado);
+            QCOMPARE(s.estado, catalogo == QLatin1StringView("nulos") ? 1 : 0);
+            QCOMPARE(s.bruta, esperado);
+        }
+    }
+
+    // The same file's text report does follow the settings: the CSV's sameness is not
+    // that of a locale ignored.
+    void textoSegunRegional()
+    {
+        const QString fichero = Copia(QStringLiteral("completo"), QStringLiteral("regional.mdb"));
+        QVERIFY(!fichero.isEmpty());
+        const QString linea = QStringLiteral("  2. %1 - Contabilidad Profesional  [precio %1]");
+        const Salida es = Ejecutar({fichero});
+        QCOMPARE(Seccion(es.lineas, "Programas de la familia 1, «Contabilidad» (3):", 2).value(1),
+                 linea.arg(QStringLiteral("1500,5")));
+        const Salida c = Ejecutar({fichero}, Programa(), Como::Propio, QString(), {QStringLiteral("LANG=C.UTF-8")});
+        QCOMPARE(Seccion(c.lineas, "Programas de la familia 1, «Contabilidad» (3):", 2).value(1),
+                 linea.arg(QStringLiteral("1500.5")));
+    }
+
+    // A text field that a spreadsheet would take for a formula starts with an apostrophe;
+    // control characters are shown as in the text report, never sent. Names patched into
+    // a copy of completo.mdb in place, each as long as the one it replaces.
+    void csvSeguro_data()
+    {
+        QTest::addColumn<QString>("antes");
+        QTest::addColumn<QString>("despues");
+        QTest::addColumn<QString>("linea"); // the CSV line of the first program
+
+        const QString familia = QStringLiteral("Contabilidad");
+        const QString primera = QStringLiteral("1,%1,Contabilidad Base,1000");
+        QTest::newRow("=") << familia << "=SUMA(A1:A9)" << primera.arg("'=SUMA(A1:A9)");
+        QTest::newRow("+") << familia << "+34 91 55 55" << primera.arg("'+34 91 55 55");
+        QTest::newRow("-") << familia << "-1+1 no vale" << primera.arg("'-1+1 no vale");
+        QTest::newRow("@") << familia << "@SUMA(A1;A2)" << primera.arg("'@SUMA(A1;A2)");
+        QTest::newRow("tabulador") << familia << "\tTabulado123" << primera.arg("'\\x09Tabulado123");
+        QTest::newRow("retorno") << familia << "\rRetorno1234" << primera.arg("'\\x0dRetorno1234");
+        QTest::newRow("fórmula con coma y comillas")
+            << familia << "=1,\"dos\"    " << primera.arg("\"'=1,\"\"dos\"\"    \"");
+        QTest::newRow("escape y salto de línea")
+            << familia << "\x1b[2J\r\nFalsas" << primera.arg("\\x1b[2J\\x0d\\x0aFalsas");
+        QTest::newRow("barra invertida") << familia << "\\x41 no es A" << primera.arg("\\\\x41 no es A");
+        QTest::newRow("blanco delante") << familia << " =no formula" << primera.arg(" =no formula");
+        QTest::newRow("igual dentro") << familia << "Conta=bilida" << primera.arg("Conta=bilida");
+        QTest::newRow("programa")
+            << QStringLiteral("Contabilidad Base") << "=HIPERVINCULO(12)"
+            << QStringLiteral("1,Contabilidad,'=HIPERVINCULO(12),1000");
+    }
+
+    void csvSeguro()
+    {
+        QFETCH(QString, antes);
+        QFETCH(QString, despues);
+        QFETCH(QString, linea);
+        QByteArray bytes = Leer(CatalogoPrueba(QStringLiteral("completo")));
+        // The family's name is also the start of its programs' names: its length byte
+        // after it tells it apart.
+        const QByteArray tras = antes == QLatin1StringView("Contabilidad") ? QByteArray("\x14\x00", 2) : QByteArray();
+        QVERIFY(Parchear(bytes, Comprimido(antes) + tras, Comprimido(despues) + tras));
+        const QString fichero = carpeta.filePath(QStringLiteral("seguro.mdb"));
+        QVERIFY(Escribir(fichero, bytes));
         const Salida s = Ejecutar({QStringLiteral("--formato=csv"), fichero});
         QVERIFY(s.terminado);
         QCOMPARE(s.estado, 0);
-        QCOMPARE(QString::fromUtf8(s.bruta).split(QStringLiteral("\r\n")),
-                 (QStringList{"numero_familia,familia,programa,precio",
-                              "1,Contabilidad,1000 - Contabilidad Base,1000",
-                              "1,Contabilidad,\"1500,5 - Contabilidad Profesional\",1500.5",
-                              "1,Contabilidad,\"99,99 - Contabilidad Módulo Bancos\",99.99",
-                              "2,Nóminas,850 - Nóminas Estándar,850",
-                              "2,Nóminas,\"1234,5678 - Nóminas Plus\",1234.5678",
-                              "3,Facturación,\"420,75 - Facturación Lite\",420.75",
-                              "3,Facturación,\"0,1 - Facturación TPV\",0.1",
-                              ""}));
+        const QStringList lineas = QString::fromUtf8(s.bruta).split(QStringLiteral("\r\n"));
+        QCOMPARE(lineas.value(1), linea);
+        for (const char c : s.bruta)
+            QVERIFY2(static_cast<unsigned char>(c) >= 0x20 || c == '\r' || c == '\n', qPrintable(lineas.value(1)));
+        QCOMPARE(lineas.size(), 9);
     }
 
     // A family name holding an escape sequence and a line break (patched into a copy of
-    // completo.mdb in place): the text report shows them, never sends them; JSON and CSV
-    // carry them as their formats do.
+    // completo.mdb in place): the text report and the CSV show them, never send them; JSON
+    // carries them escaped, as its format does.
     void caracteresDeControl()
     {
         QByteArray bytes = Leer(CatalogoPrueba(QStringLiteral("completo")));
@@ -597,7 +695,8 @@ private slots:
         QCOMPARE(d.value("familias").toArray().first()["nombre"].toString(), forjado);
 
         const Salida csv = Ejecutar({QStringLiteral("--formato=csv"), fichero});
-        QVERIFY(csv.bruta.contains("\r\n1,\"" + forjado.toUtf8() + "\",1000 - Contabilidad Base,1000\r\n"));
+        QVERIFY(!csv.bruta.contains('\x1b'));
+        QVERIFY(csv.bruta.contains("\r\n1,\\x1b[2J\\x0d\\x0aFalsas,Contabilidad Base,1000\r\n"));
     }
 
     // A query that fails part way: a copy of grande.mdb with one program row after the
