@@ -73,7 +73,8 @@ Estado de salida:
   1  el catálogo se lee, con problemas (con --comparar: algo cambia)
   2  uso incorrecto
   3  no hay ningún fichero en la ruta
-  4  el fichero no se puede leer como catálogo
+  4  el fichero no se puede leer como catálogo: no se abre como fichero de
+     Access, o no se lee ninguna de sus cuatro tablas
   5  no se puede escribir el informe
 )";
 

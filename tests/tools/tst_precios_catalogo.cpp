@@ -98,6 +98,23 @@ void OtraVersion(const QString &ruta, const QByteArray &completo)
     QVERIFY(Escribir(ruta, otra));
 }
 
+// completo.mdb with these tables renamed (their last letter a Z): an Access file that
+// lacks them. A table's name is kept in UTF-16 in its MSysObjects row, which in this file
+// comes before any column's name.
+Fichero Renombradas(const QStringList &tablas)
+{
+    return [tablas](const QString &ruta, const QByteArray &completo) {
+        QByteArray bytes = completo;
+        for (const QString &tabla : tablas) {
+            const QByteArray nombre(reinterpret_cast<const char *>(tabla.utf16()), tabla.size() * 2);
+            const qsizetype donde = bytes.indexOf(nombre);
+            QVERIFY2(donde > 0, qPrintable(tabla));
+            bytes[donde + nombre.size() - 2] = 'Z';
+        }
+        QVERIFY(Escribir(ruta, bytes));
+    };
+}
+
 void Carpeta(const QString &ruta, const QByteArray &) { QVERIFY(QDir().mkpath(ruta)); }
 
 void Nada(const QString &, const QByteArray &) {}
@@ -407,17 +424,29 @@ private slots:
                                  << "precios-catalogo: No se puede leer el catálogo: «%1» está dañado: no se puede "
                                     "leer su lista de tablas (MSysObjects, página 2) (libmdb: «offset 8192 is beyond "
                                     "EOF; mdb_read_table: Unable to read page 2»)\n";
-        // It opens, and each of its tables fails: the file reads, with problems.
+        // It opens, and each of its four tables fails: nothing of it reads as a catalogue.
         const QString definicion = QStringLiteral("no se puede leer la definición de la tabla «%1» (página %2) "
                                                   "(libmdb: «offset %3 is beyond EOF; mdb_read_table: Unable to "
                                                   "read page %2»)");
         QTest::newRow("cortado por la mitad")
-            << Fichero(Mitad) << 1
-            << QStringList{"Tabla familias: no se puede leer: " + definicion.arg("familias").arg(24).arg(98304),
-                           "Tabla anyos: no se puede leer: " + definicion.arg("anyos").arg(28).arg(114688),
-                           "Tabla puestos: no se puede leer: " + definicion.arg("puestos").arg(32).arg(131072),
+            << Fichero(Mitad) << 4 << nada
+            << "precios-catalogo: No se puede leer el catálogo: «%1» no es un catálogo: no se puede leer ninguna de "
+               "sus cuatro tablas (familias: " + definicion.arg("familias").arg(24).arg(98304) + "; anyos: "
+               + definicion.arg("anyos").arg(28).arg(114688) + "; puestos: " + definicion.arg("puestos").arg(32).arg(131072)
+               + "; programas: " + definicion.arg("programas").arg(36).arg(147456) + ")\n";
+        const QString noExiste = QStringLiteral("no existe la tabla «%1»");
+        QTest::newRow("ninguna tabla del catálogo")
+            << Renombradas({"familias", "anyos", "puestos", "programas"}) << 4 << nada
+            << "precios-catalogo: No se puede leer el catálogo: «%1» no es un catálogo: no se puede leer ninguna de "
+               "sus cuatro tablas (familias: " + noExiste.arg("familias") + "; anyos: " + noExiste.arg("anyos")
+               + "; puestos: " + noExiste.arg("puestos") + "; programas: " + noExiste.arg("programas") + ")\n";
+        // One of the four reads: the file is a catalogue, with problems.
+        QTest::newRow("solo puestos")
+            << Renombradas({"familias", "anyos", "programas"}) << 1
+            << QStringList{"Tabla familias: no se puede leer: " + noExiste.arg("familias"),
+                           "Tabla anyos: no se puede leer: " + noExiste.arg("anyos"),
                            "Comprobación de las familias de todos los programas: Tabla programas: no se puede leer: "
-                               + definicion.arg("programas").arg(36).arg(147456)}
+                               + noExiste.arg("programas")}
             << QString();
         QTest::newRow("otra versión") << Fichero(OtraVersion) << 4 << nada
                                       << "precios-catalogo: No se puede leer el catálogo: «%1» es de una versión de "

@@ -95,6 +95,17 @@ void Inalcanzables(const ProgramasLeidos &leidos, int familias, const QLocale &r
     r.inalcanzables = !filas.empty() || sinDetalle > 0;
 }
 
+// Why a file none of whose four tables reads is no catalogue: each table's own reason.
+QString NingunaTabla(const Revision &r, const ProgramasLeidos &programas)
+{
+    QStringList motivos;
+    for (const ListaLeida *lista : {&r.familias, &r.anyos, &r.puestos})
+        motivos << lista->tabla + QStringLiteral(": ") + lista->fallo;
+    motivos << QStringLiteral("programas: ") + programas.fallo;
+    return QStringLiteral("«%1» no es un catálogo: no se puede leer ninguna de sus cuatro tablas (%2)")
+        .arg(r.fichero, motivos.join(QStringLiteral("; ")));
+}
+
 } // namespace
 
 QString ExplicacionFamilia()
@@ -132,9 +143,19 @@ LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional,
     r.familias = std::move(listas.familias);
     r.anyos = std::move(listas.anyos);
     r.puestos = std::move(listas.puestos);
-    if (listasLeidas)
+    // With no list read the programs say first whether the file reads as a catalogue at
+    // all, before any of its report is written.
+    const bool algunaLista = r.familias.abierta || r.anyos.abierta || r.puestos.abierta;
+    if (listasLeidas && algunaLista)
         listasLeidas(r);
     const ProgramasLeidos todos = programas.get();
+    if (!algunaLista && !todos.abierta) {
+        lectura.estado = LecturaCatalogo::Estado::Ilegible;
+        lectura.motivo = NingunaTabla(r, todos);
+        return lectura;
+    }
+    if (listasLeidas && !algunaLista)
+        listasLeidas(r);
     const int familias = int(r.familias.textos.size());
     for (int familia = 1; familia <= familias; ++familia) {
         if (!todos.completa) {
