@@ -777,6 +777,167 @@ private slots:
         QCOMPARE(s.errores, QString());
     }
 
+    // What the window shows although its keeper would want to know it: in a section of
+    // its own, in JSON's own array, counted in the status only under --estricto. A copy
+    // of completo.mdb patched in place: a family named as another but for a blank at
+    // its end, a zero and a negative coefficient, a seat count that reads as another, a
+    // price of zero, a program whose name is only blanks.
+    void avisos_data()
+    {
+        QTest::addColumn<Fichero>("fichero");
+        QTest::addColumn<QStringList>("avisos");    // the text report's lines
+        QTest::addColumn<QStringList>("datos");     // JSON's: clase|tabla|familia|fila|columna|motivo
+        QTest::addColumn<int>("estado");            // without --estricto, and with it: 1
+
+        const Fichero parcheado = [](const QString &ruta, const QByteArray &completo) {
+            QByteArray bytes = completo;
+            QVERIFY(Parchear(bytes, Comprimido(QStringLiteral("Sin programas")),
+                             Comprimido(QStringLiteral("Contabilidad "))));
+            QVERIFY(Parchear(bytes, Bytes(0.5), Bytes(0.0)));
+            QVERIFY(Parchear(bytes, Bytes(2.5), Bytes(-2.5)));
+            QVERIFY(Parchear(bytes, Comprimido(QStringLiteral("6 a 10")), Comprimido(QStringLiteral("2 a 5 "))));
+            QVERIFY(Parchear(bytes, Bytes<qint64>(850 * 10000), Bytes<qint64>(0)));
+            QVERIFY(Parchear(bytes, Comprimido(QStringLiteral("Facturación TPV")), Comprimido(QString(15, u' '))));
+            QVERIFY(Escribir(ruta, bytes));
+        };
+        QTest::newRow("cada clase")
+            << parcheado
+            << QStringList{"Entrada repetida: tabla familias, fila 3 (familia 4 «Contabilidad »), columna nombre: se "
+                           "lee igual que la entrada 1 (fila 2)",
+                           "Coeficiente no positivo: tabla anyos, fila 4 («2023»), columna coeficiente: cero",
+                           "Coeficiente no positivo: tabla puestos, fila 2 («2 a 5»), columna coeficiente: negativo",
+                           "Entrada repetida: tabla puestos, fila 3 («2 a 5 »), columna puestos: se lee igual que la "
+                           "entrada 2 (fila 2)",
+                           "Familia 2: Precio no positivo: tabla programas, fila 2 («0 - Nóminas Estándar»), columna "
+                           "precio: cero",
+                           "Familia 3: Nombre en blanco: tabla programas, fila 7 («0,1 - " + QString(15, u' ')
+                               + "»), columna programa: la entrada muestra solo el precio"}
+            << QStringList{"entrada_repetida|familias|4|3|nombre|se lee igual que la entrada 1 (fila 2)",
+                           "coeficiente_no_positivo|anyos|0|4|coeficiente|cero",
+                           "coeficiente_no_positivo|puestos|0|2|coeficiente|negativo",
+                           "entrada_repetida|puestos|0|3|puestos|se lee igual que la entrada 2 (fila 2)",
+                           "precio_no_positivo|programas|2|2|precio|cero",
+                           "nombre_en_blanco|programas|3|7|programa|la entrada muestra solo el precio"}
+            << 0;
+        QTest::newRow("nulos")
+            << Copiado("nulos")
+            << QStringList{"Nombre en blanco: tabla familias, fila 2 (familia 2 «»), columna nombre: la lista muestra "
+                           "una entrada en blanco",
+                           "Familia 1: Nombre en blanco: tabla programas, fila 1 («100 - »), columna programa: la "
+                           "entrada muestra solo el precio"}
+            << QStringList{"nombre_en_blanco|familias|2|2|nombre|la lista muestra una entrada en blanco",
+                           "nombre_en_blanco|programas|1|1|programa|la entrada muestra solo el precio"}
+            << 1;
+        QTest::newRow("precio negativo")
+            << Copiado("tipos")
+            << QStringList{"Familia 1: Precio no positivo: tabla programas, fila 5 («-5 - Negativo»), columna precio: "
+                           "negativo"}
+            << QStringList{"precio_no_positivo|programas|1|5|precio|negativo"} << 0;
+        // Once for the table, with the first year the text order puts out of place.
+        QTest::newRow("años de texto")
+            << Copiado("coef_texto")
+            << QStringList{"Años guardados como texto: tabla anyos, columna anyo: la lista los ordena como texto («999» "
+                           "va tras «2026»)"}
+            << QStringList{"anyos_de_texto|anyos|0|0|anyo|la lista los ordena como texto («999» va tras «2026»)"}
+            << 1;
+        QTest::newRow("ninguno") << Copiado("completo") << QStringList() << QStringList() << 0;
+    }
+
+    void avisos()
+    {
+        QFETCH(Fichero, fichero);
+        QFETCH(QStringList, avisos);
+        QFETCH(QStringList, datos);
+        QFETCH(int, estado);
+        const QString ruta = carpeta.filePath(QStringLiteral("avisos.mdb"));
+        QFile::remove(ruta);
+        fichero(ruta, Leer(CatalogoPrueba(QStringLiteral("completo"))));
+        if (QTest::currentTestFailed())
+            return;
+
+        const Salida texto = Ejecutar({ruta});
+        QVERIFY(texto.terminado);
+        QCOMPARE(texto.estado, estado);
+        const QString titulo = QStringLiteral("Avisos (%1):").arg(avisos.size());
+        QStringList lineas = Seccion(texto.lineas, titulo, int(avisos.size()) + 1);
+        QCOMPARE(lineas.takeLast(), QString()); // and nothing more in the section
+        for (QString &linea : lineas)
+            linea.remove(0, 2);
+        QCOMPARE(lineas, avisos);
+        // Apart from the problems, which come after them.
+        QVERIFY(texto.lineas.indexOf(titulo) < texto.lineas.indexOf(QRegularExpression(QStringLiteral("Problemas \\(.*"))));
+
+        const Salida json = Ejecutar({QStringLiteral("--formato=json"), ruta});
+        QCOMPARE(json.estado, estado);
+        const QJsonObject d = QJsonDocument::fromJson(json.bruta).object();
+        QStringList leidos;
+        for (const QJsonValue &a : d.value("avisos").toArray())
+            leidos << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                          .arg(a["clase"].toString(), a["tabla"].toString())
+                          .arg(a["familia"].toInt())
+                          .arg(a["fila"].toInt())
+                          .arg(a["columna"].toString(), a["motivo"].toString());
+        QCOMPARE(leidos, datos);
+        QCOMPARE(d.value("problemas").toArray().size(), Problemas(texto.lineas).size());
+
+        for (const QString &formato : {QStringLiteral("texto"), QStringLiteral("json"), QStringLiteral("csv"),
+                                       QStringLiteral("hallazgos")}) {
+            const Salida estricta = Ejecutar({QStringLiteral("--estricto"), QStringLiteral("--formato=") + formato, ruta});
+            QVERIFY(estricta.terminado);
+            QCOMPARE(estricta.estado, avisos.isEmpty() ? estado : 1);
+        }
+    }
+
+    // Every finding a line of data: problems, then warnings, each with its kind code;
+    // its texts safe for a spreadsheet as the CSV's are.
+    void hallazgos()
+    {
+        const QString ruta = Copia(QStringLiteral("nulos"), QStringLiteral("hallazgos.mdb"));
+        const Salida s = Ejecutar({QStringLiteral("--formato=hallazgos"), ruta});
+        QVERIFY(s.terminado);
+        QCOMPARE(s.estado, 1);
+        QCOMPARE(s.errores, QString());
+        const QString omitida = QStringLiteral("problema,fila_omitida,%1,\"Fila omitida: tabla %2\"");
+        QCOMPARE(QString::fromUtf8(s.bruta).split(QStringLiteral("\r\n")),
+                 (QStringList{"nivel,clase,tabla,familia,fila,claves,entrada,columna,motivo,cantidad,texto",
+                              omitida.arg("anyos,,3,anyo nulo,,anyo,valor nulo,",
+                                          "anyos, fila 3 (anyo nulo), columna anyo: valor nulo"),
+                              omitida.arg("anyos,,2,anyo 2023,,coeficiente,valor nulo,",
+                                          "anyos, fila 2 (anyo 2023), columna coeficiente: valor nulo"),
+                              omitida.arg("puestos,,2,puestos nulo,,puestos,valor nulo,",
+                                          "puestos, fila 2 (puestos nulo), columna puestos: valor nulo"),
+                              omitida.arg("puestos,,3,puestos «3»,,coeficiente,valor nulo,",
+                                          "puestos, fila 3 (puestos «3»), columna coeficiente: valor nulo"),
+                              "problema,fila_omitida,programas,1,2,programa «Sin precio»,,precio,valor nulo,,\"Familia "
+                              "1: Fila omitida: tabla programas, fila 2 (programa «Sin precio»), columna precio: valor "
+                              "nulo\"",
+                              "aviso,nombre_en_blanco,familias,2,2,,,nombre,la lista muestra una entrada en blanco,,"
+                              "\"Nombre en blanco: tabla familias, fila 2 (familia 2 «»), columna nombre: la lista "
+                              "muestra una entrada en blanco\"",
+                              "aviso,nombre_en_blanco,programas,1,1,,100 - ,programa,la entrada muestra solo el "
+                              "precio,,\"Familia 1: Nombre en blanco: tabla programas, fila 1 («100 - »), columna "
+                              "programa: la entrada muestra solo el precio\"",
+                              ""}));
+
+        // Counted findings carry their count; a program out of reach its family value.
+        const Salida indices = Ejecutar({QStringLiteral("--formato=hallazgos"), Copia(QStringLiteral("indices_10_20_30"),
+                                                                                      QStringLiteral("indices.mdb"))});
+        QCOMPARE(indices.estado, 1);
+        QCOMPARE(QString::fromUtf8(indices.bruta).split(QStringLiteral("\r\n")).value(1),
+                 QStringLiteral("problema,programa_inalcanzable,programas,,4,programa «Diez»,,familia,ninguna familia "
+                                "tiene el número 10 (1..3),,\"Programa inalcanzable: tabla programas, fila 4 (programa "
+                                "«Diez»), familia 10: ninguna familia tiene ese número (1..3)\""));
+
+        // A name that begins as a formula, in the entry and the text of its warning.
+        QByteArray bytes = Leer(CatalogoPrueba(QStringLiteral("nulos")));
+        QVERIFY(Parchear(bytes, Comprimido(QStringLiteral("Trescientos")), Comprimido(QStringLiteral("=1+1       "))));
+        const QString formula = carpeta.filePath(QStringLiteral("formula.mdb"));
+        QVERIFY(Escribir(formula, bytes));
+        const Salida f = Ejecutar({QStringLiteral("--formato=hallazgos"), formula});
+        QVERIFY(f.bruta.contains("\r\naviso,nombre_en_blanco,programas,1,1,"));
+        QVERIFY(!f.bruta.contains(",=") && !f.bruta.contains("\"="));
+    }
+
     // A report that cannot be written has a status of its own.
     void salidaLlena()
     {
@@ -815,11 +976,17 @@ private slots:
         QTest::newRow("opción desconocida") << QStringList{"--rapido"} << 2 << QString()
                                             << "precios-catalogo: no hay tal opción: «rapido»";
         QTest::newRow("formato desconocido") << QStringList{"--formato=xml"} << 2 << QString()
-                                             << "precios-catalogo: no hay tal formato: «xml» (texto, json o csv)";
+                                             << "precios-catalogo: no hay tal formato: «xml» (texto, json, csv o "
+                                                "hallazgos)";
         QTest::newRow("formato sin valor") << QStringList{"--formato"} << 2 << QString()
                                            << "precios-catalogo: a --formato y --comparar les falta su valor";
         QTest::newRow("comparar en csv") << QStringList{"--formato=csv", "--comparar", "a.mdb"} << 2 << QString()
                                          << "precios-catalogo: --comparar escribe texto o json, no csv";
+        QTest::newRow("comparar en hallazgos")
+            << QStringList{"--formato=hallazgos", "--comparar", "a.mdb"} << 2 << QString()
+            << "precios-catalogo: --comparar escribe texto o json, no hallazgos";
+        QTest::newRow("comparar estricto") << QStringList{"--estricto", "--comparar", "a.mdb"} << 2 << QString()
+                                           << "precios-catalogo: --estricto revisa un catálogo, no una comparación";
     }
 
     void ordenes()
@@ -843,7 +1010,11 @@ private slots:
                                   "  2  uso incorrecto", "  3  no hay ningún fichero en la ruta",
                                   "  4  el fichero no se puede leer como catálogo",
                                   "  5  no se puede escribir el informe", "  texto  ", "  json   ", "  csv    ",
-                                  "      --comparar ANTERIOR"})
+                                  "  hallazgos", "      --comparar ANTERIOR", "      --estricto ",
+                                  "  tabla_ilegible  lectura_interrumpida  fila_omitida  omitidas_sin_detalle",
+                                  "  lista_llena  programa_inalcanzable  inalcanzables_sin_detalle",
+                                  "  nombre_en_blanco ", "  precio_no_positivo ", "  coeficiente_no_positivo ",
+                                  "  entrada_repetida ", "  anyos_de_texto ", "  avisos_sin_detalle "})
             QVERIFY2(s.lineas.filter(QString::fromUtf8(linea)).size() == 1, linea);
         QCOMPARE(s.errores, QString());
     }

@@ -26,6 +26,7 @@ struct Fila
     double valor = 0;
     const QString *columnaFallida = nullptr; // none while the row is formed
     const QString *motivo = nullptr;
+    bool deTexto = false; // its entry is a stored text
 };
 
 const QString SinColumna = QStringLiteral("no hay tal columna");
@@ -35,7 +36,7 @@ const QString NoEsNumero = QStringLiteral("no es un número");
 // `columna` is the name a list keeps for the query.
 Fila Fallo(const QString &columna, const QString &motivo)
 {
-    return {QString(), 0, &columna, &motivo};
+    return {QString(), 0, &columna, &motivo, false};
 }
 
 // A column a list reads on every row: its name, and its place in the query once open,
@@ -150,6 +151,8 @@ bool TomarFila(ListaLeida &lista, const FilaLeida &leida, const std::vector<Colu
         lista.textos.append(std::move(fila.texto));
         if (conValores)
             lista.valores.push_back(fila.valor);
+        lista.filas.push_back(leida.posicion);
+        lista.entradasDeTexto = lista.entradasDeTexto || fila.deTexto;
     } else if (lista.omitidas.size() < MaximoOmisionesDetalladas) {
         Omision omision{lista.tabla, leida.posicion, Claves(leida, claves), *fila.columnaFallida, *fila.motivo};
         if (avisar)
@@ -185,6 +188,7 @@ ListaLeida LeerLista(Recordset &rs, Conexion &conexion, const QString &consulta,
     const Recordset::FilasEnMano primeras = rs.EnMano();
     const auto previstas = qsizetype(std::min<std::size_t>(primeras.filas + primeras.siguen, MaximoEntradas));
     lista.textos.reserve(previstas);
+    lista.filas.reserve(std::size_t(previstas));
     if (conValores)
         lista.valores.reserve(std::size_t(previstas));
     bool llena = false;
@@ -246,6 +250,7 @@ public:
             return SinNumero(numero_.nombre, *numero);
         fila.valor = *valor;
         fila.texto = Entrada(pieza, *texto, textos_);
+        fila.deTexto = std::holds_alternative<QString>(texto->Contenido());
         return fila;
     }
 

@@ -51,6 +51,8 @@ struct ListaLeida
     QStringList textos;
     qsizetype caracteres = 0;    // of every entry in textos
     std::vector<double> valores; // empty for the families, parallel to textos otherwise
+    std::vector<std::uint32_t> filas; // each entry's stored place, parallel to textos
+    bool entradasDeTexto = false; // some entry came from a Text or Memo value
     std::vector<Omision> omitidas;     // the first MaximoOmisionesDetalladas rows left out
     std::size_t omitidasSinDetalle = 0; // and how many more, only counted
     bool llena = false; // the query has more rows than a list holds (MaximoEntradas, or

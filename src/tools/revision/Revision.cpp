@@ -1,6 +1,7 @@
 #include "Revision.h"
 
 #include "Avisos.h"
+#include "AvisosDeRevision.h"
 #include "Conexion.h"
 #include "Recordset.h"
 #include "RutaCatalogo.h"
@@ -191,5 +192,6 @@ LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional,
         p.texto = QStringLiteral("Comprobación de las familias de todos los programas: ") + TextoFalloLista(lectura);
         r.problemas.push_back(std::move(p));
     }
+    BuscarAvisos(r);
     return lectura;
 }
