@@ -12,8 +12,9 @@ namespace {
 class AvisosDeLista
 {
 public:
-    AvisosDeLista(const ListaLeida &lista, int familia, std::vector<Aviso> &avisos)
-        : lista_(lista), familia_(familia), avisos_(avisos)
+    // `deFamilias` for the families' own list, whose entries are named by their number.
+    AvisosDeLista(const ListaLeida &lista, int familia, bool deFamilias, std::vector<Aviso> &avisos)
+        : lista_(lista), familia_(familia), deFamilias_(deFamilias), avisos_(avisos)
     {
     }
     AvisosDeLista(const AvisosDeLista &) = delete;
@@ -28,13 +29,12 @@ public:
             return;
         }
         ++detallados_;
-        const bool deFamilias = familia_ == 0 && lista_.tabla == QLatin1StringView("familias");
-        Aviso a{clase, lista_.tabla, deFamilias ? int(k + 1) : familia_};
+        Aviso a{clase, lista_.tabla, deFamilias_ ? int(k + 1) : familia_};
         a.fila = std::size_t(k) < lista_.filas.size() ? lista_.filas[std::size_t(k)] : 0;
         a.entrada = lista_.textos[k];
         a.columna = columna;
         a.motivo = motivo;
-        const QString cual = deFamilias ? QStringLiteral("familia %1 «%2»").arg(k + 1).arg(a.entrada)
+        const QString cual = deFamilias_ ? QStringLiteral("familia %1 «%2»").arg(k + 1).arg(a.entrada)
                                         : QStringLiteral("«%1»").arg(a.entrada);
         a.texto = Prefijo() + QStringLiteral("%1: tabla %2, fila %3 (%4), columna %5: %6")
                                   .arg(titulo, lista_.tabla, QString::number(a.fila), cual, columna, motivo);
@@ -67,6 +67,7 @@ private:
 
     const ListaLeida &lista_;
     int familia_;
+    bool deFamilias_;
     std::vector<Aviso> &avisos_;
     std::size_t detallados_ = 0;
     std::size_t sinDetalle_ = 0;
@@ -100,11 +101,12 @@ struct Forma
     QString (*nombre)(const QString &entrada) = nullptr; // the name in it, whose blankness counts
     QString tituloValor;  // the warning of a number not above zero
     bool anyos = false;   // sorted by its column, as a text when it holds texts
+    bool familias = false;
 };
 
 void AvisosDe(const ListaLeida &lista, int familia, const Forma &forma, std::vector<Aviso> &avisos)
 {
-    AvisosDeLista de(lista, familia, avisos);
+    AvisosDeLista de(lista, familia, forma.familias, avisos);
     if (forma.anyos && lista.entradasDeTexto) {
         // ORDER BY sorts a text column as text: 999 after 2026.
         QString motivo = QStringLiteral("la lista los ordena como texto");
@@ -152,7 +154,7 @@ void BuscarAvisos(Revision &r)
 {
     const QString coeficiente = QStringLiteral("coeficiente");
     const QString tituloCoeficiente = QStringLiteral("Coeficiente no positivo");
-    AvisosDe(r.familias, 0, {QStringLiteral("nombre"), QString(), Entera, QString()}, r.avisos);
+    AvisosDe(r.familias, 0, {QStringLiteral("nombre"), QString(), Entera, QString(), false, true}, r.avisos);
     AvisosDe(r.anyos, 0, {QStringLiteral("anyo"), coeficiente, nullptr, tituloCoeficiente, true}, r.avisos);
     AvisosDe(r.puestos, 0, {QStringLiteral("puestos"), coeficiente, nullptr, tituloCoeficiente}, r.avisos);
     const Forma programas{QStringLiteral("programa"), QStringLiteral("precio"), TextoPrograma,
