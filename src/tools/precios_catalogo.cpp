@@ -6,6 +6,7 @@
 #include "Estados.h"
 #include "InformeComparacion.h"
 #include "InformeCsv.h"
+#include "InformeHallazgos.h"
 #include "InformeJson.h"
 #include "InformeTexto.h"
 #include "Revision.h"
@@ -28,6 +29,7 @@
 namespace {
 
 const char *const Ayuda = R"(Uso: precios-catalogo [--formato=FORMATO] [FICHERO]
+     precios-catalogo --estricto [--formato=FORMATO] [FICHERO]
      precios-catalogo --comparar ANTERIOR [--formato=FORMATO] [FICHERO]
 
 Dice si la ventana mostrará cada fila almacenada de un catálogo y, si no, qué
@@ -37,7 +39,8 @@ que está junto al programa.
 Opciones:
   -h, --help            muestra esta ayuda y termina
       --version         muestra la versión y termina
-      --formato=FORMATO texto (por omisión), json o csv
+      --formato=FORMATO texto (por omisión), json, csv o hallazgos
+      --estricto        termina con 1 también cuando hay avisos
       --comparar ANTERIOR
                         compara ANTERIOR con FICHERO como lo ve quien hace
                         presupuestos: familias, años, puestos y programas
@@ -47,30 +50,58 @@ Opciones:
   --                    lo que sigue son ficheros, no opciones
 
 Formatos:
-  texto  para una persona: las listas, los problemas y una línea final; números
-         con la configuración regional, caracteres de control como \xHH (los que
-         cambian la dirección del texto, como \uHHHH)
+  texto  para una persona: las listas, los avisos, los problemas y una línea
+         final; números con la configuración regional, caracteres de control
+         como \xHH (los que cambian la dirección del texto, como \uHHHH)
   json   todo el informe en un documento UTF-8 (familias con su número y sus
-         programas, años y puestos con su coeficiente, problemas con su fila)
+         programas, años y puestos con su coeficiente, problemas con su fila,
+         avisos aparte)
   csv    una línea por programa que ofrece la ventana, tras una cabecera:
-         numero_familia,familia,programa,precio
-  En json y csv los números no dependen de la configuración regional.
+         numero_familia,familia,programa,precio (programa es el nombre guardado,
+         no la entrada de la lista); los mismos bytes con cualquier configuración
+         regional, salvo en un catálogo que guarda los precios como texto o los
+         nombres como números, que se leen como en la ventana
+  hallazgos
+         una línea por problema y una por aviso, tras una cabecera:
+         nivel,clase,tabla,familia,fila,claves,entrada,columna,motivo,cantidad,
+         texto; nivel es problema o aviso, clase uno de los códigos de abajo,
+         claves los valores clave de la fila (anyo 2023, programa «Base»),
+         entrada la de la lista (en un aviso), cantidad las filas contadas,
+         texto la línea del informe de texto; separado por comas como csv
+  En json y csv los números no dependen de la configuración regional. En csv
+  y en hallazgos un texto que empieza por =, +, -, @, un tabulador o un retorno
+  lleva delante un apóstrofo, para que ninguna hoja de cálculo lo tome por una
+  fórmula, y los caracteres de control se escriben como \xHH, como en texto.
 
 Problemas: una fila omitida (se da su fila almacenada, desde 1, sus valores clave,
 la columna y el motivo), una tabla, columna o consulta que falla (también a
 medias: cuántas filas llegaron), una lista llena (más de 32767 filas) y los
 programas cuya familia no es el lugar de ninguna familia (familia cuenta el lugar
-de la familia en la lista ordenada por indice, desde 1, no su indice).
+de la familia en la lista ordenada por indice, desde 1, no su indice). Sus
+códigos (clase, en json y hallazgos):
+  tabla_ilegible  lectura_interrumpida  fila_omitida  omitidas_sin_detalle
+  lista_llena  programa_inalcanzable  inalcanzables_sin_detalle
+
+Avisos, aparte de los problemas: lo que la ventana muestra pero quien mantiene el
+catálogo querrá saber. Sus códigos:
+  nombre_en_blanco         una familia o un programa sin nombre, o solo blancos
+  precio_no_positivo       un precio negativo o cero
+  coeficiente_no_positivo  un coeficiente de año o de puestos negativo o cero
+  entrada_repetida         una entrada que se lee igual que otra de su lista
+  anyos_de_texto           los años se guardan como texto y se ordenan como tal
+  avisos_sin_detalle       más de 1000 avisos en una lista: los demás, contados
 
 Estado de salida:
   0  el catálogo está completo: cada fila de las cuatro tablas llega a su lista
      y cada programa a su familia (con --comparar: nada de lo que usa un
      presupuesto cambia)
-  1  el catálogo se lee, con problemas (con --comparar: algo cambia)
+  1  el catálogo se lee, con problemas, o con avisos si se da --estricto (con
+     --comparar: algo cambia)
   2  uso incorrecto
   3  no hay ningún fichero en la ruta
-  4  el fichero no se puede leer como catálogo, o su lectura no termina en
-     30 s
+  4  el fichero no se puede leer como catálogo: no se abre como fichero de
+     Access, no se lee ninguna de sus cuatro tablas, o su lectura no termina
+     en 30 s
   5  no se puede escribir el informe
 )";
 
@@ -140,7 +171,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption formato(QStringLiteral("formato"), QString(), QStringLiteral("FORMATO"),
                                      QStringLiteral("texto"));
     const QCommandLineOption comparar(QStringLiteral("comparar"), QString(), QStringLiteral("ANTERIOR"));
-    opciones.addOptions({ayuda, version, formato, comparar});
+    const QCommandLineOption estricto(QStringLiteral("estricto"), QString());
+    opciones.addOptions({ayuda, version, formato, comparar, estricto});
     // The arguments as the system gave them: QCoreApplication's would replace the bytes
     // of a file name that is not UTF-8.
     QStringList argumentos;
@@ -161,8 +193,9 @@ int main(int argc, char *argv[])
         return Terminar(salida, Completo);
     }
     const QString clase = opciones.value(formato);
-    if (clase != QLatin1StringView("texto") && clase != QLatin1StringView("json") && clase != QLatin1StringView("csv"))
-        return Uso(QStringLiteral("no hay tal formato: «%1» (texto, json o csv)").arg(clase));
+    if (clase != QLatin1StringView("texto") && clase != QLatin1StringView("json") && clase != QLatin1StringView("csv")
+        && clase != QLatin1StringView("hallazgos"))
+        return Uso(QStringLiteral("no hay tal formato: «%1» (texto, json, csv o hallazgos)").arg(clase));
     const QStringList ficheros = opciones.positionalArguments();
     if (ficheros.size() > 1)
         return Uso(QStringLiteral("sobra «%1»: se revisa un fichero cada vez").arg(ficheros[1]));
@@ -171,8 +204,10 @@ int main(int argc, char *argv[])
     regional.setNumberOptions(QLocale::OmitGroupSeparator);
 
     if (opciones.isSet(comparar)) {
-        if (clase == QLatin1StringView("csv"))
-            return Uso(QStringLiteral("--comparar escribe texto o json, no csv"));
+        if (clase == QLatin1StringView("csv") || clase == QLatin1StringView("hallazgos"))
+            return Uso(QStringLiteral("--comparar escribe texto o json, no %1").arg(clase));
+        if (opciones.isSet(estricto))
+            return Uso(QStringLiteral("--estricto revisa un catálogo, no una comparación"));
         // The two files are read side by side, each by readers of its own.
         const QString ficheroAnterior = Absoluta(opciones.value(comparar));
         auto leidoAnterior = std::async(std::launch::async,
@@ -204,7 +239,10 @@ int main(int argc, char *argv[])
         EscribirJson(revision, salida);
     else if (clase == QLatin1StringView("csv"))
         EscribirCsv(revision, salida);
+    else if (clase == QLatin1StringView("hallazgos"))
+        EscribirHallazgos(revision, salida);
     else
         EscribirProgramasYProblemas(revision, regional, salida);
-    return Terminar(salida, revision.Completa() ? Completo : ConProblemas);
+    const bool avisosCuentan = opciones.isSet(estricto) && !revision.avisos.empty();
+    return Terminar(salida, revision.Completa() && !avisosCuentan ? Completo : ConProblemas);
 }

@@ -21,6 +21,7 @@
 #include <functional>
 
 #include <grp.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,6 +107,23 @@ Fichero ConHueco(qint64 bytes)
     return [bytes](const QString &ruta, const QByteArray &completo) {
         QVERIFY(Escribir(ruta, completo));
         QVERIFY(QFile::resize(ruta, bytes));
+    };
+}
+
+// completo.mdb with these tables renamed (their last letter a Z): an Access file that
+// lacks them. A table's name is kept in UTF-16 in its MSysObjects row, which in this file
+// comes before any column's name.
+Fichero Renombradas(const QStringList &tablas)
+{
+    return [tablas](const QString &ruta, const QByteArray &completo) {
+        QByteArray bytes = completo;
+        for (const QString &tabla : tablas) {
+            const QByteArray nombre(reinterpret_cast<const char *>(tabla.utf16()), tabla.size() * 2);
+            const qsizetype donde = bytes.indexOf(nombre);
+            QVERIFY2(donde > 0, qPrintable(tabla));
+            bytes[donde + nombre.size() - 2] = 'Z';
+        }
+        QVERIFY(Escribir(ruta, bytes));
     };
 }
 
@@ -435,17 +453,29 @@ private slots:
                                  << "precios-catalogo: No se puede leer el catálogo: «%1» está dañado: no se puede "
                                     "leer su lista de tablas (MSysObjects, página 2) (libmdb: «offset 8192 is beyond "
                                     "EOF; mdb_read_table: Unable to read page 2»)\n";
-        // It opens, and each of its tables fails: the file reads, with problems.
+        // It opens, and each of its four tables fails: nothing of it reads as a catalogue.
         const QString definicion = QStringLiteral("no se puede leer la definición de la tabla «%1» (página %2) "
                                                   "(libmdb: «offset %3 is beyond EOF; mdb_read_table: Unable to "
                                                   "read page %2»)");
         QTest::newRow("cortado por la mitad")
-            << Fichero(Mitad) << 1
-            << QStringList{"Tabla familias: no se puede leer: " + definicion.arg("familias").arg(24).arg(98304),
-                           "Tabla anyos: no se puede leer: " + definicion.arg("anyos").arg(28).arg(114688),
-                           "Tabla puestos: no se puede leer: " + definicion.arg("puestos").arg(32).arg(131072),
+            << Fichero(Mitad) << 4 << nada
+            << "precios-catalogo: No se puede leer el catálogo: «%1» no es un catálogo: no se puede leer ninguna de "
+               "sus cuatro tablas (familias: " + definicion.arg("familias").arg(24).arg(98304) + "; anyos: "
+               + definicion.arg("anyos").arg(28).arg(114688) + "; puestos: " + definicion.arg("puestos").arg(32).arg(131072)
+               + "; programas: " + definicion.arg("programas").arg(36).arg(147456) + ")\n";
+        const QString noExiste = QStringLiteral("no existe la tabla «%1»");
+        QTest::newRow("ninguna tabla del catálogo")
+            << Renombradas({"familias", "anyos", "puestos", "programas"}) << 4 << nada
+            << "precios-catalogo: No se puede leer el catálogo: «%1» no es un catálogo: no se puede leer ninguna de "
+               "sus cuatro tablas (familias: " + noExiste.arg("familias") + "; anyos: " + noExiste.arg("anyos")
+               + "; puestos: " + noExiste.arg("puestos") + "; programas: " + noExiste.arg("programas") + ")\n";
+        // One of the four reads: the file is a catalogue, with problems.
+        QTest::newRow("solo puestos")
+            << Renombradas({"familias", "anyos", "programas"}) << 1
+            << QStringList{"Tabla familias: no se puede leer: " + noExiste.arg("familias"),
+                           "Tabla anyos: no se puede leer: " + noExiste.arg("anyos"),
                            "Comprobación de las familias de todos los programas: Tabla programas: no se puede leer: "
-                               + definicion.arg("programas").arg(36).arg(147456)}
+                               + noExiste.arg("programas")}
             << QString();
         QTest::newRow("otra versión") << Fichero(OtraVersion) << 4 << nada
                                       << "precios-catalogo: No se puede leer el catálogo: «%1» es de una versión de "
@@ -650,24 +680,121 @@ private slots:
         comprobarProblemas(d.value("problemas").toArray());
     }
 
-    // One line per program the window offers, after a header; numbers as C writes them.
+    // One line per program the window offers, after a header: the family's number and
+    // name, the program's stored name and its price as C writes it; byte for byte the same
+    // under any regional settings.
+    void csv_data()
+    {
+        QTest::addColumn<QString>("catalogo");
+        QTest::addColumn<QStringList>("lineas");
+        QTest::newRow("completo") << QStringLiteral("completo")
+                                  << QStringList{"numero_familia,familia,programa,precio",
+                                                 "1,Contabilidad,Contabilidad Base,1000",
+                                                 "1,Contabilidad,Contabilidad Profesional,1500.5",
+                                                 "1,Contabilidad,Contabilidad Módulo Bancos,99.99",
+                                                 "2,Nóminas,Nóminas Estándar,850",
+                                                 "2,Nóminas,Nóminas Plus,1234.5678",
+                                                 "3,Facturación,Facturación Lite,420.75",
+                                                 "3,Facturación,Facturación TPV,0.1"};
+        // A null name is an empty field; the null-named family keeps its number.
+        QTest::newRow("nulos") << QStringLiteral("nulos")
+                               << QStringList{"numero_familia,familia,programa,precio", "1,Primera,,100",
+                                              "1,Primera,Trescientos,300", "2,,Familia número 2,222",
+                                              "3,Tercera,Familia número 3,333"};
+        // Doubles in their shortest exact text; the negative price a number, not a text.
+        QTest::newRow("tipos") << QStringLiteral("tipos")
+                               << QStringList{"numero_familia,familia,programa,precio",
+                                              "1,Familia en campo memo,Doble,1234.5",
+                                              "1,Familia en campo memo,Suma inexacta,0.30000000000000004",
+                                              "1,Familia en campo memo,Enorme,1e+20",
+                                              "1,Familia en campo memo,Redondeo,2.675",
+                                              "1,Familia en campo memo,Negativo,-5"};
+    }
+
     void csv()
     {
-        const QString fichero = Copia(QStringLiteral("completo"), QStringLiteral("csv.mdb"));
+        QFETCH(QString, catalogo);
+        QFETCH(QStringList, lineas);
+        const QString fichero = Copia(catalogo, QStringLiteral("csv.mdb"));
         QVERIFY(!fichero.isEmpty());
+        const QByteArray esperado = (lineas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+        for (const char *regional : {"es_ES.UTF-8", "C.UTF-8", "de_DE.UTF-8"}) {
+            // The C library's settings too, not only Qt's reading of LANG.
+            const locale_t existe = newlocale(LC_ALL_MASK, regional, locale_t(0));
+            QVERIFY2(existe, regional);
+            freelocale(existe);
+            const Salida s = Ejecutar({QStringLiteral("--formato=csv"), fichero}, Programa(), Como::Propio,
+                                      QString(), {QStringLiteral("LANG=") + QLatin1StringView(regional)});
+            QVERIFY(s.terminado);
+            QCOMPARE(s.estado, catalogo == QLatin1StringView("nulos") ? 1 : 0);
+            QCOMPARE(s.bruta, esperado);
+        }
+    }
+
+    // The same file's text report does follow the settings: the CSV's sameness is not
+    // that of a locale ignored.
+    void textoSegunRegional()
+    {
+        const QString fichero = Copia(QStringLiteral("completo"), QStringLiteral("regional.mdb"));
+        QVERIFY(!fichero.isEmpty());
+        const QString linea = QStringLiteral("  2. %1 - Contabilidad Profesional  [precio %1]");
+        const Salida es = Ejecutar({fichero});
+        QCOMPARE(Seccion(es.lineas, "Programas de la familia 1, «Contabilidad» (3):", 2).value(1),
+                 linea.arg(QStringLiteral("1500,5")));
+        const Salida c = Ejecutar({fichero}, Programa(), Como::Propio, QString(), {QStringLiteral("LANG=C.UTF-8")});
+        QCOMPARE(Seccion(c.lineas, "Programas de la familia 1, «Contabilidad» (3):", 2).value(1),
+                 linea.arg(QStringLiteral("1500.5")));
+    }
+
+    // A text field that a spreadsheet would take for a formula starts with an apostrophe;
+    // control characters are shown as in the text report, never sent. Names patched into
+    // a copy of completo.mdb in place, each as long as the one it replaces.
+    void csvSeguro_data()
+    {
+        QTest::addColumn<QString>("antes");
+        QTest::addColumn<QString>("despues");
+        QTest::addColumn<QString>("linea"); // the CSV line of the first program
+
+        const QString familia = QStringLiteral("Contabilidad");
+        const QString primera = QStringLiteral("1,%1,Contabilidad Base,1000");
+        QTest::newRow("=") << familia << "=SUMA(A1:A9)" << primera.arg("'=SUMA(A1:A9)");
+        QTest::newRow("+") << familia << "+34 91 55 55" << primera.arg("'+34 91 55 55");
+        QTest::newRow("-") << familia << "-1+1 no vale" << primera.arg("'-1+1 no vale");
+        QTest::newRow("@") << familia << "@SUMA(A1;A2)" << primera.arg("'@SUMA(A1;A2)");
+        QTest::newRow("tabulador") << familia << "\tTabulado123" << primera.arg("'\\x09Tabulado123");
+        QTest::newRow("retorno") << familia << "\rRetorno1234" << primera.arg("'\\x0dRetorno1234");
+        QTest::newRow("fórmula con coma y comillas")
+            << familia << "=1,\"dos\"    " << primera.arg("\"'=1,\"\"dos\"\"    \"");
+        QTest::newRow("escape y salto de línea")
+            << familia << "\x1b[2J\r\nFalsas" << primera.arg("\\x1b[2J\\x0d\\x0aFalsas");
+        QTest::newRow("barra invertida") << familia << "\\x41 no es A" << primera.arg("\\\\x41 no es A");
+        QTest::newRow("blanco delante") << familia << " =no formula" << primera.arg(" =no formula");
+        QTest::newRow("igual dentro") << familia << "Conta=bilida" << primera.arg("Conta=bilida");
+        QTest::newRow("programa")
+            << QStringLiteral("Contabilidad Base") << "=HIPERVINCULO(12)"
+            << QStringLiteral("1,Contabilidad,'=HIPERVINCULO(12),1000");
+    }
+
+    void csvSeguro()
+    {
+        QFETCH(QString, antes);
+        QFETCH(QString, despues);
+        QFETCH(QString, linea);
+        QByteArray bytes = Leer(CatalogoPrueba(QStringLiteral("completo")));
+        // The family's name is also the start of its programs' names: its length byte
+        // after it tells it apart.
+        const QByteArray tras = antes == QLatin1StringView("Contabilidad") ? QByteArray("\x14\x00", 2) : QByteArray();
+        QVERIFY(Parchear(bytes, Comprimido(antes) + tras, Comprimido(despues) + tras));
+        const QString fichero = carpeta.filePath(QStringLiteral("seguro.mdb"));
+        QVERIFY(Escribir(fichero, bytes));
         const Salida s = Ejecutar({QStringLiteral("--formato=csv"), fichero});
         QVERIFY(s.terminado);
         QCOMPARE(s.estado, 0);
-        QCOMPARE(QString::fromUtf8(s.bruta).split(QStringLiteral("\r\n")),
-                 (QStringList{"numero_familia,familia,programa,precio",
-                              "1,Contabilidad,1000 - Contabilidad Base,1000",
-                              "1,Contabilidad,\"1500,5 - Contabilidad Profesional\",1500.5",
-                              "1,Contabilidad,\"99,99 - Contabilidad Módulo Bancos\",99.99",
-                              "2,Nóminas,850 - Nóminas Estándar,850",
-                              "2,Nóminas,\"1234,5678 - Nóminas Plus\",1234.5678",
-                              "3,Facturación,\"420,75 - Facturación Lite\",420.75",
-                              "3,Facturación,\"0,1 - Facturación TPV\",0.1",
-                              ""}));
+        const QStringList lineas = QString::fromUtf8(s.bruta).split(QStringLiteral("\r\n"));
+        QCOMPARE(lineas.value(1), linea);
+        for (const char c : s.bruta)
+            QVERIFY2(static_cast<unsigned char>(c) >= 0x20 || c == '\r' || c == '\n', qPrintable(lineas.value(1)));
+        QCOMPARE(lineas.size(), 9);
     }
 
     // tipos.mdb's years hold a Single coefficient, 0.1 and 1.1 as typed: each report shows
@@ -715,8 +842,8 @@ private slots:
     }
 
     // A family name holding an escape sequence and a line break (patched into a copy of
-    // completo.mdb in place): the text report shows them, never sends them; JSON and CSV
-    // carry them as their formats do.
+    // completo.mdb in place): the text report and the CSV show them, never send them; JSON
+    // carries them escaped, as its format does.
     void caracteresDeControl()
     {
         QByteArray bytes = Leer(CatalogoPrueba(QStringLiteral("completo")));
@@ -739,7 +866,8 @@ private slots:
         QCOMPARE(d.value("familias").toArray().first()["nombre"].toString(), forjado);
 
         const Salida csv = Ejecutar({QStringLiteral("--formato=csv"), fichero});
-        QVERIFY(csv.bruta.contains("\r\n1,\"" + forjado.toUtf8() + "\",1000 - Contabilidad Base,1000\r\n"));
+        QVERIFY(!csv.bruta.contains('\x1b'));
+        QVERIFY(csv.bruta.contains("\r\n1,\\x1b[2J\\x0d\\x0aFalsas,Contabilidad Base,1000\r\n"));
     }
 
     // A query that fails part way: a copy of grande.mdb with one program row after the
@@ -838,6 +966,167 @@ private slots:
         QCOMPARE(Seccion(despues.lineas, QStringLiteral("Familias (3):"), 1), QStringList{"  1. Diez"});
     }
 
+    // What the window shows although its keeper would want to know it: in a section of
+    // its own, in JSON's own array, counted in the status only under --estricto. A copy
+    // of completo.mdb patched in place: a family named as another but for a blank at
+    // its end, a zero and a negative coefficient, a seat count that reads as another, a
+    // price of zero, a program whose name is only blanks.
+    void avisos_data()
+    {
+        QTest::addColumn<Fichero>("fichero");
+        QTest::addColumn<QStringList>("avisos");    // the text report's lines
+        QTest::addColumn<QStringList>("datos");     // JSON's: clase|tabla|familia|fila|columna|motivo
+        QTest::addColumn<int>("estado");            // without --estricto, and with it: 1
+
+        const Fichero parcheado = [](const QString &ruta, const QByteArray &completo) {
+            QByteArray bytes = completo;
+            QVERIFY(Parchear(bytes, Comprimido(QStringLiteral("Sin programas")),
+                             Comprimido(QStringLiteral("Contabilidad "))));
+            QVERIFY(Parchear(bytes, Bytes(0.5), Bytes(0.0)));
+            QVERIFY(Parchear(bytes, Bytes(2.5), Bytes(-2.5)));
+            QVERIFY(Parchear(bytes, Comprimido(QStringLiteral("6 a 10")), Comprimido(QStringLiteral("2 a 5 "))));
+            QVERIFY(Parchear(bytes, Bytes<qint64>(850 * 10000), Bytes<qint64>(0)));
+            QVERIFY(Parchear(bytes, Comprimido(QStringLiteral("Facturación TPV")), Comprimido(QString(15, u' '))));
+            QVERIFY(Escribir(ruta, bytes));
+        };
+        QTest::newRow("cada clase")
+            << parcheado
+            << QStringList{"Entrada repetida: tabla familias, fila 3 (familia 4 «Contabilidad »), columna nombre: se "
+                           "lee igual que la entrada 1 (fila 2)",
+                           "Coeficiente no positivo: tabla anyos, fila 4 («2023»), columna coeficiente: cero",
+                           "Coeficiente no positivo: tabla puestos, fila 2 («2 a 5»), columna coeficiente: negativo",
+                           "Entrada repetida: tabla puestos, fila 3 («2 a 5 »), columna puestos: se lee igual que la "
+                           "entrada 2 (fila 2)",
+                           "Familia 2: Precio no positivo: tabla programas, fila 2 («0 - Nóminas Estándar»), columna "
+                           "precio: cero",
+                           "Familia 3: Nombre en blanco: tabla programas, fila 7 («0,1 - " + QString(15, u' ')
+                               + "»), columna programa: la entrada muestra solo el precio"}
+            << QStringList{"entrada_repetida|familias|4|3|nombre|se lee igual que la entrada 1 (fila 2)",
+                           "coeficiente_no_positivo|anyos|0|4|coeficiente|cero",
+                           "coeficiente_no_positivo|puestos|0|2|coeficiente|negativo",
+                           "entrada_repetida|puestos|0|3|puestos|se lee igual que la entrada 2 (fila 2)",
+                           "precio_no_positivo|programas|2|2|precio|cero",
+                           "nombre_en_blanco|programas|3|7|programa|la entrada muestra solo el precio"}
+            << 0;
+        QTest::newRow("nulos")
+            << Copiado("nulos")
+            << QStringList{"Nombre en blanco: tabla familias, fila 2 (familia 2 «»), columna nombre: la lista muestra "
+                           "una entrada en blanco",
+                           "Familia 1: Nombre en blanco: tabla programas, fila 1 («100 - »), columna programa: la "
+                           "entrada muestra solo el precio"}
+            << QStringList{"nombre_en_blanco|familias|2|2|nombre|la lista muestra una entrada en blanco",
+                           "nombre_en_blanco|programas|1|1|programa|la entrada muestra solo el precio"}
+            << 1;
+        QTest::newRow("precio negativo")
+            << Copiado("tipos")
+            << QStringList{"Familia 1: Precio no positivo: tabla programas, fila 5 («-5 - Negativo»), columna precio: "
+                           "negativo"}
+            << QStringList{"precio_no_positivo|programas|1|5|precio|negativo"} << 0;
+        // Once for the table, with the first year the text order puts out of place.
+        QTest::newRow("años de texto")
+            << Copiado("coef_texto")
+            << QStringList{"Años guardados como texto: tabla anyos, columna anyo: la lista los ordena como texto («999» "
+                           "va tras «2026»)"}
+            << QStringList{"anyos_de_texto|anyos|0|0|anyo|la lista los ordena como texto («999» va tras «2026»)"}
+            << 1;
+        QTest::newRow("ninguno") << Copiado("completo") << QStringList() << QStringList() << 0;
+    }
+
+    void avisos()
+    {
+        QFETCH(Fichero, fichero);
+        QFETCH(QStringList, avisos);
+        QFETCH(QStringList, datos);
+        QFETCH(int, estado);
+        const QString ruta = carpeta.filePath(QStringLiteral("avisos.mdb"));
+        QFile::remove(ruta);
+        fichero(ruta, Leer(CatalogoPrueba(QStringLiteral("completo"))));
+        if (QTest::currentTestFailed())
+            return;
+
+        const Salida texto = Ejecutar({ruta});
+        QVERIFY(texto.terminado);
+        QCOMPARE(texto.estado, estado);
+        const QString titulo = QStringLiteral("Avisos (%1):").arg(avisos.size());
+        QStringList lineas = Seccion(texto.lineas, titulo, int(avisos.size()) + 1);
+        QCOMPARE(lineas.takeLast(), QString()); // and nothing more in the section
+        for (QString &linea : lineas)
+            linea.remove(0, 2);
+        QCOMPARE(lineas, avisos);
+        // Apart from the problems, which come after them.
+        QVERIFY(texto.lineas.indexOf(titulo) < texto.lineas.indexOf(QRegularExpression(QStringLiteral("Problemas \\(.*"))));
+
+        const Salida json = Ejecutar({QStringLiteral("--formato=json"), ruta});
+        QCOMPARE(json.estado, estado);
+        const QJsonObject d = QJsonDocument::fromJson(json.bruta).object();
+        QStringList leidos;
+        for (const QJsonValue &a : d.value("avisos").toArray())
+            leidos << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                          .arg(a["clase"].toString(), a["tabla"].toString())
+                          .arg(a["familia"].toInt())
+                          .arg(a["fila"].toInt())
+                          .arg(a["columna"].toString(), a["motivo"].toString());
+        QCOMPARE(leidos, datos);
+        QCOMPARE(d.value("problemas").toArray().size(), Problemas(texto.lineas).size());
+
+        for (const QString &formato : {QStringLiteral("texto"), QStringLiteral("json"), QStringLiteral("csv"),
+                                       QStringLiteral("hallazgos")}) {
+            const Salida estricta = Ejecutar({QStringLiteral("--estricto"), QStringLiteral("--formato=") + formato, ruta});
+            QVERIFY(estricta.terminado);
+            QCOMPARE(estricta.estado, avisos.isEmpty() ? estado : 1);
+        }
+    }
+
+    // Every finding a line of data: problems, then warnings, each with its kind code;
+    // its texts safe for a spreadsheet as the CSV's are.
+    void hallazgos()
+    {
+        const QString ruta = Copia(QStringLiteral("nulos"), QStringLiteral("hallazgos.mdb"));
+        const Salida s = Ejecutar({QStringLiteral("--formato=hallazgos"), ruta});
+        QVERIFY(s.terminado);
+        QCOMPARE(s.estado, 1);
+        QCOMPARE(s.errores, QString());
+        const QString omitida = QStringLiteral("problema,fila_omitida,%1,\"Fila omitida: tabla %2\"");
+        QCOMPARE(QString::fromUtf8(s.bruta).split(QStringLiteral("\r\n")),
+                 (QStringList{"nivel,clase,tabla,familia,fila,claves,entrada,columna,motivo,cantidad,texto",
+                              omitida.arg("anyos,,3,anyo nulo,,anyo,valor nulo,",
+                                          "anyos, fila 3 (anyo nulo), columna anyo: valor nulo"),
+                              omitida.arg("anyos,,2,anyo 2023,,coeficiente,valor nulo,",
+                                          "anyos, fila 2 (anyo 2023), columna coeficiente: valor nulo"),
+                              omitida.arg("puestos,,2,puestos nulo,,puestos,valor nulo,",
+                                          "puestos, fila 2 (puestos nulo), columna puestos: valor nulo"),
+                              omitida.arg("puestos,,3,puestos «3»,,coeficiente,valor nulo,",
+                                          "puestos, fila 3 (puestos «3»), columna coeficiente: valor nulo"),
+                              "problema,fila_omitida,programas,1,2,programa «Sin precio»,,precio,valor nulo,,\"Familia "
+                              "1: Fila omitida: tabla programas, fila 2 (programa «Sin precio»), columna precio: valor "
+                              "nulo\"",
+                              "aviso,nombre_en_blanco,familias,2,2,,,nombre,la lista muestra una entrada en blanco,,"
+                              "\"Nombre en blanco: tabla familias, fila 2 (familia 2 «»), columna nombre: la lista "
+                              "muestra una entrada en blanco\"",
+                              "aviso,nombre_en_blanco,programas,1,1,,100 - ,programa,la entrada muestra solo el "
+                              "precio,,\"Familia 1: Nombre en blanco: tabla programas, fila 1 («100 - »), columna "
+                              "programa: la entrada muestra solo el precio\"",
+                              ""}));
+
+        // Counted findings carry their count; a program out of reach its family value.
+        const Salida indices = Ejecutar({QStringLiteral("--formato=hallazgos"), Copia(QStringLiteral("indices_10_20_30"),
+                                                                                      QStringLiteral("indices.mdb"))});
+        QCOMPARE(indices.estado, 1);
+        QCOMPARE(QString::fromUtf8(indices.bruta).split(QStringLiteral("\r\n")).value(1),
+                 QStringLiteral("problema,programa_inalcanzable,programas,,4,programa «Diez»,,familia,ninguna familia "
+                                "tiene el número 10 (1..3),,\"Programa inalcanzable: tabla programas, fila 4 (programa "
+                                "«Diez»), familia 10: ninguna familia tiene ese número (1..3)\""));
+
+        // A name that begins as a formula, in the entry and the text of its warning.
+        QByteArray bytes = Leer(CatalogoPrueba(QStringLiteral("nulos")));
+        QVERIFY(Parchear(bytes, Comprimido(QStringLiteral("Trescientos")), Comprimido(QStringLiteral("=1+1       "))));
+        const QString formula = carpeta.filePath(QStringLiteral("formula.mdb"));
+        QVERIFY(Escribir(formula, bytes));
+        const Salida f = Ejecutar({QStringLiteral("--formato=hallazgos"), formula});
+        QVERIFY(f.bruta.contains("\r\naviso,nombre_en_blanco,programas,1,1,"));
+        QVERIFY(!f.bruta.contains(",=") && !f.bruta.contains("\"="));
+    }
+
     // A report that cannot be written has a status of its own.
     void salidaLlena()
     {
@@ -876,11 +1165,17 @@ private slots:
         QTest::newRow("opción desconocida") << QStringList{"--rapido"} << 2 << QString()
                                             << "precios-catalogo: no hay tal opción: «rapido»";
         QTest::newRow("formato desconocido") << QStringList{"--formato=xml"} << 2 << QString()
-                                             << "precios-catalogo: no hay tal formato: «xml» (texto, json o csv)";
+                                             << "precios-catalogo: no hay tal formato: «xml» (texto, json, csv o "
+                                                "hallazgos)";
         QTest::newRow("formato sin valor") << QStringList{"--formato"} << 2 << QString()
                                            << "precios-catalogo: a --formato y --comparar les falta su valor";
         QTest::newRow("comparar en csv") << QStringList{"--formato=csv", "--comparar", "a.mdb"} << 2 << QString()
                                          << "precios-catalogo: --comparar escribe texto o json, no csv";
+        QTest::newRow("comparar en hallazgos")
+            << QStringList{"--formato=hallazgos", "--comparar", "a.mdb"} << 2 << QString()
+            << "precios-catalogo: --comparar escribe texto o json, no hallazgos";
+        QTest::newRow("comparar estricto") << QStringList{"--estricto", "--comparar", "a.mdb"} << 2 << QString()
+                                           << "precios-catalogo: --estricto revisa un catálogo, no una comparación";
     }
 
     void ordenes()
@@ -904,7 +1199,11 @@ private slots:
                                   "  2  uso incorrecto", "  3  no hay ningún fichero en la ruta",
                                   "  4  el fichero no se puede leer como catálogo",
                                   "  5  no se puede escribir el informe", "  texto  ", "  json   ", "  csv    ",
-                                  "      --comparar ANTERIOR"})
+                                  "  hallazgos", "      --comparar ANTERIOR", "      --estricto ",
+                                  "  tabla_ilegible  lectura_interrumpida  fila_omitida  omitidas_sin_detalle",
+                                  "  lista_llena  programa_inalcanzable  inalcanzables_sin_detalle",
+                                  "  nombre_en_blanco ", "  precio_no_positivo ", "  coeficiente_no_positivo ",
+                                  "  entrada_repetida ", "  anyos_de_texto ", "  avisos_sin_detalle "})
             QVERIFY2(s.lineas.filter(QString::fromUtf8(linea)).size() == 1, linea);
         QCOMPARE(s.errores, QString());
     }

@@ -1,7 +1,8 @@
 // The checker's own formatting, against what Qt does: its numbers must be QLocale's to the
 // character, its JSON must read back through QJsonDocument, its visible texts must tell
-// every text apart.
+// every text apart, its CSV fields must be safe to open.
 
+#include "CampoCsv.h"
 #include "EscritorJson.h"
 #include "NumeroCorto.h"
 #include "TextoVisible.h"
@@ -173,6 +174,36 @@ private slots:
         QFETCH(QString, texto);
         QFETCH(QString, visible);
         QCOMPARE(TextoVisible(texto), visible);
+    }
+
+    // A CSV text field: a formula's first characters after an apostrophe, control
+    // characters visible, quotes only where a comma or a quote needs them.
+    void campoCsv_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QByteArray>("campo");
+        QTest::newRow("llano") << QStringLiteral("Nóminas 2024") << QByteArray("Nóminas 2024");
+        QTest::newRow("vacío") << QString() << QByteArray();
+        QTest::newRow("=") << QStringLiteral("=1+1") << QByteArray("'=1+1");
+        QTest::newRow("+") << QStringLiteral("+1") << QByteArray("'+1");
+        QTest::newRow("-") << QStringLiteral("-5") << QByteArray("'-5");
+        QTest::newRow("@") << QStringLiteral("@A1") << QByteArray("'@A1");
+        QTest::newRow("tabulador") << QStringLiteral("\t=1") << QByteArray("'\\x09=1");
+        QTest::newRow("retorno") << QStringLiteral("\r=1") << QByteArray("'\\x0d=1");
+        QTest::newRow("salto de línea dentro") << QStringLiteral("a\nb") << QByteArray("a\\x0ab");
+        QTest::newRow("coma") << QStringLiteral("a,b") << QByteArray("\"a,b\"");
+        QTest::newRow("comillas") << QStringLiteral("a\"b") << QByteArray("\"a\"\"b\"");
+        QTest::newRow("fórmula con coma") << QStringLiteral("=a,b") << QByteArray("\"'=a,b\"");
+        QTest::newRow("apóstrofo delante") << QStringLiteral("'=1") << QByteArray("'=1");
+    }
+
+    void campoCsv()
+    {
+        QFETCH(QString, texto);
+        QFETCH(QByteArray, campo);
+        QByteArray csv("x,");
+        AnadirCampoCsv(csv, texto);
+        QCOMPARE(csv, "x," + campo);
     }
 
     // What the writer writes, QJsonDocument reads back as written.

@@ -27,6 +27,7 @@ struct Fila
     bool simple = false; // the number is a Single's
     const QString *columnaFallida = nullptr; // none while the row is formed
     const QString *motivo = nullptr;
+    bool deTexto = false; // its entry is a stored text
 };
 
 const QString SinColumna = QStringLiteral("no hay tal columna");
@@ -36,7 +37,7 @@ const QString NoEsNumero = QStringLiteral("no es un número");
 // `columna` is the name a list keeps for the query.
 Fila Fallo(const QString &columna, const QString &motivo)
 {
-    return {QString(), 0, false, &columna, &motivo};
+    return {QString(), 0, false, &columna, &motivo, false};
 }
 
 // A column a list reads on every row: its name, and its place in the query once open,
@@ -153,6 +154,8 @@ bool TomarFila(ListaLeida &lista, const FilaLeida &leida, const std::vector<Colu
             lista.valores.push_back(fila.valor);
             lista.valoresSimples = lista.valoresSimples || fila.simple;
         }
+        lista.filas.push_back(leida.posicion);
+        lista.entradasDeTexto = lista.entradasDeTexto || fila.deTexto;
     } else if (lista.omitidas.size() < MaximoOmisionesDetalladas) {
         Omision omision{lista.tabla, leida.posicion, Claves(leida, claves), *fila.columnaFallida, *fila.motivo};
         if (avisar)
@@ -190,6 +193,7 @@ ListaLeida LeerLista(Recordset &rs, Conexion &conexion, const QString &consulta,
     const Recordset::FilasEnMano primeras = rs.EnMano();
     const auto previstas = qsizetype(std::min<std::size_t>(primeras.filas + primeras.siguen, MaximoEntradas));
     lista.textos.reserve(previstas);
+    lista.filas.reserve(std::size_t(previstas));
     if (conValores)
         lista.valores.reserve(std::size_t(previstas));
     bool llena = false;
@@ -252,6 +256,7 @@ public:
         fila.valor = *valor;
         fila.simple = std::holds_alternative<float>(numero->Contenido());
         fila.texto = Entrada(pieza, *texto, textos_);
+        fila.deTexto = std::holds_alternative<QString>(texto->Contenido());
         return fila;
     }
 

@@ -54,6 +54,8 @@ struct ListaLeida
     // The numbers come from a Single column (one column's, so all of one type): each is
     // the float widened, as the window reckons with it.
     bool valoresSimples = false;
+    std::vector<std::uint32_t> filas; // each entry's stored place, parallel to textos
+    bool entradasDeTexto = false; // some entry came from a Text or Memo value
     std::vector<Omision> omitidas;     // the first MaximoOmisionesDetalladas rows left out
     std::size_t omitidasSinDetalle = 0; // and how many more, only counted
     bool llena = false; // the query has more rows than a list holds (MaximoEntradas, or

@@ -1,5 +1,6 @@
 #include "InformeJson.h"
 
+#include "Codigos.h"
 #include "EscritorJson.h"
 #include "NumeroCorto.h"
 #include "Salida.h"
@@ -34,20 +35,6 @@ const char *Lectura(const ListaLeida &lista)
     return lista.llena ? "llena" : "completa";
 }
 
-const char *Clase(Problema::Clase clase)
-{
-    switch (clase) {
-    case Problema::Clase::TablaIlegible: return "tabla_ilegible";
-    case Problema::Clase::LecturaInterrumpida: return "lectura_interrumpida";
-    case Problema::Clase::FilaOmitida: return "fila_omitida";
-    case Problema::Clase::OmitidasSinDetalle: return "omitidas_sin_detalle";
-    case Problema::Clase::ListaLlena: return "lista_llena";
-    case Problema::Clase::ProgramaInalcanzable: return "programa_inalcanzable";
-    case Problema::Clase::InalcanzablesSinDetalle: return "inalcanzables_sin_detalle";
-    }
-    return "";
-}
-
 void Texto(EscritorJson &json, const char *clave, const char *valor)
 {
     json.Clave(clave);
@@ -57,7 +44,7 @@ void Texto(EscritorJson &json, const char *clave, const char *valor)
 void EscribirProblema(EscritorJson &json, const Problema &p)
 {
     json.AbrirObjeto();
-    Texto(json, "clase", Clase(p.clase));
+    Texto(json, "clase", CodigoProblema(p.clase));
     json.Clave("tabla");
     json.Texto(p.tabla);
     json.Clave("texto");
@@ -104,6 +91,39 @@ void EscribirProblema(EscritorJson &json, const Problema &p)
     if (p.clase == Problema::Clase::ProgramaInalcanzable || p.clase == Problema::Clase::InalcanzablesSinDetalle) {
         json.Clave("familias");
         json.Entero(p.familias);
+    }
+    json.CerrarObjeto();
+}
+
+void EscribirAviso(EscritorJson &json, const Aviso &a)
+{
+    json.AbrirObjeto();
+    Texto(json, "clase", CodigoAviso(a.clase));
+    json.Clave("tabla");
+    json.Texto(a.tabla);
+    json.Clave("texto");
+    json.Texto(a.texto);
+    if (a.familia > 0) {
+        json.Clave("familia");
+        json.Entero(a.familia);
+    }
+    if (a.fila > 0) {
+        json.Clave("fila");
+        json.Entero(a.fila);
+        json.Clave("entrada");
+        json.Texto(a.entrada);
+    }
+    if (!a.columna.isEmpty()) {
+        json.Clave("columna");
+        json.Texto(a.columna);
+    }
+    if (!a.motivo.isEmpty()) {
+        json.Clave("motivo");
+        json.Texto(a.motivo);
+    }
+    if (a.clase == Aviso::Clase::AvisosSinDetalle) {
+        json.Clave("avisos");
+        json.Entero(std::int64_t(a.cantidad));
     }
     json.CerrarObjeto();
 }
@@ -161,6 +181,13 @@ void EscribirJson(const Revision &r, Salida &salida)
     json.AbrirLista();
     for (const Problema &p : r.problemas) {
         EscribirProblema(json, p);
+        salida.Seguir();
+    }
+    json.CerrarLista();
+    json.Clave("avisos");
+    json.AbrirLista();
+    for (const Aviso &a : r.avisos) {
+        EscribirAviso(json, a);
         salida.Seguir();
     }
     json.CerrarLista();

@@ -67,6 +67,16 @@ void EscribirProgramasYProblemas(const Revision &r, const QLocale &regional, Sal
         EscribirLista(out, titulo, r.programas[k], "precio", numero, salida);
     }
 
+    // What the window shows although its keeper would want to know it, apart from what
+    // it loses.
+    out += "\nAvisos (" + QByteArray::number(qulonglong(r.avisos.size())) + "):\n";
+    for (const Aviso &a : r.avisos) {
+        out += "  ";
+        AnadirVisible(out, a.texto);
+        out += '\n';
+        salida.Seguir();
+    }
+
     out += "\nProblemas (" + QByteArray::number(qulonglong(r.problemas.size())) + "):\n";
     for (const Problema &p : r.problemas) {
         out += "  ";

@@ -1,6 +1,7 @@
 #include "Revision.h"
 
 #include "Avisos.h"
+#include "AvisosDeRevision.h"
 #include "Conexion.h"
 #include "ErrorSistema.h"
 #include "MismoFichero.h"
@@ -97,6 +98,17 @@ void Inalcanzables(const ProgramasLeidos &leidos, int familias, const QLocale &r
     r.inalcanzables = !filas.empty() || sinDetalle > 0;
 }
 
+// Why a file none of whose four tables reads is no catalogue: each table's own reason.
+QString NingunaTabla(const Revision &r, const ProgramasLeidos &programas)
+{
+    QStringList motivos;
+    for (const ListaLeida *lista : {&r.familias, &r.anyos, &r.puestos})
+        motivos << lista->tabla + QStringLiteral(": ") + lista->fallo;
+    motivos << QStringLiteral("programas: ") + programas.fallo;
+    return QStringLiteral("«%1» no es un catálogo: no se puede leer ninguna de sus cuatro tablas (%2)")
+        .arg(r.fichero, motivos.join(QStringLiteral("; ")));
+}
+
 } // namespace
 
 QString ExplicacionFamilia()
@@ -156,12 +168,22 @@ LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional,
     r.familias = std::move(listas.familias);
     r.anyos = std::move(listas.anyos);
     r.puestos = std::move(listas.puestos);
-    if (listasLeidas)
+    // With no list read the programs say first whether the file reads as a catalogue at
+    // all, before any of its report is written.
+    const bool algunaLista = r.familias.abierta || r.anyos.abierta || r.puestos.abierta;
+    if (listasLeidas && algunaLista)
         listasLeidas(r);
     const Recorrido recorrido = programas.get();
     if (cortada(recorrido.dentro))
         return lectura;
     const ProgramasLeidos &todos = recorrido.leidos;
+    if (!algunaLista && !todos.abierta) {
+        lectura.estado = LecturaCatalogo::Estado::Ilegible;
+        lectura.motivo = NingunaTabla(r, todos);
+        return lectura;
+    }
+    if (listasLeidas && !algunaLista)
+        listasLeidas(r);
     const int familias = int(r.familias.textos.size());
     for (int familia = 1; familia <= familias; ++familia) {
         if (cortada(conexion.DentroDelPlazo()))
@@ -207,6 +229,8 @@ LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional,
         lectura.estado = LecturaCatalogo::Estado::Ilegible;
         lectura.motivo = MotivoFicheroCambiado();
         lectura.revision = {};
+        return lectura;
     }
+    BuscarAvisos(r);
     return lectura;
 }

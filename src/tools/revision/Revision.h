@@ -42,6 +42,32 @@ struct Problema
     QString texto;           // the words, as the report shows them and the window warns
 };
 
+// What a keeper would want to know although the window shows it: a warning, not a
+// problem; it changes the exit status only when asked to (--estricto).
+struct Aviso
+{
+    enum class Clase
+    {
+        NombreEnBlanco,        // a family's or a program's name empty or only blanks
+        PrecioNoPositivo,      // negative, zero or not a number
+        CoeficienteNoPositivo, // a year's or a seat count's
+        EntradaRepetida,       // reads the same as an earlier entry of its list
+        AnyosDeTexto,          // the years are texts, and the list sorts them as texts
+        AvisosSinDetalle,      // `cantidad` more of one list, only counted
+    };
+    Aviso(Clase clase, QString tabla, int familia = 0) : clase(clase), tabla(std::move(tabla)), familia(familia) {}
+
+    Clase clase;
+    QString tabla;
+    int familia = 0;        // the family whose name or program it is, or 0
+    std::uint32_t fila = 0; // the entry's stored place, from 1, or 0
+    QString entrada;        // the entry as the list shows it
+    QString columna;
+    QString motivo;
+    std::size_t cantidad = 0;
+    QString texto; // the words, as the report shows them
+};
+
 // The programs read past the families: every program row's `familia` is checked against
 // the families' places 1..N.
 struct Revision
@@ -52,6 +78,7 @@ struct Revision
     ListaLeida puestos;
     std::vector<ListaLeida> programas; // one a family, in the families' order
     std::vector<Problema> problemas;
+    std::vector<Aviso> avisos;
     bool inalcanzables = false; // some program no family reaches
 
     bool Completa() const { return problemas.empty(); }

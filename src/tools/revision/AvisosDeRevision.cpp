@@ -1,0 +1,164 @@
+#include "AvisosDeRevision.h"
+
+#include "Comparacion.h"
+
+#include <QHash>
+
+#include <optional>
+
+namespace {
+
+// The warnings of one list as they come, the first ones in full.
+class AvisosDeLista
+{
+public:
+    // `deFamilias` for the families' own list, whose entries are named by their number.
+    AvisosDeLista(const ListaLeida &lista, int familia, bool deFamilias, std::vector<Aviso> &avisos)
+        : lista_(lista), familia_(familia), deFamilias_(deFamilias), avisos_(avisos)
+    {
+    }
+    AvisosDeLista(const AvisosDeLista &) = delete;
+    AvisosDeLista &operator=(const AvisosDeLista &) = delete;
+
+    // One of entry `k`; `titulo` names its kind in the report.
+    void Anadir(Aviso::Clase clase, qsizetype k, const QString &columna, const QString &titulo,
+                const QString &motivo)
+    {
+        if (detallados_ >= MaximoOmisionesDetalladas) {
+            ++sinDetalle_;
+            return;
+        }
+        ++detallados_;
+        Aviso a{clase, lista_.tabla, deFamilias_ ? int(k + 1) : familia_};
+        a.fila = std::size_t(k) < lista_.filas.size() ? lista_.filas[std::size_t(k)] : 0;
+        a.entrada = lista_.textos[k];
+        a.columna = columna;
+        a.motivo = motivo;
+        const QString cual = deFamilias_ ? QStringLiteral("familia %1 «%2»").arg(k + 1).arg(a.entrada)
+                                        : QStringLiteral("«%1»").arg(a.entrada);
+        a.texto = Prefijo() + QStringLiteral("%1: tabla %2, fila %3 (%4), columna %5: %6")
+                                  .arg(titulo, lista_.tabla, QString::number(a.fila), cual, columna, motivo);
+        avisos_.push_back(std::move(a));
+    }
+
+    // One of the whole list.
+    void AnadirDeLista(Aviso::Clase clase, const QString &columna, const QString &titulo, const QString &motivo)
+    {
+        Aviso a{clase, lista_.tabla, familia_};
+        a.columna = columna;
+        a.motivo = motivo;
+        a.texto = Prefijo() + QStringLiteral("%1: tabla %2, columna %3: %4").arg(titulo, lista_.tabla, columna, motivo);
+        avisos_.push_back(std::move(a));
+    }
+
+    ~AvisosDeLista()
+    {
+        if (sinDetalle_ == 0)
+            return;
+        Aviso a{Aviso::Clase::AvisosSinDetalle, lista_.tabla, familia_};
+        a.cantidad = sinDetalle_;
+        a.texto = Prefijo() + QStringLiteral("Tabla %1: %2 avisos más").arg(lista_.tabla).arg(sinDetalle_);
+        avisos_.push_back(std::move(a));
+    }
+
+private:
+    // The programs of one family are named by it, as their problems are.
+    QString Prefijo() const { return familia_ > 0 ? QStringLiteral("Familia %1: ").arg(familia_) : QString(); }
+
+    const ListaLeida &lista_;
+    int familia_;
+    bool deFamilias_;
+    std::vector<Aviso> &avisos_;
+    std::size_t detallados_ = 0;
+    std::size_t sinDetalle_ = 0;
+};
+
+// Why a number is not above zero, or nothing when it is.
+std::optional<QString> NoPositivo(double valor)
+{
+    if (valor > 0)
+        return std::nullopt;
+    if (valor < 0)
+        return QStringLiteral("negativo");
+    if (valor == 0)
+        return QStringLiteral("cero");
+    return QStringLiteral("no es un número");
+}
+
+// A year read as a whole number, to tell whether the text order put it out of place.
+std::optional<qlonglong> Anyo(const QString &entrada)
+{
+    bool ok = false;
+    const qlonglong n = entrada.trimmed().toLongLong(&ok);
+    return ok ? std::optional<qlonglong>(n) : std::nullopt;
+}
+
+// What a list's entries are made of, for its warnings.
+struct Forma
+{
+    QString columna;      // the entry's
+    QString columnaValor; // its number's, or none (the families)
+    QString (*nombre)(const QString &entrada) = nullptr; // the name in it, whose blankness counts
+    QString tituloValor;  // the warning of a number not above zero
+    bool anyos = false;   // sorted by its column, as a text when it holds texts
+    bool familias = false;
+};
+
+void AvisosDe(const ListaLeida &lista, int familia, const Forma &forma, std::vector<Aviso> &avisos)
+{
+    AvisosDeLista de(lista, familia, forma.familias, avisos);
+    if (forma.anyos && lista.entradasDeTexto) {
+        // ORDER BY sorts a text column as text: 999 after 2026.
+        QString motivo = QStringLiteral("la lista los ordena como texto");
+        for (qsizetype k = 1; k < lista.textos.size(); ++k) {
+            const auto antes = Anyo(lista.textos[k - 1]), este = Anyo(lista.textos[k]);
+            if (antes && este && *este < *antes) {
+                motivo += QStringLiteral(" («%1» va tras «%2»)").arg(lista.textos[k], lista.textos[k - 1]);
+                break;
+            }
+        }
+        de.AnadirDeLista(Aviso::Clase::AnyosDeTexto, forma.columna, QStringLiteral("Años guardados como texto"),
+                         motivo);
+    }
+    QHash<QString, qsizetype> primeras;
+    primeras.reserve(lista.textos.size());
+    for (qsizetype k = 0; k < lista.textos.size(); ++k) {
+        const QString &entrada = lista.textos[k];
+        if (forma.nombre && forma.nombre(entrada).trimmed().isEmpty())
+            de.Anadir(Aviso::Clase::NombreEnBlanco, k, forma.columna, QStringLiteral("Nombre en blanco"),
+                      familia > 0 ? QStringLiteral("la entrada muestra solo el precio")
+                                  : QStringLiteral("la lista muestra una entrada en blanco"));
+        if (!forma.columnaValor.isEmpty() && std::size_t(k) < lista.valores.size())
+            if (const auto motivo = NoPositivo(lista.valores[std::size_t(k)]))
+                de.Anadir(familia > 0 ? Aviso::Clase::PrecioNoPositivo : Aviso::Clase::CoeficienteNoPositivo, k,
+                          forma.columnaValor, forma.tituloValor, *motivo);
+        // Blanks at either end are not seen in a list.
+        const QString vista = entrada.trimmed();
+        const auto primera = primeras.constFind(vista);
+        if (primera == primeras.cend()) {
+            primeras.insert(vista, k);
+            continue;
+        }
+        const std::size_t antes = std::size_t(*primera);
+        const std::uint32_t filaPrimera = antes < lista.filas.size() ? lista.filas[antes] : 0;
+        de.Anadir(Aviso::Clase::EntradaRepetida, k, forma.columna, QStringLiteral("Entrada repetida"),
+                  QStringLiteral("se lee igual que la entrada %1 (fila %2)").arg(antes + 1).arg(filaPrimera));
+    }
+}
+
+QString Entera(const QString &entrada) { return entrada; }
+
+} // namespace
+
+void BuscarAvisos(Revision &r)
+{
+    const QString coeficiente = QStringLiteral("coeficiente");
+    const QString tituloCoeficiente = QStringLiteral("Coeficiente no positivo");
+    AvisosDe(r.familias, 0, {QStringLiteral("nombre"), QString(), Entera, QString(), false, true}, r.avisos);
+    AvisosDe(r.anyos, 0, {QStringLiteral("anyo"), coeficiente, nullptr, tituloCoeficiente, true}, r.avisos);
+    AvisosDe(r.puestos, 0, {QStringLiteral("puestos"), coeficiente, nullptr, tituloCoeficiente}, r.avisos);
+    const Forma programas{QStringLiteral("programa"), QStringLiteral("precio"), TextoPrograma,
+                          QStringLiteral("Precio no positivo")};
+    for (std::size_t k = 0; k < r.programas.size(); ++k)
+        AvisosDe(r.programas[k], int(k + 1), programas, r.avisos);
+}
