@@ -222,7 +222,7 @@ $lib/precios-lector
 usr/bin/precios-actualizaciones -> ../lib/$PACKAGE/precios-actualizaciones
 usr/bin/precios-catalogo -> ../lib/$PACKAGE/precios-catalogo
 usr/share/applications/$id.desktop
-usr/share/doc/$PACKAGE/README.Debian
+usr/share/doc/$PACKAGE/README.Debian.gz
 usr/share/doc/$PACKAGE/changelog.gz
 usr/share/doc/$PACKAGE/copyright
 usr/share/icons/hicolor/scalable/apps/$id.svg
