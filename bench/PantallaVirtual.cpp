@@ -207,33 +207,6 @@ void PantallaVirtual::Pulsar(int x, int y)
     xcb_flush(conexion_);
 }
 
-std::uint8_t PantallaVirtual::Codigo(std::uint32_t keysym)
-{
-    const xcb_setup_t *setup = xcb_get_setup(conexion_);
-    const int cuantos = setup->max_keycode - setup->min_keycode + 1;
-    auto mapa = Tomar(xcb_get_keyboard_mapping_reply(
-        conexion_, xcb_get_keyboard_mapping(conexion_, setup->min_keycode, std::uint8_t(cuantos)), nullptr));
-    if (!mapa)
-        return 0;
-    const xcb_keysym_t *simbolos = xcb_get_keyboard_mapping_keysyms(mapa.get());
-    for (int k = 0; k < cuantos; ++k)
-        for (int j = 0; j < mapa->keysyms_per_keycode; ++j)
-            if (simbolos[k * mapa->keysyms_per_keycode + j] == keysym)
-                return std::uint8_t(setup->min_keycode + k);
-    return 0;
-}
-
-bool PantallaVirtual::Tecla(std::uint32_t keysym)
-{
-    const std::uint8_t codigo = Codigo(keysym);
-    if (codigo == 0)
-        return false;
-    xcb_test_fake_input(conexion_, XCB_KEY_PRESS, codigo, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_test_fake_input(conexion_, XCB_KEY_RELEASE, codigo, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_flush(conexion_);
-    return true;
-}
-
 void PantallaVirtual::Cerrar(xcb_window_t ventana)
 {
     xcb_client_message_event_t mensaje{};

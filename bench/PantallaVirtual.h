@@ -31,7 +31,7 @@ struct Dano
 // A private Xvfb and one client of it that watches and drives the screen from outside:
 // every drawing on the root window or any window under it (XDamage, raw rectangles, as
 // screen-sharing servers follow a desktop), the windows a process maps, images of a zone,
-// and the pointer and keys through XTEST.
+// and the pointer through XTEST.
 class PantallaVirtual
 {
 public:
@@ -57,15 +57,13 @@ public:
     // The pixels of a zone of the screen.
     std::vector<std::uint8_t> Imagen(const Zona &zona);
 
-    // A click of the first button at a point; a key by its keysym, pressed and released.
+    // A click of the first button at a point.
     void Pulsar(int x, int y);
-    bool Tecla(std::uint32_t keysym);
     // Asks a window to close, as its close box does (WM_DELETE_WINDOW).
     void Cerrar(xcb_window_t ventana);
 
 private:
     xcb_atom_t Atomo(const char *nombre);
-    std::uint8_t Codigo(std::uint32_t keysym);
 
     long xvfb_ = 0;
     std::string nombre_;

@@ -347,9 +347,8 @@ int main(int argc, char *argv[])
             kb += PicoKb(d);
         return Cerrar(*v) ? double(kb) * 1024 : -1.0;
     };
-    // On a fresh window on grande.mdb: family 3 chosen in the family list's popup (opened
-    // with a click, the third family reached with the arrow keys), from the key that
-    // chooses it to the first drawing of the new price.
+    // On a fresh window on grande.mdb: family 3 chosen with a click in the family list's
+    // popup (opened with a click), from that click to the first drawing of the new price.
     auto cambio = [&](bool capturar) {
         auto v = Abrir(ventanaGrande);
         if (!v || v->primerPintado < 0)
@@ -361,15 +360,19 @@ int main(int argc, char *argv[])
             pantalla.Aquietar(Quieto / 4, limite);
             emergente = pantalla.VentanaDe(v->pid, true).has_value();
         }
-        if (emergente && pantalla.Tecla(0xff54 /* Down */) && pantalla.Tecla(0xff54)) {
+        const auto lista = pantalla.VentanaDe(v->pid, true);
+        if (emergente && lista) {
             pantalla.Aquietar(Quieto / 2, Ahora() + Plazo);
+            if (capturar)
+                Capturar(QStringLiteral("familias"), lista->second);
+            // The popup holds the three families, one below the other: the third's middle.
+            const Zona &z = lista->second;
             const Zona precio{v->zona.x + ZonaPrecio.x, v->zona.y + ZonaPrecio.y, ZonaPrecio.ancho, ZonaPrecio.alto};
             const std::vector<std::uint8_t> antes = pantalla.Imagen(precio);
             const double inicio = Ahora();
-            if (pantalla.Tecla(0xff0d /* Return */)) {
-                std::vector<std::uint8_t> final;
-                segundos = PrecioPintado(precio, inicio, &antes, final);
-            }
+            pantalla.Pulsar(z.x + z.ancho / 2, z.y + z.alto * 5 / 6);
+            std::vector<std::uint8_t> final;
+            segundos = PrecioPintado(precio, inicio, &antes, final);
             if (capturar)
                 Capturar(QStringLiteral("familia-3"), v->zona);
         }
@@ -474,7 +477,7 @@ int main(int argc, char *argv[])
     fila(QStringLiteral("exec to first paint, `grande.mdb` / no catalogue"), enGrande, tiempos(enGrande), 1.10);
     fila(QStringLiteral("exec to first paint, no catalogue / a bare Qt Widgets window with the same controls"), desnudo,
          tiempos(desnudo), 1.05);
-    fila(QStringLiteral("family change on `grande.mdb`, first visit (1 → 3), key that chooses it to price shown / "
+    fila(QStringLiteral("family change on `grande.mdb`, first visit (1 → 3), click to price shown / "
                         "libmdb's walk of the %1 `programas` rows it filters")
              .arg(*filasFamilia3),
          familia, tiempos(familia), 1.0);
@@ -488,7 +491,7 @@ int main(int argc, char *argv[])
                         "%1 rows the start-up lists")
              .arg(listado.filas),
          memoriaAnadida,
-         Megas(pico.a.Mediana()) + QStringLiteral(" − ") + Megas(pico.b.Mediana()) + QStringLiteral(" = ")
+         Megas(pico.a.Mediana()) + QStringLiteral(" and ") + Megas(pico.b.Mediana()) + QStringLiteral("; adds ")
              + Megas(anadido.Mediana()) + QStringLiteral(" / ") + Megas(double(listado.bytes)),
          2.5);
     fila(QStringLiteral("`precios-catalogo` / `mdb-export` of the four tables, wall"), exportar, tiempos(exportar), 0.10);
