@@ -30,6 +30,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -198,9 +199,10 @@ Fila FilaDePagina(const unsigned char *pagina, std::uint16_t numero, std::uint16
 {
     if (numero >= FilasEnPagina(pagina))
         Fallar(QStringLiteral("una página no tiene la fila %1").arg(numero));
-    const std::uint16_t desplazamiento = Leer16(pagina + DatosDesplazamientos + 2u * numero);
+    const unsigned char *desplazamientos = pagina + DatosDesplazamientos;
+    const std::uint16_t desplazamiento = Leer16(desplazamientos + std::size_t(2) * numero);
     const std::uint32_t fin = numero == 0 ? TamPagina
-                                          : Leer16(pagina + DatosDesplazamientos + 2u * (numero - 1u)) & MascaraFila;
+                                          : Leer16(desplazamientos + std::size_t(2) * (numero - 1u)) & MascaraFila;
     const std::uint32_t inicio = desplazamiento & MascaraFila;
     banderas = desplazamiento & ~MascaraFila;
     if (inicio > fin)
@@ -304,7 +306,7 @@ std::vector<std::uint32_t> PaginasDelMapa(const Fichero &fichero, const Fila &ma
         bits(m + 5, (mapa.largo - 5) * 8, Leer32(m + 1));
     } else if (mapa.largo >= 1 && m[0] == MapaDePaginas) {
         for (std::uint32_t e = 0; e < (mapa.largo - 1) / 4; ++e)
-            if (const std::uint32_t bitmap = Leer32(m + 1 + 4 * e))
+            if (const std::uint32_t bitmap = Leer32(m + 1 + std::size_t(4) * e))
                 bits(fichero.Pagina(bitmap) + 4, PaginasPorBitmap, std::uint64_t(e) * PaginasPorBitmap);
     } else {
         Fallar(QStringLiteral("un mapa de uso de un tipo desconocido"));
@@ -376,8 +378,8 @@ bool TextoDeFila(const Fila &fila, const Columna &columna, QString &valor)
     if (columna.indiceVariable >= variables || bytesNulos + 4 + 2u * variables > fila.largo)
         return false;
     const unsigned char *tabla = nulos - 4; // offset of variable column 0; the next before it
-    const std::uint16_t inicio = Leer16(tabla - 2 * columna.indiceVariable);
-    const std::uint16_t fin = Leer16(tabla - 2 * (columna.indiceVariable + 1));
+    const std::uint16_t inicio = Leer16(tabla - 2 * std::ptrdiff_t(columna.indiceVariable));
+    const std::uint16_t fin = Leer16(tabla - 2 * (std::ptrdiff_t(columna.indiceVariable) + 1));
     if (inicio > fin || fin > fila.largo)
         return false;
     valor = TextoJet(f + inicio, fin - inicio);
@@ -468,7 +470,7 @@ void Generar(const QString &rutaOrigen, const QString &rutaDestino, std::uint32_
         Fallar(QStringLiteral("no se puede leer «%1»: %2").arg(rutaOrigen, origen.errorString()));
     QByteArray bytes = origen.readAll();
     origen.close();
-    if (bytes.size() < qsizetype(3 * TamPagina) || bytes.size() % TamPagina != 0
+    if (bytes.size() < 3 * qsizetype(TamPagina) || bytes.size() % TamPagina != 0
         || std::memcmp(bytes.constData() + 4, "Standard Jet DB", 16) != 0 || bytes[0x14] != 1)
         Fallar(QStringLiteral("«%1» no es un fichero de Jet 4").arg(rutaOrigen));
     Fichero fichero(std::move(bytes));

@@ -178,7 +178,7 @@ private slots:
         QVERIFY(carpeta.isValid());
         QFile texto(carpeta.filePath(QStringLiteral("texto.mdb")));
         QVERIFY(texto.open(QIODevice::WriteOnly));
-        QVERIFY(texto.write(QByteArray(3 * 4096, 'x')) == 3 * 4096);
+        QVERIFY(texto.write(QByteArray(3 * qsizetype(4096), 'x')) == 3 * qsizetype(4096));
         texto.close();
         for (QString &argumento : argumentos)
             argumento.replace(QStringLiteral("%1"), carpeta.path());

@@ -157,7 +157,7 @@ void SoloTextos(const QJsonArray &) {}
 void ProblemasDeNulos(const QJsonArray &problemas)
 {
     QList<int> filas;
-    for (const QJsonValue &p : problemas)
+    for (const QJsonValue p : problemas)
         filas << p["fila"].toInt();
     QCOMPARE(filas, (QList<int>{3, 2, 2, 3, 2}));
     const QJsonObject primero = problemas.first().toObject();
@@ -337,8 +337,8 @@ private slots:
                               "Fila omitida: tabla anyos, fila 2 (anyo 2023), columna coeficiente: valor nulo",
                               "Fila omitida: tabla puestos, fila 2 (puestos nulo), columna puestos: valor nulo",
                               "Fila omitida: tabla puestos, fila 3 (puestos «3»), columna coeficiente: valor nulo",
-                              "Familia 1: Fila omitida: tabla programas, fila 2 (programa «Sin precio»), columna "
-                              "precio: valor nulo"}));
+                              ("Familia 1: Fila omitida: tabla programas, fila 2 (programa «Sin precio»), columna "
+                               "precio: valor nulo")}));
         QCOMPARE(l.last(), QStringLiteral("El catálogo tiene problemas: la ventana no mostrará todas sus filas."));
         // The report says it once: the load's own warnings are silenced.
         QCOMPARE(s.errores, QString());
@@ -411,10 +411,10 @@ private slots:
                                       "Fila omitida: tabla anyos, fila 3 (anyo nulo), columna anyo: valor nulo",
                                       "Fila omitida: tabla anyos, fila 2 (anyo 2023), columna coeficiente: valor nulo",
                                       "Fila omitida: tabla puestos, fila 2 (puestos nulo), columna puestos: valor nulo",
-                                      "Fila omitida: tabla puestos, fila 3 (puestos «3»), columna coeficiente: valor "
-                                      "nulo",
-                                      "Familia 1: Fila omitida: tabla programas, fila 2 (programa «Sin precio»), "
-                                      "columna precio: valor nulo"}
+                                      ("Fila omitida: tabla puestos, fila 3 (puestos «3»), columna coeficiente: valor "
+                                       "nulo"),
+                                      ("Familia 1: Fila omitida: tabla programas, fila 2 (programa «Sin precio»), "
+                                       "columna precio: valor nulo")}
                                << QString();
         QTest::newRow("sin tabla puestos")
             << Copiado("sin_tabla_puestos") << 1
@@ -641,7 +641,7 @@ private slots:
         // Each list as the text report writes it, from the document.
         auto lista = [&](const QJsonArray &entradas, const char *valor) {
             QStringList lineas;
-            for (const QJsonValue &e : entradas) {
+            for (const QJsonValue e : entradas) {
                 QString linea = QStringLiteral("  %1. %2").arg(lineas.size() + 1).arg(e["entrada"].toString());
                 if (valor)
                     linea += QStringLiteral("  [%1 %2]").arg(QLatin1String(valor),
@@ -660,7 +660,7 @@ private slots:
         const QJsonArray familias = d.value("familias").toArray();
         QVERIFY(!familias.isEmpty());
         QStringList nombres;
-        for (const QJsonValue &f : familias) {
+        for (const QJsonValue f : familias) {
             const QJsonArray programas = f["programas"].toArray();
             QCOMPARE(f["numero"].toInt(), nombres.size() + 1);
             nombres << QStringLiteral("  %1. %2").arg(nombres.size() + 1).arg(f["nombre"].toString());
@@ -674,7 +674,7 @@ private slots:
                  nombres);
         // The problems with the same words, and the stored rows as numbers.
         QStringList problemas;
-        for (const QJsonValue &p : d.value("problemas").toArray())
+        for (const QJsonValue p : d.value("problemas").toArray())
             problemas << p["texto"].toString();
         QCOMPARE(problemas, Problemas(texto.lineas).filter(QRegularExpression(QStringLiteral("^(?!Nota: )"))));
         comprobarProblemas(d.value("problemas").toArray());
@@ -720,7 +720,7 @@ private slots:
         const QByteArray esperado = (lineas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
         for (const char *regional : {"es_ES.UTF-8", "C.UTF-8", "de_DE.UTF-8"}) {
             // The C library's settings too, not only Qt's reading of LANG.
-            const locale_t existe = newlocale(LC_ALL_MASK, regional, locale_t(0));
+            const locale_t existe = newlocale(LC_ALL_MASK, regional, nullptr);
             QVERIFY2(existe, regional);
             freelocale(existe);
             const Salida s = Ejecutar({QStringLiteral("--formato=csv"), fichero}, Programa(), Como::Propio,
@@ -887,8 +887,8 @@ private slots:
         auto entero16 = [](const char *b) { return int(quint8(b[0]) | quint8(b[1]) << 8); };
         const int filas = entero16(p + 12);
         qsizetype fila = -1;
-        for (int k = 0, fin = Pagina; k < filas; fin = entero16(p + 14 + 2 * k) & 0x1fff, ++k) {
-            const int inicio = entero16(p + 14 + 2 * k) & 0x1fff;
+        for (int k = 0, fin = Pagina; k < filas; fin = entero16(p + 14 + 2 * qsizetype(k)) & 0x1fff, ++k) {
+            const int inicio = entero16(p + 14 + 2 * qsizetype(k)) & 0x1fff;
             if (pagina * Pagina + inicio <= donde && donde < pagina * Pagina + fin)
                 fila = pagina * Pagina + inicio;
         }
@@ -905,12 +905,12 @@ private slots:
                                               "Invalid page buffer detected in mdb_crack_row.»)")
                                    .arg(pagina);
         QCOMPARE(Problemas(s.lineas),
-                 (QStringList{"Tabla anyos: hay más filas de las que caben en la lista (32767); las siguientes no se "
-                              "leen",
-                              "Tabla puestos: hay más filas de las que caben en la lista (32767); las siguientes no "
-                              "se leen",
-                              "Familia 1: Tabla programas: hay más filas de las que caben en la lista (32767); las "
-                              "siguientes no se leen",
+                 (QStringList{("Tabla anyos: hay más filas de las que caben en la lista (32767); las siguientes no se "
+                               "leen"),
+                              ("Tabla puestos: hay más filas de las que caben en la lista (32767); las siguientes no "
+                               "se leen"),
+                              ("Familia 1: Tabla programas: hay más filas de las que caben en la lista (32767); las "
+                               "siguientes no se leen"),
                               "Familia 2: Tabla programas: no se puede leer: " + motivo,
                               "Familia 3: Tabla programas: no se puede leer: " + motivo,
                               "Comprobación de las familias de todos los programas: Tabla programas: la lectura se "
@@ -985,20 +985,20 @@ private slots:
             QVERIFY(Parchear(bytes, Bytes(0.5), Bytes(0.0)));
             QVERIFY(Parchear(bytes, Bytes(2.5), Bytes(-2.5)));
             QVERIFY(Parchear(bytes, Comprimido(QStringLiteral("6 a 10")), Comprimido(QStringLiteral("2 a 5 "))));
-            QVERIFY(Parchear(bytes, Bytes<qint64>(850 * 10000), Bytes<qint64>(0)));
+            QVERIFY(Parchear(bytes, Bytes<qint64>(qint64(850) * 10000), Bytes<qint64>(0)));
             QVERIFY(Parchear(bytes, Comprimido(QStringLiteral("Facturación TPV")), Comprimido(QString(15, u' '))));
             QVERIFY(Escribir(ruta, bytes));
         };
         QTest::newRow("cada clase")
             << parcheado
-            << QStringList{"Entrada repetida: tabla familias, fila 3 (familia 4 «Contabilidad »), columna nombre: se "
-                           "lee igual que la entrada 1 (fila 2)",
+            << QStringList{("Entrada repetida: tabla familias, fila 3 (familia 4 «Contabilidad »), columna nombre: se "
+                            "lee igual que la entrada 1 (fila 2)"),
                            "Coeficiente no positivo: tabla anyos, fila 4 («2023»), columna coeficiente: cero",
                            "Coeficiente no positivo: tabla puestos, fila 2 («2 a 5»), columna coeficiente: negativo",
-                           "Entrada repetida: tabla puestos, fila 3 («2 a 5 »), columna puestos: se lee igual que la "
-                           "entrada 2 (fila 2)",
-                           "Familia 2: Precio no positivo: tabla programas, fila 2 («0 - Nóminas Estándar»), columna "
-                           "precio: cero",
+                           ("Entrada repetida: tabla puestos, fila 3 («2 a 5 »), columna puestos: se lee igual que la "
+                            "entrada 2 (fila 2)"),
+                           ("Familia 2: Precio no positivo: tabla programas, fila 2 («0 - Nóminas Estándar»), columna "
+                            "precio: cero"),
                            "Familia 3: Nombre en blanco: tabla programas, fila 7 («0,1 - " + QString(15, u' ')
                                + "»), columna programa: la entrada muestra solo el precio"}
             << QStringList{"entrada_repetida|familias|4|3|nombre|se lee igual que la entrada 1 (fila 2)",
@@ -1060,7 +1060,7 @@ private slots:
         QCOMPARE(json.estado, estado);
         const QJsonObject d = QJsonDocument::fromJson(json.bruta).object();
         QStringList leidos;
-        for (const QJsonValue &a : d.value("avisos").toArray())
+        for (const QJsonValue a : d.value("avisos").toArray())
             leidos << QStringLiteral("%1|%2|%3|%4|%5|%6")
                           .arg(a["clase"].toString(), a["tabla"].toString())
                           .arg(a["familia"].toInt())
@@ -1097,15 +1097,15 @@ private slots:
                                           "puestos, fila 2 (puestos nulo), columna puestos: valor nulo"),
                               omitida.arg("puestos,,3,puestos «3»,,coeficiente,valor nulo,",
                                           "puestos, fila 3 (puestos «3»), columna coeficiente: valor nulo"),
-                              "problema,fila_omitida,programas,1,2,programa «Sin precio»,,precio,valor nulo,,\"Familia "
-                              "1: Fila omitida: tabla programas, fila 2 (programa «Sin precio»), columna precio: valor "
-                              "nulo\"",
-                              "aviso,nombre_en_blanco,familias,2,2,,,nombre,la lista muestra una entrada en blanco,,"
-                              "\"Nombre en blanco: tabla familias, fila 2 (familia 2 «»), columna nombre: la lista "
-                              "muestra una entrada en blanco\"",
-                              "aviso,nombre_en_blanco,programas,1,1,,100 - ,programa,la entrada muestra solo el "
-                              "precio,,\"Familia 1: Nombre en blanco: tabla programas, fila 1 («100 - »), columna "
-                              "programa: la entrada muestra solo el precio\"",
+                              ("problema,fila_omitida,programas,1,2,programa «Sin precio»,,precio,valor nulo,,"
+                               "\"Familia 1: Fila omitida: tabla programas, fila 2 (programa «Sin precio»), "
+                               "columna precio: valor nulo\""),
+                              ("aviso,nombre_en_blanco,familias,2,2,,,nombre,la lista muestra una entrada en blanco,,"
+                               "\"Nombre en blanco: tabla familias, fila 2 (familia 2 «»), columna nombre: la lista "
+                               "muestra una entrada en blanco\""),
+                              ("aviso,nombre_en_blanco,programas,1,1,,100 - ,programa,la entrada muestra solo el "
+                               "precio,,\"Familia 1: Nombre en blanco: tabla programas, fila 1 («100 - »), columna "
+                               "programa: la entrada muestra solo el precio\""),
                               ""}));
 
         // Counted findings carry their count; a program out of reach its family value.
@@ -1214,7 +1214,7 @@ private slots:
     void comparar()
     {
         QByteArray bytes = Leer(CatalogoPrueba(QStringLiteral("completo")));
-        QVERIFY(Parchear(bytes, Bytes<qint64>(1000 * 10000), Bytes<qint64>(1100 * 10000)));
+        QVERIFY(Parchear(bytes, Bytes<qint64>(qint64(1000) * 10000), Bytes<qint64>(qint64(1100) * 10000)));
         QVERIFY(Parchear(bytes, Bytes(0.7), Bytes(0.75)));
         QVERIFY(Parchear(bytes, Comprimido(QStringLiteral("Nóminas Plus")), Comprimido(QStringLiteral("Nóminas Pro+"))));
         QVERIFY(Parchear(bytes, Comprimido(QStringLiteral("Sin programas")), Comprimido(QStringLiteral("Sin productos"))));
@@ -1235,8 +1235,9 @@ private slots:
                               "  Ilimitadas  [coeficiente 7,5]", "", "Puestos quitados (1):",
                               "  Ilimitados  [coeficiente 7,5]", "", "Programas añadidos (1):",
                               "  familia «Nóminas», programa «Nóminas Pro+»  [precio 1234,5678]", "",
-                              "Programas quitados (1):", "  familia «Nóminas», programa «Nóminas Plus»  [precio "
-                              "1234,5678]", "", "Precios cambiados (1):",
+                              "Programas quitados (1):",
+                              "  familia «Nóminas», programa «Nóminas Plus»  [precio 1234,5678]", "",
+                              "Precios cambiados (1):",
                               "  familia «Contabilidad», programa «Contabilidad Base»: 1000 → 1100 (+10,00 %)", "",
                               "Cambios: 8."}));
 
@@ -1245,7 +1246,7 @@ private slots:
         const QJsonObject d = QJsonDocument::fromJson(json.bruta).object();
         QCOMPARE(d.value("iguales").toBool(), false);
         QStringList cambios;
-        for (const QJsonValue &c : d.value("cambios").toArray())
+        for (const QJsonValue c : d.value("cambios").toArray())
             cambios << QStringLiteral("%1 %2 %3|%4 %5 %6 %7")
                            .arg(c["clase"].toString(), c["que"].toString(), c["familia"].toString(),
                                 c["nombre"].toString(), QString::number(c["antes"].toDouble(), 'g', QLocale::FloatingPointShortest),

@@ -13,6 +13,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -71,7 +72,7 @@ private slots:
             AnadirNumero(texto, d);
             bool ok = false;
             const double leido = texto.toDouble(&ok);
-            QVERIFY2(ok && std::memcmp(&leido, &d, sizeof d) == 0, texto.constData());
+            QVERIFY2(ok && std::bit_cast<quint64>(leido) == std::bit_cast<quint64>(d), texto.constData());
             // No longer than Qt's own shortest form (which writes -0 as 0, losing its sign).
             if (d != 0)
                 QVERIFY2(texto.size() <= QByteArray::number(d, 'g', QLocale::FloatingPointShortest).size(),
@@ -123,7 +124,7 @@ private slots:
         // Read back as a Single it is the stored value, bit for bit.
         if (simple) {
             const float guardado = float(valor), leido = float(escrito);
-            QVERIFY(std::memcmp(&guardado, &leido, sizeof guardado) == 0);
+            QVERIFY(std::bit_cast<quint32>(guardado) == std::bit_cast<quint32>(leido));
         }
     }
 
@@ -143,7 +144,7 @@ private slots:
             AnadirNumero(ancho, double(f));
             bool ok = false;
             const float leido = texto.toFloat(&ok);
-            QVERIFY2(ok && std::memcmp(&leido, &f, sizeof f) == 0, texto.constData());
+            QVERIFY2(ok && std::bit_cast<quint32>(leido) == std::bit_cast<quint32>(f), texto.constData());
             QVERIFY2(texto.size() <= ancho.size(), texto.constData());
         }
     }

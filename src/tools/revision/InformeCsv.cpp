@@ -13,7 +13,7 @@ void EscribirCsv(const Revision &r, Salida &salida)
         const ListaLeida &programas = r.programas[k];
         const QString &familia = r.familias.textos[qsizetype(k)];
         for (qsizetype p = 0; p < programas.textos.size(); ++p) {
-            out += QByteArray::number(qulonglong(k + 1));
+            out += QByteArray::number(qulonglong(k) + 1);
             out += ',';
             AnadirCampoCsv(out, familia);
             out += ',';

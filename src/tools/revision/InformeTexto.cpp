@@ -60,7 +60,7 @@ void EscribirProgramasYProblemas(const Revision &r, const QLocale &regional, Sal
     const NumeroRegional numero(regional);
     QByteArray &out = salida.Tampon();
     for (std::size_t k = 0; k < r.programas.size(); ++k) {
-        QByteArray titulo = "Programas de la familia " + QByteArray::number(qulonglong(k + 1)) + ", «";
+        QByteArray titulo = "Programas de la familia " + QByteArray::number(qulonglong(k) + 1) + ", «";
         AnadirVisible(titulo, r.familias.textos[qsizetype(k)]);
         titulo += "»";
         out += '\n';
