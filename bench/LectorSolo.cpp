@@ -48,8 +48,7 @@ double ResponderComoElArranque(const QString &programa, const QString &fichero, 
         Canal &canal = (*proceso)->Canal();
         bien = Enviar(canal, {ProtocoloLector::TramaAbrir(fichero), ProtocoloLector::TramaConsulta(analizadas[0], 1),
                               ProtocoloLector::TramaConsulta(analizadas[1], 2),
-                              ProtocoloLector::TramaConsulta(analizadas[2], 3),
-                              ProtocoloLector::TramaPreparar(analizadas[3])})
+                              ProtocoloLector::TramaConsulta(analizadas[2], 3)})
                && Recibir(canal, 'A') && Recibir(canal, 'R') && Recibir(canal, 'R') && Recibir(canal, 'R')
                && Enviar(canal, {ProtocoloLector::TramaSoltar(1), ProtocoloLector::TramaSoltar(2),
                                  ProtocoloLector::TramaSoltar(3), ProtocoloLector::TramaCerrar(),

@@ -36,14 +36,11 @@ double LeerComoElArranque(const QString &fichero, const QStringList &consultas, 
             return;
         Conexion conexion;
         conexion.EstablecerConnectionString(TextoConexion(fichero));
-        conexion.Preparar({consultas[3]});
-        conexion.Anticipar(consultas.mid(0, 3));
         bien = conexion.Open();
         Recordset rs;
         for (int k = 0; k < 3; ++k)
             bien = Tomar(rs, conexion, consultas[k], dadas[std::size_t(k)]) && bien;
         conexion.Close();
-        conexion.Anticipar({consultas[3]});
         bien = conexion.Open() && bien;
         bien = Tomar(rs, conexion, consultas[3], dadas[3]) && bien;
         conexion.Close();

@@ -66,9 +66,6 @@ int main(int argc, char *argv[])
     }
     if (carpeta.isEmpty())
         return 2;
-    // As the program's main does.
-    if (cargar)
-        PrepararArranque(lector.isEmpty() ? RutaLector() : lector, RutaCatalogo(carpeta));
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("local.precios.PreciosActualizaciones"));
     frmPrincipal ventana(carpeta, nullptr, lector.isEmpty() ? LectorDelPrograma() : LectorEn(lector));

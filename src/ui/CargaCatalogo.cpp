@@ -78,8 +78,6 @@ void frmPrincipal::Form_Load()
     Conexion = std::make_unique<::Conexion>(FuenteDelCatalogo);
     Conexion->EstablecerConnectionString(TextoConexion(fichero));
     const PlazoDeCarga plazo(*Conexion);
-    // Selecting the first family below reads its programs.
-    PrepararPrimeraFamilia(*Conexion);
     {
         // What was read goes once the lists and tables hold it, before the programs are read.
         const ListasCatalogo listas = LeerListas(*Conexion);

@@ -1,9 +1,6 @@
-#include "CargaListas.h"
-#include "Conexion.h"
 #include "IconoPrograma.h"
 #include "Pantalla.h"
 #include "RutaCatalogo.h"
-#include "RutaLector.h"
 #include "TraduccionQt.h"
 #include "frmPrincipal.h"
 
@@ -19,13 +16,6 @@ int main(int argc, char *argv[])
                    stderr);
         return 1;
     }
-    // The catalogue's reader loads and reads the start-up lists while the toolkit starts
-    // and the window is built.
-    const QString catalogo = RutaCatalogo(CarpetaPrograma());
-    if (catalogo.isEmpty())
-        PrepararLectorDelPrograma();
-    else
-        PrepararArranque(RutaLector(), catalogo);
     QApplication app(argc, argv);
     // Before any window exists, so that every Qt text they show is already Spanish.
     const auto traduccion = InstalarTraduccionQt();

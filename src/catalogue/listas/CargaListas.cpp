@@ -398,31 +398,9 @@ QString ConsultaProgramas(int familia)
     return QStringLiteral("SELECT * FROM programas WHERE familia=") + QString::number(familia);
 }
 
-namespace {
-
-// The start-up's queries, sent ahead with its opening.
-QStringList ConsultasDeListas()
-{
-    return {ConsultaFamilias, ConsultaAnyos, ConsultaPuestos};
-}
-
-// What the window reads after them: family 1's programs.
-QStringList ConsultasDePrimeraFamilia()
-{
-    return {ConsultaProgramas(1)};
-}
-
-} // namespace
-
-void PrepararArranque(const QString &programaLector, const QString &fichero)
-{
-    PrepararLector(programaLector, TextoConexion(fichero), ConsultasDeListas(), ConsultasDePrimeraFamilia());
-}
-
 ListasCatalogo LeerListas(Conexion &conexion, const QLocale &regional)
 {
     ListasCatalogo listas;
-    conexion.Anticipar(ConsultasDeListas());
     listas.conexionAbierta = conexion.Open();
     if (!listas.conexionAbierta)
         listas.motivoConexion = UltimoError(conexion);
@@ -436,15 +414,9 @@ ListasCatalogo LeerListas(Conexion &conexion, const QLocale &regional)
     return listas;
 }
 
-void PrepararPrimeraFamilia(Conexion &conexion)
-{
-    conexion.Preparar(ConsultasDePrimeraFamilia());
-}
-
 ListaLeida LeerProgramasDeFamilia(Conexion &conexion, int familia, const QLocale &regional)
 {
     const QString consulta = ConsultaProgramas(familia);
-    conexion.Anticipar({consulta});
     conexion.Open();
     Recordset rs;
     ListaLeida programas = LeerProgramas(rs, conexion, consulta, regional);
@@ -506,7 +478,6 @@ ProgramasLeidos LeerTodosLosProgramas(Conexion &conexion, const QLocale &regiona
     ProgramasLeidos leidos;
     const QString consulta = QStringLiteral("SELECT * FROM programas");
     EntradaPrograma formar(regional);
-    conexion.Anticipar({consulta});
     conexion.Open();
     Recordset rs;
     leidos.abierta = rs.Open(consulta, conexion, adOpenForwardOnly, adLockReadOnly);

@@ -81,15 +81,6 @@ struct ListasCatalogo
 };
 ListasCatalogo LeerListas(Conexion &conexion, const QLocale &regional = QLocale());
 
-// Before the start-up read of a window, which then shows family 1: its programs are read
-// by the reader while the window takes in the lists.
-void PrepararPrimeraFamilia(Conexion &conexion);
-
-// First thing in the program, before the toolkit starts: a reader of that program opens
-// the catalogue and reads the window's start-up lists and family 1's programs meanwhile,
-// for the window's first opening of that file, as it is then, to take.
-void PrepararArranque(const QString &programaLector, const QString &fichero);
-
 // The read of a family change: opens the connection, runs the programs query of the
 // family number (its 1-based place in the families list) and closes the connection.
 ListaLeida LeerProgramasDeFamilia(Conexion &conexion, int familia,

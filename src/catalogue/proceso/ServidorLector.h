@@ -15,9 +15,8 @@
 #include <memory>
 
 // Called with "abrir" before a file is opened, with each query's table name before it
-// runs, with "guardada <table>" before a kept first answer goes, with "siguiente
-// <table>" before each later batch of its rows, and with "preparar <table>" before a
-// query is prepared; the real reader passes nothing. The test suite's faulty reader
+// runs and with "siguiente <table>" before each later batch of its rows; the real reader
+// passes nothing. The test suite's faulty reader
 // misbehaves here.
 using AntesDePaso = std::function<void(const QString &paso)>;
 

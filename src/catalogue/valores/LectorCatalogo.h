@@ -98,17 +98,6 @@ public:
     // reader go, ends the one before and every cursor on it (their reads then fail).
     virtual Esperado<std::unique_ptr<LectorCatalogo>> AbrirFichero(const QString &fichero) = 0;
 
-    // The queries about to be opened, in that order, on the file open now or the next
-    // one: a reader in another process runs each while the rows of the one before are
-    // taken in. A query opened out of that order lets the rest go; rows are the same
-    // either way.
-    virtual void Anticipar(std::vector<Consulta> consultas) { (void)consultas; }
-
-    // Queries likely to be opened on the same file after it has been closed and opened
-    // again: a reader in another process reads their first rows while it has nothing
-    // else to do, and keeps them while the file stays as it was. Rows are the same
-    // either way.
-    virtual void Preparar(std::vector<Consulta> consultas) { (void)consultas; }
 };
 
 // The complete answer at once: every row of the query, as the tests and the fuzzer
