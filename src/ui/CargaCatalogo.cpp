@@ -80,12 +80,12 @@ void frmPrincipal::Form_Load()
     const PlazoDeCarga plazo(*Conexion);
     {
         // What was read goes once the lists and tables hold it, before the programs are read.
-        const ListasCatalogo listas = LeerListas(*Conexion);
-        cmbFamilias->AgregarVarias(listas.familias.textos);
-        const int anyos = cmbAnyos->AgregarVarias(listas.anyos.textos);
+        ListasCatalogo listas = LeerListas(*Conexion);
+        cmbFamilias->AgregarVarias(std::move(listas.familias.textos));
+        const int anyos = cmbAnyos->AgregarVarias(std::move(listas.anyos.textos));
         for (int k = 0; k < anyos; ++k)
             AgregarCoefAnyo(listas.anyos.valores[std::size_t(k)]);
-        const int puestos = cmbPuestos->AgregarVarias(listas.puestos.textos);
+        const int puestos = cmbPuestos->AgregarVarias(std::move(listas.puestos.textos));
         for (int k = 0; k < puestos; ++k)
             AgregarCoefPuesto(listas.puestos.valores[std::size_t(k)]);
     }
@@ -114,8 +114,8 @@ void frmPrincipal::cmbFamilias_Click()
 
     const PlazoDeCarga plazo(*Conexion);
     const int familia = cmbFamilias->Seleccion() + 1;
-    const ListaLeida programas = LeerProgramasDeFamilia(*Conexion, familia);
-    const int cantidad = cmbProgramas->AgregarVarias(programas.textos);
+    ListaLeida programas = LeerProgramasDeFamilia(*Conexion, familia);
+    const int cantidad = cmbProgramas->AgregarVarias(std::move(programas.textos));
     for (int k = 0; k < cantidad; ++k)
         AgregarPrecioPrograma(programas.valores[std::size_t(k)]);
 

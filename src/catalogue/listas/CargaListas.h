@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Entradas.h"
+#include "EntradasLista.h"
 #include "ValorCampo.h"
 
 #include <QLocale>
@@ -48,8 +49,11 @@ struct ListaLeida
     // to its end (or to a full list).
     QString fallo;
     std::size_t filasLeidas = 0; // rows that came, entries and rows left out alike
-    QStringList textos;
-    qsizetype caracteres = 0;    // of every entry in textos
+    EntradasLista textos;        // formed when read
+    // At least the characters of every entry in textos: each entry's most until the
+    // list nears MaximoCaracteresLista, then exactly.
+    qsizetype caracteres = 0;
+    bool caracteresExactos = false;
     std::vector<double> valores; // empty for the families, parallel to textos otherwise
     // The numbers come from a Single column (one column's, so all of one type): each is
     // the float widened, as the window reckons with it.
