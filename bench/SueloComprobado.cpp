@@ -1,6 +1,6 @@
 #include "SueloComprobado.h"
 
-Esperado<LecturaComprobada> LeerComoLaCarga(LectorCatalogo &lector, const QString &texto)
+Esperado<LecturaComprobada> LeerComoLaCarga(CatalogoAbierto &lector, const QString &texto)
 {
     const auto consulta = AnalizarConsulta(texto);
     if (!consulta)
@@ -19,7 +19,7 @@ Esperado<LecturaComprobada> LeerComoLaCarga(LectorCatalogo &lector, const QStrin
     return lectura;
 }
 
-bool LeerComoLaCarga(LectorCatalogo &lector, const QStringList &consultas)
+bool LeerComoLaCarga(CatalogoAbierto &lector, const QStringList &consultas)
 {
     for (const QString &consulta : consultas)
         if (!LeerComoLaCarga(lector, consulta))

@@ -4,7 +4,7 @@
 //   precios-bench-suelo comprobado FICHERO CONSULTA...  the project's checked walk of them
 // Status 0 once read, 1 when the file or a table cannot be read, 2 for a wrong call.
 
-#include "LectorMdb.h"
+#include "CatalogoMdb.h"
 #include "SueloComprobado.h"
 #include "SueloLibmdb.h"
 
@@ -37,7 +37,7 @@ int main(int argc, char *argv[])
         QStringList consultas;
         for (int i = 3; i < argc; ++i)
             consultas << QString::fromUtf8(argv[i]);
-        auto lector = AbrirLectorMdb(fichero);
+        auto lector = AbrirCatalogoMdb(fichero);
         return lector && LeerComoLaCarga(**lector, consultas) ? 0 : 1;
     }
     std::fprintf(stderr, "Uso: precios-bench-suelo libmdb|comprobado FICHERO ...\n");

@@ -1,7 +1,7 @@
 #include "Tamanos.h"
 
 #include "CargaListas.h"
-#include "LectorMdb.h"
+#include "CatalogoMdb.h"
 #include "Procesos.h"
 #include "SueloComprobado.h"
 
@@ -86,7 +86,7 @@ bool PrepararCatalogo(Catalogo &catalogo, const QString &filas)
     catalogo.libmdb = std::make_unique<FicheroLibmdb>(fichero);
     if (!catalogo.libmdb->Abierto())
         return Fracaso(QStringLiteral("libmdb no abre %1").arg(fichero));
-    auto lector = AbrirLectorMdb(fichero);
+    auto lector = AbrirCatalogoMdb(fichero);
     if (!lector)
         return Fracaso(lector.Motivo());
     catalogo.comprobado = std::move(*lector);

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-class LectorCatalogo;
+class CatalogoAbierto;
 
 // One query as a load reads it: how far into its table and how many entries it lists.
 struct Lectura
@@ -41,7 +41,7 @@ struct Catalogo
     // The same file opened once for the family changes' floors, which read as the window's
     // reader does: on a file it already has open.
     std::unique_ptr<FicheroLibmdb> libmdb;
-    std::unique_ptr<LectorCatalogo> comprobado;
+    std::unique_ptr<CatalogoAbierto> comprobado;
 };
 
 // Reads what the catalogue at `carpeta` holds. `filas` is the file of "<table> <rows>"

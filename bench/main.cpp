@@ -12,7 +12,7 @@
 
 #include "CasosVentana.h"
 #include "Informe.h"
-#include "LectorMdb.h"
+#include "CatalogoMdb.h"
 #include "LecturaSola.h"
 #include "LectorSolo.h"
 #include "Medicion.h"
@@ -199,7 +199,7 @@ bool RondaTamano(Tamano &t, bool anotar)
     const double lectura = LeerComoElArranque(c.fichero, consultasArranque, dadas);
     const double lector = ResponderComoElArranque(RutaLector(), c.fichero, consultasArranque);
     const double s1 = Cronometrar([&] {
-        auto lector = AbrirLectorMdb(c.fichero);
+        auto lector = AbrirCatalogoMdb(c.fichero);
         bien = bien && lector && LeerComoLaCarga(**lector, consultasArranque);
     });
     if (!bien || !apertura.pintada || !Listas(*apertura.ventana, c))

@@ -30,7 +30,7 @@ public:
         : fuente_(std::move(fuente)), cambio_(std::move(cambio))
     {
     }
-    Esperado<std::unique_ptr<LectorCatalogo>> AbrirFichero(const QString &fichero) override
+    Esperado<std::unique_ptr<CatalogoAbierto>> AbrirFichero(const QString &fichero) override
     {
         if (++aperturas_ == 2)
             cambio_();

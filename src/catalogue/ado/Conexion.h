@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Consulta.h"
-#include "LectorCatalogo.h"
+#include "AccesoCatalogo.h"
 
 #include <QString>
 #include <QStringList>
@@ -71,7 +71,7 @@ private:
     QString texto_;
     FabricaFuente fabrica_;
     std::unique_ptr<FuenteCatalogo> fuente_; // from the first Open
-    std::unique_ptr<LectorCatalogo> lector_; // while open
+    std::unique_ptr<CatalogoAbierto> lector_; // while open
     bool aperturaFallida_ = false;
     std::optional<PlazoLectura> plazo_;
     // Shared with the row sets opened on it, which may outlive it.

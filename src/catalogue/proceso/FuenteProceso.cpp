@@ -351,14 +351,14 @@ private:
 };
 
 // The open file: closed in the reader when it goes.
-class LectorRemoto final : public LectorCatalogo
+class CatalogoRemoto final : public CatalogoAbierto
 {
 public:
-    LectorRemoto(std::shared_ptr<SesionLector> sesion, std::uint64_t fichero)
+    CatalogoRemoto(std::shared_ptr<SesionLector> sesion, std::uint64_t fichero)
         : sesion_(std::move(sesion)), fichero_(fichero)
     {
     }
-    ~LectorRemoto() override { sesion_->Cerrar(fichero_); }
+    ~CatalogoRemoto() override { sesion_->Cerrar(fichero_); }
 
     bool Abierto() const override { return sesion_->Abierto(fichero_); }
 
@@ -391,12 +391,12 @@ std::unique_ptr<FuenteCatalogo> FuenteSobreCanal(Descriptor extremo)
     return std::unique_ptr<FuenteCatalogo>(new FuenteProceso(std::move(sesion)));
 }
 
-Esperado<std::unique_ptr<LectorCatalogo>> FuenteProceso::AbrirFichero(const QString &fichero)
+Esperado<std::unique_ptr<CatalogoAbierto>> FuenteProceso::AbrirFichero(const QString &fichero)
 {
     auto abierto = sesion_->Abrir(fichero);
     if (!abierto)
         return Fallo{abierto.Motivo()};
-    return std::unique_ptr<LectorCatalogo>(std::make_unique<LectorRemoto>(sesion_, *abierto));
+    return std::unique_ptr<CatalogoAbierto>(std::make_unique<CatalogoRemoto>(sesion_, *abierto));
 }
 
 void FuenteProceso::Limitar(std::optional<PlazoLectura> plazo)

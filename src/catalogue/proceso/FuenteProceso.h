@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Descriptor.h"
-#include "LectorCatalogo.h"
+#include "AccesoCatalogo.h"
 
 #include <QString>
 
@@ -23,7 +23,7 @@ public:
     explicit FuenteProceso(QString programa);
     ~FuenteProceso() override;
 
-    Esperado<std::unique_ptr<LectorCatalogo>> AbrirFichero(const QString &fichero) override;
+    Esperado<std::unique_ptr<CatalogoAbierto>> AbrirFichero(const QString &fichero) override;
     void Limitar(std::optional<PlazoLectura> plazo) override;
     Esperado<void> DentroDelPlazo() const override;
 

@@ -15,7 +15,7 @@
 
 #include "Consulta.h"
 #include "Entradas.h"
-#include "LectorCatalogo.h"
+#include "AccesoCatalogo.h"
 #include "Resultado.h"
 
 #include <QByteArray>

@@ -87,9 +87,9 @@ public:
     FicheroDelLector(const FicheroDelLector &) = delete;
     FicheroDelLector &operator=(const FicheroDelLector &) = delete;
 
-    Esperado<std::unique_ptr<LectorCatalogo>> Abrir(const AbrirFicheroLector &abrir, const QString &fichero);
+    Esperado<std::unique_ptr<CatalogoAbierto>> Abrir(const AbrirFicheroLector &abrir, const QString &fichero);
 
-    std::unique_ptr<LectorCatalogo> guardado;
+    std::unique_ptr<CatalogoAbierto> guardado;
     bool Guardable() const { return bool(estado_); }
     // The pages of the image read so far leave the reader's memory; the next read of any
     // of them maps it again from the system's cache of the file. After each answer and
@@ -116,7 +116,7 @@ private:
     std::optional<EstadoFichero> abierto_; // at its opening
 };
 
-Esperado<std::unique_ptr<LectorCatalogo>> FicheroDelLector::Abrir(const AbrirFicheroLector &abrir,
+Esperado<std::unique_ptr<CatalogoAbierto>> FicheroDelLector::Abrir(const AbrirFicheroLector &abrir,
                                                                   const QString &fichero)
 {
     if (usado_) {
@@ -242,7 +242,7 @@ bool Llenar(ConsultaAbierta &abierta, const FicheroDelLector &fichero, Protocolo
 
 // A query's first answer, its columns and first rows, or why it fails; `abierta` is
 // left ready for its next rows.
-Esperado<QByteArray> PrimeraRespuesta(LectorCatalogo &lector, const FicheroDelLector &fichero,
+Esperado<QByteArray> PrimeraRespuesta(CatalogoAbierto &lector, const FicheroDelLector &fichero,
                                       const Consulta &consulta, ConsultaAbierta &abierta)
 {
     auto cursor = lector.Abrir(consulta);
@@ -258,7 +258,7 @@ Esperado<QByteArray> PrimeraRespuesta(LectorCatalogo &lector, const FicheroDelLe
 }
 
 // The first rows of a query, or why it fails; a query with rows still to come stays open.
-QByteArray Consultar(LectorCatalogo *lector, const FicheroDelLector &fichero, const ProtocoloLector::Peticion &peticion,
+QByteArray Consultar(CatalogoAbierto *lector, const FicheroDelLector &fichero, const ProtocoloLector::Peticion &peticion,
                      Abiertas &abiertas)
 {
     abiertas.erase(peticion.cursor);
@@ -303,7 +303,7 @@ int ServirCatalogo(int argc, char *[], const AbrirFicheroLector &abrir, const An
 
     // The open file and its open queries: the queries go before the file they read.
     FicheroDelLector fichero;
-    std::unique_ptr<LectorCatalogo> lector;
+    std::unique_ptr<CatalogoAbierto> lector;
     Abiertas abiertas;
     const auto cerrar = [&] {
         abiertas.clear();

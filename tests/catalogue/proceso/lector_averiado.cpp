@@ -29,7 +29,7 @@
 //   sustituir  put a file of those bytes at the catalogue's path instead; then go on
 // Several faults go separated by commas: "abrir:hijo,programas:violacion".
 
-#include "LectorMdb.h"
+#include "CatalogoMdb.h"
 #include "Canal.h"
 #include "ProtocoloLector.h"
 #include "ServidorLector.h"

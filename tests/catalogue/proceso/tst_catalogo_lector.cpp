@@ -1,7 +1,7 @@
 #include "Catalogos.h"
 #include "Hijos.h"
 #include "Conexion.h"
-#include "LectorMdb.h"
+#include "CatalogoMdb.h"
 #include "LimitesLector.h"
 #include "ProtocoloLector.h"
 #include "Recordset.h"
@@ -156,7 +156,7 @@ private slots:
         QFETCH(QString, catalogo);
         QFETCH(QString, consulta);
         const QString ruta = CatalogoPrueba(catalogo);
-        const auto directo = AbrirLectorMdb(ruta);
+        const auto directo = AbrirCatalogoMdb(ruta);
         QVERIFY(directo);
         const auto analizada = AnalizarConsulta(consulta);
         QVERIFY(analizada);
@@ -785,7 +785,7 @@ private slots:
         fichero.close();
         const QString motivo = QStringLiteral("la tabla «%1» no tiene columnas").arg(tabla);
 
-        const auto directo = AbrirLectorMdb(ruta);
+        const auto directo = AbrirCatalogoMdb(ruta);
         QVERIFY(directo);
         const auto analizada = AnalizarConsulta(consulta);
         QVERIFY(analizada);
@@ -818,7 +818,7 @@ private slots:
         const QStringList consultas = {QStringLiteral("SELECT * FROM programas WHERE familia=1"),
                                        QStringLiteral("SELECT * FROM puestos"),
                                        QStringLiteral("SELECT * FROM anyos ORDER BY anyo")};
-        const auto directo = AbrirLectorMdb(ruta);
+        const auto directo = AbrirCatalogoMdb(ruta);
         QVERIFY(directo);
         std::vector<Resultado> esperados;
         for (const QString &consulta : consultas) {
@@ -869,7 +869,7 @@ private slots:
     {
         const QString ruta = CatalogoPrueba(QStringLiteral("grande"));
         const QString consulta = QStringLiteral("SELECT * FROM programas WHERE familia=1");
-        const auto directo = AbrirLectorMdb(ruta);
+        const auto directo = AbrirCatalogoMdb(ruta);
         QVERIFY(directo);
         const auto esperado = Ejecutar(**directo, *AnalizarConsulta(consulta));
         QVERIFY(esperado);

@@ -1,8 +1,8 @@
 #pragma once
 
-// The reader interface: how every layer above reaches a catalogue file, whether it is
-// read in this process (libmdb, in the reader process and the tests) or in the reader
-// process (the window and the checker).
+// The catalogue access interface: how every layer above reaches a catalogue file,
+// whether it is read in this process (libmdb, in the reader process and the tests) or
+// in the reader process (the window and the checker).
 
 #include "Consulta.h"
 #include "Entradas.h"
@@ -60,10 +60,10 @@ public:
 };
 
 // One open catalogue file.
-class LectorCatalogo
+class CatalogoAbierto
 {
 public:
-    virtual ~LectorCatalogo() = default;
+    virtual ~CatalogoAbierto() = default;
 
     // False once the reader that had the file was lost.
     virtual bool Abierto() const = 0;
@@ -96,7 +96,7 @@ public:
 
     // The file read-only. One file is open at a time: opening another, or letting the
     // reader go, ends the one before and every cursor on it (their reads then fail).
-    virtual Esperado<std::unique_ptr<LectorCatalogo>> AbrirFichero(const QString &fichero) = 0;
+    virtual Esperado<std::unique_ptr<CatalogoAbierto>> AbrirFichero(const QString &fichero) = 0;
 
 };
 
@@ -107,7 +107,7 @@ struct RespuestaCompleta
     Resultado filas;
     std::vector<std::uint32_t> posiciones;
 };
-inline Esperado<RespuestaCompleta> Ejecutar(LectorCatalogo &lector, const Consulta &consulta)
+inline Esperado<RespuestaCompleta> Ejecutar(CatalogoAbierto &lector, const Consulta &consulta)
 {
     auto cursor = lector.Abrir(consulta);
     if (!cursor)
