@@ -7,6 +7,7 @@
 
 #include "CargaListas.h"
 #include "Conexion.h"
+#include "LecturaDeArranque.h"
 #include "RutaCatalogo.h"
 #include "RutaLector.h"
 #include "frmPrincipal.h"
@@ -66,10 +67,15 @@ int main(int argc, char *argv[])
     }
     if (carpeta.isEmpty())
         return 2;
+    // As the program's main does.
+    std::unique_ptr<LecturaDeArranque> arranque;
+    if (cargar)
+        arranque = EmpezarLecturaDeArranque(RutaCatalogo(carpeta), lector.isEmpty() ? LectorDelPrograma() : LectorEn(lector));
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("local.precios.PreciosActualizaciones"));
     frmPrincipal ventana(carpeta, nullptr, lector.isEmpty() ? LectorDelPrograma() : LectorEn(lector));
     PrimerPintado pintado(ventana.txtPrecio);
+    ventana.TomarLecturaDeArranque(std::move(arranque));
     if (cargar)
         ventana.Form_Load();
     ventana.show();

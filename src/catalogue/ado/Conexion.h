@@ -41,6 +41,9 @@ public:
     void EstablecerConnectionString(const QString &texto);
     QString ConnectionString() const;
 
+    // Starts the connection's reader now, on this thread, rather than at the first Open.
+    void IniciarLector() { Fuente().Iniciar(); }
+
     bool Open();  // false: wrong provider, no data source, or a file that cannot be read
     bool Close(); // false when it was not open
     bool EstaAbierta() const;

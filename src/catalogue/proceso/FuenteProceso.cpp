@@ -37,6 +37,16 @@ public:
     {
     }
 
+    // A reader now, when there is none; one that cannot start is started again, and its
+    // failure reported, by the opening.
+    void Iniciar()
+    {
+        if (proceso_ || sobreCanal_)
+            return;
+        usado_ = false;
+        if (auto iniciado = ProcesoLector::Iniciar(programa_))
+            proceso_ = std::move(*iniciado);
+    }
     Esperado<std::uint64_t> Abrir(const QString &fichero);
     void Cerrar(std::uint64_t fichero);
     bool Abierto(std::uint64_t fichero) const { return proceso_ && fichero != 0 && fichero == fichero_; }
@@ -389,6 +399,11 @@ std::unique_ptr<FuenteCatalogo> FuenteSobreCanal(Descriptor extremo)
 {
     auto sesion = std::make_shared<SesionLector>(ProcesoLector::SobreCanal(std::move(extremo)));
     return std::unique_ptr<FuenteCatalogo>(new FuenteProceso(std::move(sesion)));
+}
+
+void FuenteProceso::Iniciar()
+{
+    sesion_->Iniciar();
 }
 
 Esperado<std::unique_ptr<CatalogoAbierto>> FuenteProceso::AbrirFichero(const QString &fichero)

@@ -23,6 +23,7 @@ public:
     explicit FuenteProceso(QString programa);
     ~FuenteProceso() override;
 
+    void Iniciar() override;
     Esperado<std::unique_ptr<CatalogoAbierto>> AbrirFichero(const QString &fichero) override;
     void Limitar(std::optional<PlazoLectura> plazo) override;
     Esperado<void> DentroDelPlazo() const override;

@@ -94,6 +94,10 @@ public:
     // Whether the deadline has cut a step since it was given, and if it has, why.
     virtual Esperado<void> DentroDelPlazo() const { return {}; }
 
+    // Starts a reader in another process now, rather than at the first opening, from the
+    // thread it is to live as long as.
+    virtual void Iniciar() {}
+
     // The file read-only. One file is open at a time: opening another, or letting the
     // reader go, ends the one before and every cursor on it (their reads then fail).
     virtual Esperado<std::unique_ptr<CatalogoAbierto>> AbrirFichero(const QString &fichero) = 0;
