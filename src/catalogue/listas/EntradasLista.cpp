@@ -1,6 +1,9 @@
 #include "EntradasLista.h"
 
+#include "PiezaTexto.h"
+
 #include <algorithm>
+#include <iterator>
 #include <variant>
 
 namespace {
@@ -85,8 +88,18 @@ QString EntradasLista::operator[](qsizetype k) const
         return e.primero.Texto(signos_->Regional()).value_or(QString());
     case Forma::Valor:
         return TextoDe(e.primero, *signos_);
-    case Forma::PrecioYNombre:
-        return TextoDe(e.primero, *signos_) + QStringLiteral(" - ") + TextoDe(e.segundo, *signos_);
+    case Forma::PrecioYNombre: {
+        // One allocation for the whole entry: the checker forms every program's.
+        const PiezaTexto precio(e.primero, *signos_);
+        const PiezaTexto nombre(e.segundo, *signos_);
+        constexpr char16_t Separador[] = u" - ";
+        constexpr qsizetype LargoSeparador = std::size(Separador) - 1;
+        QString texto(precio.Largo() + LargoSeparador + nombre.Largo(), Qt::Uninitialized);
+        QChar *p = precio.Escribir(texto.data());
+        p = std::copy(Separador, Separador + LargoSeparador, p);
+        nombre.Escribir(p);
+        return texto;
+    }
     }
     return {};
 }
@@ -98,6 +111,13 @@ QStringList EntradasLista::Textos() const
     for (qsizetype k = 0; k < size(); ++k)
         textos.append((*this)[k]);
     return textos;
+}
+
+void EntradasLista::Formar()
+{
+    for (qsizetype k = 0; k < size(); ++k)
+        if (entradas_[std::size_t(k)].forma != Forma::Texto)
+            Poner(k, (*this)[k]);
 }
 
 qsizetype EntradasLista::Cota(qsizetype k) const

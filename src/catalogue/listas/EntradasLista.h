@@ -40,6 +40,8 @@ public:
     void reserve(qsizetype n) { entradas_.reserve(std::size_t(n)); }
     QString operator[](qsizetype k) const;
     QStringList Textos() const;
+    // Every entry's text formed now, for a reader of every entry: reads then only share it.
+    void Formar();
     // At least the characters of entry k's text, without forming it: exact for a text;
     // for a number, the most its form can take.
     qsizetype Cota(qsizetype k) const;
