@@ -1,7 +1,5 @@
 #include "CamposMdb.h"
 
-#include <QStringDecoder>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -95,15 +93,27 @@ QString Convertir(MdbHandle *mdb, const char *bytes, std::size_t largo, std::siz
     return QString::fromUtf8(tampon.data(), std::clamp<qsizetype>(n, 0, qsizetype(maximo)));
 }
 
-// Each of the `n` bytes as a unit of `u`, as Latin-1; false, with nothing written, when
-// one is zero.
+// Each of the `n` bytes as a unit of `u`, eight at a time; whether none was zero.
 bool Ensanchar(const unsigned char *p, std::size_t n, char16_t *u)
 {
-    if (std::memchr(p, 0, n))
-        return false;
-    QStringDecoder latin1(QStringConverter::Latin1);
-    latin1.appendToBuffer(reinterpret_cast<QChar *>(u), QByteArrayView(p, qsizetype(n)));
-    return true;
+    using Bytes = std::uint8_t __attribute__((vector_size(8)));
+    using Unidades = std::uint16_t __attribute__((vector_size(16)));
+    Bytes ocho{};
+    Bytes ceros{};
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::memcpy(&ocho, p + i, sizeof ocho);
+        ceros |= ocho == 0;
+        const Unidades unidades = __builtin_convertvector(ocho, Unidades);
+        std::memcpy(u + i, &unidades, sizeof unidades);
+    }
+    std::uint64_t cero = 0;
+    std::memcpy(&cero, &ceros, sizeof cero);
+    for (; i < n; ++i) {
+        cero |= p[i] == 0;
+        u[i] = p[i];
+    }
+    return cero == 0;
 }
 
 // A text of at most `maximo` units laid in the walk's blocks, written by `escribir` (given

@@ -2,10 +2,6 @@
 
 #include "BloquesDeTexto.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
-
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -29,6 +25,48 @@ enum : char {
 // After MarcaAbierto: which protocol the reader speaks, so that a program at the
 // reader's path that is not this build's reader is refused.
 constexpr char Firma[] = {'P', 'R', 'L', '1'};
+
+// Writes the low byte of each of the `n` units to `d`, in one pass, eight units at a time;
+// whether every unit is below 0x100, so that the bytes are the text in Latin-1.
+bool EnLatin1(const char16_t *u, std::size_t n, char *d)
+{
+    using Unidades = std::uint16_t __attribute__((vector_size(16)));
+    using Bajos = std::uint8_t __attribute__((vector_size(8)));
+    Unidades ocho{};
+    Unidades todas{};
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::memcpy(&ocho, u + i, sizeof ocho);
+        todas |= ocho;
+        const Bajos bajos = __builtin_convertvector(ocho, Bajos);
+        std::memcpy(d + i, &bajos, sizeof bajos);
+    }
+    std::uint16_t resto = 0;
+    for (; i < n; ++i) {
+        resto |= u[i];
+        d[i] = char(u[i]);
+    }
+    // Any unit at or past 0x100 left a high byte set.
+    std::uint64_t altos[2] = {};
+    std::memcpy(altos, &todas, sizeof altos);
+    return resto < 0x100 && ((altos[0] | altos[1]) & 0xff00ff00ff00ff00u) == 0;
+}
+
+// Widens the `n` Latin-1 bytes at `b` to UTF-16 units at `u`, eight at a time.
+void DesdeLatin1(const char *b, std::size_t n, char16_t *u)
+{
+    using Bytes = std::uint8_t __attribute__((vector_size(8)));
+    using Unidades = std::uint16_t __attribute__((vector_size(16)));
+    Bytes ocho{};
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::memcpy(&ocho, b + i, sizeof ocho);
+        const Unidades unidades = __builtin_convertvector(ocho, Unidades);
+        std::memcpy(u + i, &unidades, sizeof unidades);
+    }
+    for (; i < n; ++i)
+        u[i] = static_cast<unsigned char>(b[i]);
+}
 
 // The bytes of a count as LEB128.
 std::size_t LargoCuenta(std::uint64_t n)
@@ -84,19 +122,19 @@ public:
 
     void Texto(const QString &texto)
     {
+        const auto *u = reinterpret_cast<const char16_t *>(texto.constData());
         const std::size_t n = std::size_t(texto.size());
         // The length goes first, as a Latin-1 text's: as UTF-16 units it is one more, which
         // changes bit 0 of its first byte and never its length.
         Sitio(10 + n);
         char *const cabecera = p_;
         Cuenta(std::uint64_t(n) * 2);
-        if (QtPrivate::isLatin1(texto)) {
-            QStringEncoder latin1(QStringConverter::Latin1);
-            p_ = latin1.appendToBuffer(p_, texto);
+        if (EnLatin1(u, n, p_)) {
+            p_ += n;
             return;
         }
         *cabecera |= 1;
-        Bytes(texto.constData(), n * 2);
+        Bytes(u, n * 2);
     }
 
     // The payload's size so far.
@@ -248,12 +286,10 @@ public:
         if (!datos || n == 0)
             return datos ? QString::fromLatin1(datos, 0) : QString();
         char16_t *u = bloques.Sitio(qsizetype(n));
-        if (ancho) {
+        if (ancho)
             std::memcpy(u, datos, n * 2);
-        } else {
-            QStringDecoder latin1(QStringConverter::Latin1);
-            latin1.appendToBuffer(reinterpret_cast<QChar *>(u), QByteArrayView(datos, qsizetype(n)));
-        }
+        else
+            DesdeLatin1(datos, n, u);
         return bloques.Tomar(qsizetype(n));
     }
 
