@@ -184,7 +184,8 @@ LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional,
     const ProgramasLeidos &todos = recorrido.leidos;
     if (!algunaLista && !todos.abierta) {
         lectura.estado = LecturaCatalogo::Estado::Ilegible;
-        lectura.motivo = NingunaTabla(r, todos);
+        // Every table may have failed only because the file changed under the reads.
+        lectura.motivo = mismo.Sigue() ? NingunaTabla(r, todos) : MotivoFicheroCambiado();
         return lectura;
     }
     if (listasLeidas && !algunaLista)
