@@ -4,7 +4,7 @@
 
 #include "CargaListas.h"
 #include "Consulta.h"
-#include "LectorMdb.h"
+#include "CatalogoMdb.h"
 #include "Resultado.h"
 
 #include <QByteArray>
@@ -73,7 +73,7 @@ std::size_t Convertir(const Resultado &resultado)
     return suma;
 }
 
-std::optional<Resultado> Ejecutar(LectorCatalogo &lector, const QString &texto)
+std::optional<Resultado> Ejecutar(CatalogoAbierto &lector, const QString &texto)
 {
     const auto consulta = AnalizarConsulta(texto);
     if (!consulta)
@@ -91,10 +91,10 @@ std::optional<Resultado> Ejecutar(LectorCatalogo &lector, const QString &texto)
 
 void Leer(const QString &ruta)
 {
-    const auto abierto = AbrirLectorMdb(ruta);
+    const auto abierto = AbrirCatalogoMdb(ruta);
     if (!abierto)
         return;
-    LectorCatalogo *lector = abierto->get();
+    CatalogoAbierto *lector = abierto->get();
     const auto familias = Ejecutar(*lector, QStringLiteral("SELECT * FROM familias ORDER BY indice"));
     Ejecutar(*lector, QStringLiteral("SELECT * FROM anyos ORDER BY anyo"));
     Ejecutar(*lector, QStringLiteral("SELECT * FROM puestos"));

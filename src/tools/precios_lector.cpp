@@ -3,7 +3,7 @@
 // without end on a damaged file; in here that costs only this process, never the window,
 // and the process confines itself before it reads the file (Confinamiento.h).
 
-#include "LectorMdb.h"
+#include "CatalogoMdb.h"
 #include "MensajesMdb.h"
 #include "ServidorLector.h"
 

@@ -4,6 +4,7 @@
 #include "Conexion.h"
 #include "Diagnostico.h"
 #include "ErrorSistema.h"
+#include "LecturaDeArranque.h"
 #include "MismoFichero.h"
 #include "RutaCatalogo.h"
 #include "TextoVisible.h"
@@ -11,6 +12,8 @@
 #include <QAbstractButton>
 #include <QIcon>
 #include <QMessageBox>
+
+#include <optional>
 
 // Filling the window from the catalogue: the lists and price tables at start-up and on a
 // change of family, and letting the catalogue go when the window unloads. Each query's
@@ -30,6 +33,11 @@ public:
         if (propio_)
             conexion_.Limitar(PlazoDeLectura());
     }
+    // The deadline a start-up read began with, ended here.
+    struct Tomado
+    {
+    };
+    PlazoDeCarga(Conexion &conexion, Tomado) : conexion_(conexion), propio_(true) {}
     ~PlazoDeCarga()
     {
         if (propio_)
@@ -51,6 +59,7 @@ void frmPrincipal::Form_Load()
     PreciosProgramas.Vaciar();
     CoefPuestos.Vaciar();
 
+    const std::unique_ptr<LecturaDeArranque> arranque = std::move(Arranque);
     const QString fichero = RutaCatalogo(CarpetaPrograma);
     // Where the system cannot name the program's folder there is no catalogue's path: the
     // load fails as on an unreadable file, and no reader is started from anywhere else.
@@ -74,20 +83,26 @@ void frmPrincipal::Form_Load()
         return;
     }
 
-    const MismoFichero mismo(fichero);
-    Conexion = std::make_unique<::Conexion>(FuenteDelCatalogo);
-    Conexion->EstablecerConnectionString(TextoConexion(fichero));
-    const PlazoDeCarga plazo(*Conexion);
-    // Selecting the first family below reads its programs.
-    PrepararPrimeraFamilia(*Conexion);
+    std::unique_ptr<MismoFichero> mismo;
+    std::optional<PlazoDeCarga> plazo;
+    if (arranque) {
+        mismo = std::move(arranque->mismo);
+        Conexion = std::move(arranque->conexion);
+        plazo.emplace(*Conexion, PlazoDeCarga::Tomado{});
+    } else {
+        mismo = std::make_unique<MismoFichero>(fichero);
+        Conexion = std::make_unique<::Conexion>(FuenteDelCatalogo);
+        Conexion->EstablecerConnectionString(TextoConexion(fichero));
+        plazo.emplace(*Conexion);
+    }
     {
         // What was read goes once the lists and tables hold it, before the programs are read.
-        const ListasCatalogo listas = LeerListas(*Conexion);
-        cmbFamilias->AgregarVarias(listas.familias.textos);
-        const int anyos = cmbAnyos->AgregarVarias(listas.anyos.textos);
+        ListasCatalogo listas = arranque ? arranque->listas.get() : LeerListas(*Conexion);
+        cmbFamilias->AgregarVarias(std::move(listas.familias.textos));
+        const int anyos = cmbAnyos->AgregarVarias(std::move(listas.anyos.textos));
         for (int k = 0; k < anyos; ++k)
             AgregarCoefAnyo(listas.anyos.valores[std::size_t(k)]);
-        const int puestos = cmbPuestos->AgregarVarias(listas.puestos.textos);
+        const int puestos = cmbPuestos->AgregarVarias(std::move(listas.puestos.textos));
         for (int k = 0; k < puestos; ++k)
             AgregarCoefPuesto(listas.puestos.valores[std::size_t(k)]);
     }
@@ -98,13 +113,18 @@ void frmPrincipal::Form_Load()
         cmbFamilias->FijarSeleccion(0);
     // The first family's programs came over another opening than the lists: of another
     // file, when it was changed or replaced in between.
-    if (!mismo.Sigue())
+    if (!mismo->Sigue())
         qCWarning(lcCatalogo).noquote() << QStringLiteral("Lectura del catálogo: ") + MotivoFicheroCambiado();
     if (cmbAnyos->Cantidad() > 0)
         cmbAnyos->FijarSeleccion(0);
     if (cmbPuestos->Cantidad() > 0)
         cmbPuestos->FijarSeleccion(0);
     CalcularPrecio();
+}
+
+void frmPrincipal::TomarLecturaDeArranque(std::unique_ptr<LecturaDeArranque> lectura)
+{
+    Arranque = std::move(lectura);
 }
 
 void frmPrincipal::cmbFamilias_Click()
@@ -116,8 +136,8 @@ void frmPrincipal::cmbFamilias_Click()
 
     const PlazoDeCarga plazo(*Conexion);
     const int familia = cmbFamilias->Seleccion() + 1;
-    const ListaLeida programas = LeerProgramasDeFamilia(*Conexion, familia);
-    const int cantidad = cmbProgramas->AgregarVarias(programas.textos);
+    ListaLeida programas = LeerProgramasDeFamilia(*Conexion, familia);
+    const int cantidad = cmbProgramas->AgregarVarias(std::move(programas.textos));
     for (int k = 0; k < cantidad; ++k)
         AgregarPrecioPrograma(programas.valores[std::size_t(k)]);
 

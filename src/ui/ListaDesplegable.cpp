@@ -3,17 +3,18 @@
 #include <QAbstractListModel>
 #include <QListView>
 
-// A list's entries as plain texts. QComboBox's own model keeps an item object with a
-// table of roles for every entry, several allocations each: for lists of tens of
-// thousands of programs that was most of the cost of filling them and of the window's
-// memory. The entries answer as those items did (display and edit text, the same flags).
+// A list's entries, each text formed when it is read. QComboBox's own model keeps an
+// item object with a table of roles for every entry, several allocations each: for lists
+// of tens of thousands of programs that was most of the cost of filling them and of the
+// window's memory. The entries answer as those items did (display and edit text, the
+// same flags).
 class ModeloEntradas : public QAbstractListModel
 {
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    // Appends the texts in one insertion: one rowsInserted for all of them.
-    void Anadir(const QStringList &textos);
+    // Appends the first `cuantas` entries in one insertion: one rowsInserted for all of them.
+    void Anadir(EntradasLista entradas, qsizetype cuantas);
 
     int rowCount(const QModelIndex &padre = QModelIndex()) const override;
     QVariant data(const QModelIndex &indice, int rol = Qt::DisplayRole) const override;
@@ -23,20 +24,15 @@ public:
     bool removeRows(int fila, int cuantas, const QModelIndex &padre = QModelIndex()) override;
 
 private:
-    QStringList textos_;
+    EntradasLista textos_;
 };
 
-void ModeloEntradas::Anadir(const QStringList &textos)
+void ModeloEntradas::Anadir(EntradasLista entradas, qsizetype cuantas)
 {
-    if (textos.isEmpty())
+    if (cuantas <= 0)
         return;
-    beginInsertRows(QModelIndex(), int(textos_.size()), int(textos_.size() + textos.size() - 1));
-    // Into an empty list the texts are taken as they are, shared, not one by one: the
-    // loader's list then goes without letting go of each of its entries.
-    if (textos_.isEmpty())
-        textos_ = textos;
-    else
-        textos_.append(textos);
+    beginInsertRows(QModelIndex(), int(textos_.size()), int(textos_.size() + cuantas - 1));
+    textos_.Agregar(std::move(entradas), cuantas);
     endInsertRows();
 }
 
@@ -51,7 +47,7 @@ QVariant ModeloEntradas::data(const QModelIndex &indice, int rol) const
         return {};
     if (rol != Qt::DisplayRole && rol != Qt::EditRole)
         return {};
-    return textos_.at(indice.row());
+    return textos_[indice.row()];
 }
 
 bool ModeloEntradas::setData(const QModelIndex &indice, const QVariant &valor, int rol)
@@ -59,7 +55,7 @@ bool ModeloEntradas::setData(const QModelIndex &indice, const QVariant &valor, i
     if (!checkIndex(indice, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)
         || (rol != Qt::DisplayRole && rol != Qt::EditRole))
         return false;
-    textos_[indice.row()] = valor.toString();
+    textos_.Poner(indice.row(), valor.toString());
     emit dataChanged(indice, indice, {Qt::DisplayRole, Qt::EditRole});
     return true;
 }
@@ -78,7 +74,7 @@ bool ModeloEntradas::insertRows(int fila, int cuantas, const QModelIndex &padre)
     if (padre.isValid() || fila < 0 || fila > textos_.size() || cuantas <= 0)
         return false;
     beginInsertRows(padre, fila, fila + cuantas - 1);
-    textos_.insert(fila, cuantas, QString());
+    textos_.Insertar(fila, cuantas);
     endInsertRows();
     return true;
 }
@@ -88,12 +84,7 @@ bool ModeloEntradas::removeRows(int fila, int cuantas, const QModelIndex &padre)
     if (padre.isValid() || fila < 0 || cuantas <= 0 || fila + cuantas > textos_.size())
         return false;
     beginRemoveRows(padre, fila, fila + cuantas - 1);
-    // Emptying a list lets its texts go at once, without copying them first when they are
-    // still shared.
-    if (cuantas == textos_.size())
-        textos_ = QStringList();
-    else
-        textos_.remove(fila, cuantas);
+    textos_.Quitar(fila, cuantas);
     endRemoveRows();
     return true;
 }
@@ -134,11 +125,16 @@ bool ListaDesplegable::Agregar(const QString &entrada)
 
 int ListaDesplegable::AgregarVarias(const QStringList &entradas)
 {
+    return AgregarVarias(EntradasLista(entradas));
+}
+
+int ListaDesplegable::AgregarVarias(EntradasLista entradas)
+{
     const int cuantas = std::min<qsizetype>(MaximoEntradas - count(), entradas.size());
     if (cuantas <= 0)
         return 0;
     const int antes = currentIndex();
-    modelo_->Anadir(cuantas == entradas.size() ? entradas : entradas.first(cuantas));
+    modelo_->Anadir(std::move(entradas), cuantas);
     // QComboBox selects the first entry added to an empty list; ours keeps its selection.
     if (currentIndex() != antes)
         setCurrentIndex(antes);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Entradas.h"
+#include "EntradasLista.h"
 
 #include <QComboBox>
 #include <QStringList>
@@ -26,6 +27,8 @@ public:
 
     // Appends as many of the entries as fit, in one insertion; returns how many.
     int AgregarVarias(const QStringList &entradas);
+    // The same for entries formed when they are read, taken whole.
+    int AgregarVarias(EntradasLista entradas);
 
     int Cantidad() const;
 

@@ -3,6 +3,7 @@
 #include "Calculos.h"
 #include "Conexion.h"
 #include "Disposicion.h"
+#include "LecturaDeArranque.h"
 #include "NumeroTexto.h"
 #include "SinErrores.h"
 

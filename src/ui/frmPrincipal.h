@@ -22,6 +22,8 @@
 
 #include <memory>
 
+struct LecturaDeArranque;
+
 class frmPrincipal : public QWidget
 {
     Q_OBJECT
@@ -32,8 +34,10 @@ public:
                           FabricaFuente fuente = LectorDelPrograma());
     ~frmPrincipal() override;
 
-    // The start-up load: main runs it once the window is built, before showing it.
+    // The start-up load: main runs it once the window is built, before showing it. With a
+    // start-up read begun by main, it takes that read's connection and lists.
     void Form_Load();
+    void TomarLecturaDeArranque(std::unique_ptr<LecturaDeArranque> lectura);
 
     void AgregarCoefAnyo(double valor);
     void AgregarPrecioPrograma(double valor);
@@ -89,6 +93,7 @@ private:
     // The catalogue connection: made by the start-up load, opened only while a load or a
     // family change reads, released when the window unloads.
     std::unique_ptr<::Conexion> Conexion;
+    std::unique_ptr<LecturaDeArranque> Arranque; // until Form_Load takes it
 
     // Value k of each table belongs to entry k - 1 of its list.
     TablaPrecios CoefAnyos;

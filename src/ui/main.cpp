@@ -1,9 +1,7 @@
-#include "CargaListas.h"
-#include "Conexion.h"
 #include "IconoPrograma.h"
+#include "LecturaDeArranque.h"
 #include "Pantalla.h"
 #include "RutaCatalogo.h"
-#include "RutaLector.h"
 #include "TraduccionQt.h"
 #include "frmPrincipal.h"
 
@@ -19,13 +17,9 @@ int main(int argc, char *argv[])
                    stderr);
         return 1;
     }
-    // The catalogue's reader loads and reads the start-up lists while the toolkit starts
-    // and the window is built.
-    const QString catalogo = RutaCatalogo(CarpetaPrograma());
-    if (catalogo.isEmpty())
-        PrepararLectorDelPrograma();
-    else
-        PrepararArranque(RutaLector(), catalogo);
+    // The catalogue's reader opens it and reads the start-up lists while the toolkit
+    // starts and the window is built.
+    auto arranque = EmpezarLecturaDeArranque(RutaCatalogo(CarpetaPrograma()));
     QApplication app(argc, argv);
     // Before any window exists, so that every Qt text they show is already Spanish.
     const auto traduccion = InstalarTraduccionQt();
@@ -33,6 +27,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral(PRECIOS_APP_ID));
     PonerIconoPrograma();
     frmPrincipal ventana(CarpetaPrograma());
+    ventana.TomarLecturaDeArranque(std::move(arranque));
     ventana.Form_Load();
     ventana.show();
     // The program ends with its only window.

@@ -3,6 +3,8 @@
 // What the window tests share: opening the window as main does, on a program folder of
 // the test's own, and reading what its lists hold.
 
+#include "LecturaDeArranque.h"
+#include "RutaCatalogo.h"
 #include "RutaLector.h"
 #include "frmPrincipal.h"
 
@@ -33,10 +35,13 @@ inline Ventana Mostrar(Ventana v)
     return v;
 }
 
-// As main opens it: built on the program folder, loaded, then shown.
+// As main opens it: its start-up read begun, built on the program folder, loaded, then
+// shown.
 inline Ventana Abrir(const QString &carpeta, const QString &lector = RutaLector())
 {
+    auto arranque = EmpezarLecturaDeArranque(RutaCatalogo(carpeta), LectorEn(lector));
     auto v = std::make_unique<frmPrincipal>(carpeta, nullptr, LectorEn(lector));
+    v->TomarLecturaDeArranque(std::move(arranque));
     v->Form_Load();
     return Mostrar(std::move(v));
 }

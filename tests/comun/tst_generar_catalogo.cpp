@@ -1,7 +1,7 @@
 #include "CatalogoGenerado.h"
 #include "Catalogos.h"
 #include "Consulta.h"
-#include "LectorMdb.h"
+#include "CatalogoMdb.h"
 
 #include <QDir>
 #include <QTest>
@@ -17,7 +17,7 @@ class TstGenerarCatalogo : public QObject
     Q_OBJECT
 
     // The one place that speaks the reader's interface: a query's rows read in this process
-    // through AbrirLectorMdb, LectorCatalogo::Abrir and CursorCatalogo::Leer, handed to
+    // through AbrirCatalogoMdb, CatalogoAbierto::Abrir and CursorCatalogo::Leer, handed to
     // `bloque` some rows at a time (row after row, `columnas` values each), so that millions
     // of rows never sit in memory at once.
     static bool Recorrer(const QString &ruta, const QString &texto, QStringList &columnas,
@@ -28,7 +28,7 @@ class TstGenerarCatalogo : public QObject
             motivo = consulta.Motivo();
             return false;
         }
-        const auto lector = AbrirLectorMdb(ruta);
+        const auto lector = AbrirCatalogoMdb(ruta);
         if (!lector) {
             motivo = lector.Motivo();
             return false;

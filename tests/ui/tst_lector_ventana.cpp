@@ -30,14 +30,12 @@ public:
         : fuente_(std::move(fuente)), cambio_(std::move(cambio))
     {
     }
-    Esperado<std::unique_ptr<LectorCatalogo>> AbrirFichero(const QString &fichero) override
+    Esperado<std::unique_ptr<CatalogoAbierto>> AbrirFichero(const QString &fichero) override
     {
         if (++aperturas_ == 2)
             cambio_();
         return fuente_->AbrirFichero(fichero);
     }
-    void Anticipar(std::vector<Consulta> consultas) override { fuente_->Anticipar(std::move(consultas)); }
-    void Preparar(std::vector<Consulta> consultas) override { fuente_->Preparar(std::move(consultas)); }
 
 private:
     std::unique_ptr<FuenteCatalogo> fuente_;
@@ -246,73 +244,6 @@ private slots:
         QVERIFY(v->txtPrecio->text().isEmpty());
         QVERIFY(v->isVisible());
         QVERIFY(v->isActiveWindow());
-        QVERIFY(SinHijos());
-    }
-
-    // A reader that crashes while it prepares the first family's programs, once the lists
-    // are sent: the window shows what it shows with the real reader, and warns of nothing;
-    // the programs come from a fresh reader.
-    void lectorQueFallaAlPreparar()
-    {
-        QTemporaryDir carpeta;
-        QVERIFY(QFile::copy(Catalogo("completo"), RutaCatalogo(carpeta.path())));
-        const auto mostrado = [&](const QString &lector) {
-            Ventana v = Abrir(carpeta.path(), lector);
-            if (!v)
-                return QStringList{QStringLiteral("no se abrió")};
-            return Entradas(v->cmbFamilias) + Entradas(v->cmbProgramas) + Entradas(v->cmbAnyos)
-                   + Entradas(v->cmbPuestos) + QStringList{v->txtPrecio->text(), v->txtTotal->text()};
-        };
-        const QStringList real = mostrado(RutaLector());
-        QCOMPARE(real.size(), 4 + 3 + 4 + 4 + 2);
-        qputenv("PRECIOS_PRUEBA_AVERIA", "preparar programas:violacion");
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
-        QCOMPARE(mostrado(CarpetaPrograma() + QStringLiteral("/lector_averiado")), real);
-        QVERIFY(SinHijos());
-    }
-
-    // The reader prepared as the program prepares it, asked to open the catalogue before
-    // the window exists, and the catalogue then changed at its path: the window shows,
-    // and warns of, what a window opened on the file as it is now does.
-    void arranquePreparado_data()
-    {
-        QTest::addColumn<CambioCatalogo>("cambio");
-        QTest::newRow("sin cambio") << CambioCatalogo(nullptr);
-        QTest::newRow("sustituido") << CambioCatalogo(Sustituir);
-        QTest::newRow("cabecera borrada en su sitio") << CambioCatalogo(BorrarCabecera);
-        QTest::newRow("cortado en la cabecera") << CambioCatalogo(Cortar<4096>);
-    }
-
-    void arranquePreparado()
-    {
-        QFETCH(CambioCatalogo, cambio);
-        QTemporaryDir carpeta;
-        const QString ruta = RutaCatalogo(carpeta.path());
-        QVERIFY(QFile::copy(Catalogo("completo"), ruta));
-        static QStringList avisos;
-        const auto mostrado = [&] {
-            avisos.clear();
-            const QtMessageHandler anterior = qInstallMessageHandler(
-                [](QtMsgType, const QMessageLogContext &, const QString &texto) { avisos << texto; });
-            Ventana v = Abrir(carpeta.path());
-            qInstallMessageHandler(anterior);
-            if (!v)
-                return QStringList{QStringLiteral("no se abrió")};
-            return Entradas(v->cmbFamilias) + Entradas(v->cmbProgramas) + Entradas(v->cmbAnyos)
-                   + Entradas(v->cmbPuestos) + QStringList{v->txtPrecio->text(), v->txtTotal->text()} + avisos;
-        };
-        // Settled, as a catalogue is once its keeper has put it in place.
-        QTest::qWait(20);
-        PrepararArranque(RutaLector(), ruta);
-        QTest::qWait(200); // the reader has read the file as it was
-        if (cambio)
-            cambio(ruta);
-        if (QTest::currentTestFailed())
-            return;
-        const QStringList preparado = mostrado();
-        QCOMPARE(preparado, mostrado());
-        if (!cambio)
-            QCOMPARE(preparado.size(), 4 + 3 + 4 + 4 + 2);
         QVERIFY(SinHijos());
     }
 

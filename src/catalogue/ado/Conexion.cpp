@@ -30,45 +30,6 @@ FabricaFuente LectorDelPrograma()
     return LectorEn(RutaLector());
 }
 
-void PrepararLector(const QString &programa)
-{
-    FuenteProceso::Preparar(programa);
-}
-
-namespace {
-
-// The queries up to the first that does not parse: its row set fails on its own, and the
-// order of the rest is kept.
-std::vector<Consulta> Analizadas(const QStringList &consultas)
-{
-    std::vector<Consulta> analizadas;
-    for (const QString &texto : consultas) {
-        auto consulta = AnalizarConsulta(texto);
-        if (!consulta)
-            break;
-        analizadas.push_back(std::move(*consulta));
-    }
-    return analizadas;
-}
-
-} // namespace
-
-void PrepararLectorDelPrograma()
-{
-    PrepararLector(RutaLector());
-}
-
-void PrepararLector(const QString &programa, const QString &textoConexion, const QStringList &consultas,
-                    const QStringList &preparadas)
-{
-    const auto cadena = AnalizarCadenaConexion(textoConexion);
-    if (!cadena) {
-        PrepararLector(programa); // the opening fails on its own
-        return;
-    }
-    FuenteProceso::PrepararApertura(programa, cadena->origenDatos, Analizadas(consultas), Analizadas(preparadas));
-}
-
 PlazoLectura PlazoDeLectura()
 {
     std::chrono::milliseconds largo = LimiteTiempoLectura;
@@ -140,9 +101,6 @@ bool Conexion::Open()
     aperturaFallida_ = true; // until it opens
     const auto cadena = AnalizarCadenaConexion(texto_);
     if (!cadena) {
-        // The queries sent ahead, and those to prepare, go with the failed opening.
-        Fuente().Anticipar({});
-        Fuente().Preparar({});
         Registrar(MotivoAcotado(cadena.Motivo()));
         qCWarning(lcCatalogo).noquote() << "No se puede abrir la conexión:" << Errors().first();
         return false;
@@ -168,17 +126,6 @@ bool Conexion::Close()
 bool Conexion::EstaAbierta() const
 {
     return lector_ && lector_->Abierto();
-}
-
-
-void Conexion::Anticipar(const QStringList &consultas)
-{
-    Fuente().Anticipar(Analizadas(consultas));
-}
-
-void Conexion::Preparar(const QStringList &consultas)
-{
-    Fuente().Preparar(Analizadas(consultas));
 }
 
 Esperado<std::unique_ptr<CursorCatalogo>> Conexion::AbrirConsulta(const Consulta &consulta)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Consulta.h"
-#include "LectorCatalogo.h"
+#include "AccesoCatalogo.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,17 +17,6 @@ using FabricaFuente = std::function<std::unique_ptr<FuenteCatalogo>()>;
 FabricaFuente LectorEn(const QString &programa);
 // The reader installed beside this program: what the window and the checker read with.
 FabricaFuente LectorDelPrograma();
-// Starts a reader of that program now, for the first connection reading with it to take:
-// the program calls it first thing, so that the reader loads while the window is built.
-void PrepararLector(const QString &programa);
-// The same, asking it at once to open the connection text's file, run `consultas` and
-// prepare `preparadas` (see Conexion::Anticipar and Preparar): the first connection to
-// open exactly that, on the file as it is then, takes its answers as they come.
-void PrepararLector(const QString &programa, const QString &textoConexion, const QStringList &consultas,
-                    const QStringList &preparadas);
-// The same for the reader installed beside this program.
-void PrepararLectorDelPrograma();
-
 // The deadline of a whole check, or of one load of the window, starting now:
 // LimiteTiempoLectura ahead. A test build takes a shorter one from PRECIOS_PRUEBA_PLAZO,
 // in milliseconds, so that its tests of a reader that never finishes end soon.
@@ -52,6 +41,9 @@ public:
     void EstablecerConnectionString(const QString &texto);
     QString ConnectionString() const;
 
+    // Starts the connection's reader now, on this thread, rather than at the first Open.
+    void IniciarLector() { Fuente().Iniciar(); }
+
     bool Open();  // false: wrong provider, no data source, or a file that cannot be read
     bool Close(); // false when it was not open
     bool EstaAbierta() const;
@@ -63,16 +55,6 @@ public:
     // From an Open that failed, and warned why, to the next Open: a query opened on the
     // connection meanwhile fails by that same cause, and is not warned of again.
     bool AperturaFallida() const { return aperturaFallida_; }
-
-    // The queries about to be opened, in that order: the reader gets them at once (with
-    // the next Open when the connection is closed) and runs each while the rows of the one
-    // before are taken in. A row set opened on another query lets the rest go; the rows
-    // are the same either way.
-    void Anticipar(const QStringList &consultas);
-    // Queries a later opening of the same file is likely to run: the reader reads their
-    // first rows when it has nothing else to do, and keeps them while the file stays as
-    // it was. They go with the next Open when the connection is closed.
-    void Preparar(const QStringList &consultas);
 
     // The deadline every step from now on must end by, beside its own limit, until
     // another is given; none: only that. The steps it cuts fail as a failed reader's do.
@@ -91,8 +73,8 @@ private:
 
     QString texto_;
     FabricaFuente fabrica_;
-    std::unique_ptr<FuenteCatalogo> fuente_; // from the first Open or Anticipar
-    std::unique_ptr<LectorCatalogo> lector_; // while open
+    std::unique_ptr<FuenteCatalogo> fuente_; // from the first Open
+    std::unique_ptr<CatalogoAbierto> lector_; // while open
     bool aperturaFallida_ = false;
     std::optional<PlazoLectura> plazo_;
     // Shared with the row sets opened on it, which may outlive it.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LectorCatalogo.h"
+#include "AccesoCatalogo.h"
 #include "ValorCampo.h"
 
 #include <QString>

@@ -1,11 +1,9 @@
 #include "CargaListas.h"
 
 #include "Avisos.h"
-#include "BloquesDeTexto.h"
 #include "CadenaConexion.h"
 #include "Conexion.h"
 #include "Diagnostico.h"
-#include "PiezaTexto.h"
 #include "Recordset.h"
 #include "TextoVisible.h"
 
@@ -22,7 +20,9 @@ namespace {
 // a list, it refers to its failure's texts rather than copy them.
 struct Fila
 {
-    QString texto;
+    EntradasLista::Forma forma = EntradasLista::Forma::Texto;
+    ValorCampo primero; // what its entry is formed from
+    ValorCampo segundo;
     double valor = 0;
     bool simple = false; // the number is a Single's
     const QString *columnaFallida = nullptr; // none while the row is formed
@@ -37,7 +37,7 @@ const QString NoEsNumero = QStringLiteral("no es un número");
 // `columna` is the name a list keeps for the query.
 Fila Fallo(const QString &columna, const QString &motivo)
 {
-    return {QString(), 0, false, &columna, &motivo, false};
+    return {EntradasLista::Forma::Texto, {}, {}, 0, false, &columna, &motivo, false};
 }
 
 // A column a list reads on every row: its name, and its place in the query once open,
@@ -97,17 +97,6 @@ Fila SinNumero(const QString &columna, const ValorCampo &valor)
     return Fallo(columna, valor.EsNulo() ? ValorNulo : NoEsNumero);
 }
 
-// A value's text as a list entry: a text value's own text, shared; any other's written
-// into `textos`, so that a list of thousands of numbers (the years) costs one allocation
-// a block rather than one an entry.
-QString Entrada(const PiezaTexto &pieza, const ValorCampo &valor, BloquesDeTexto &textos)
-{
-    if (pieza.Largo() == 0 || std::holds_alternative<QString>(valor.Contenido()))
-        return pieza.Texto();
-    pieza.Escribir(reinterpret_cast<QChar *>(textos.Sitio(pieza.Largo())));
-    return textos.Tomar(pieza.Largo());
-}
-
 // The row's key values, for the record of a row left out: those of `columnas` it has.
 std::vector<ClaveFila> Claves(const FilaLeida &fila, const std::vector<ColumnaLeida> &columnas)
 {
@@ -142,14 +131,25 @@ bool TomarFila(ListaLeida &lista, const FilaLeida &leida, const std::vector<Colu
     }
     ++lista.filasLeidas;
     Fila fila = formar(leida);
-    if (!fila.columnaFallida && lista.caracteres + fila.texto.size() > MaximoCaracteresLista) {
-        --lista.filasLeidas;
-        lista.llena = true;
-        return false;
-    }
     if (!fila.columnaFallida) {
-        lista.caracteres += fila.texto.size();
-        lista.textos.append(std::move(fila.texto));
+        lista.textos.Agregar(fila.forma, std::move(fila.primero), std::move(fila.segundo));
+        const qsizetype k = lista.textos.size() - 1;
+        qsizetype largo = lista.caracteresExactos ? lista.textos.Largo(k) : lista.textos.Cota(k);
+        // Near the limit the entries are measured: a list is full by their real length.
+        if (!lista.caracteresExactos && lista.caracteres + largo > MaximoCaracteresLista) {
+            lista.caracteres = 0;
+            for (qsizetype j = 0; j < k; ++j)
+                lista.caracteres += lista.textos.Largo(j);
+            lista.caracteresExactos = true;
+            largo = lista.textos.Largo(k);
+        }
+        if (lista.caracteres + largo > MaximoCaracteresLista) {
+            lista.textos.Quitar(k, 1);
+            --lista.filasLeidas;
+            lista.llena = true;
+            return false;
+        }
+        lista.caracteres += largo;
         if (conValores) {
             lista.valores.push_back(fila.valor);
             lista.valoresSimples = lista.valoresSimples || fila.simple;
@@ -177,6 +177,7 @@ ListaLeida LeerLista(Recordset &rs, Conexion &conexion, const QString &consulta,
 {
     ListaLeida lista;
     lista.tabla = tabla;
+    lista.textos.Regional(regional);
     lista.abierta = rs.Open(consulta, conexion, adOpenForwardOnly, adLockReadOnly);
     if (!lista.abierta) {
         lista.fallo = UltimoError(conexion);
@@ -228,7 +229,7 @@ class TextoYNumero
 {
 public:
     TextoYNumero(const QString &columnaTexto, const QString &columnaNumero, const QLocale &regional)
-        : texto_{columnaTexto, {}}, numero_{columnaNumero, {}}, regional_(regional), signos_(regional)
+        : texto_{columnaTexto, {}}, numero_{columnaNumero, {}}, regional_(regional)
     {
     }
 
@@ -244,8 +245,7 @@ public:
         const ValorCampo *texto = Leer(leida, texto_, fila);
         if (!texto)
             return fila;
-        const PiezaTexto pieza(*texto, signos_);
-        if (pieza.Nula())
+        if (std::holds_alternative<std::monostate>(texto->Contenido()))
             return Fallo(texto_.nombre, ValorNulo);
         const ValorCampo *numero = Leer(leida, numero_, fila);
         if (!numero)
@@ -255,7 +255,8 @@ public:
             return SinNumero(numero_.nombre, *numero);
         fila.valor = *valor;
         fila.simple = std::holds_alternative<float>(numero->Contenido());
-        fila.texto = Entrada(pieza, *texto, textos_);
+        fila.forma = EntradasLista::Forma::Valor;
+        fila.primero = *texto;
         fila.deTexto = std::holds_alternative<QString>(texto->Contenido());
         return fila;
     }
@@ -264,9 +265,6 @@ private:
     ColumnaLeida texto_;
     ColumnaLeida numero_;
     const QLocale &regional_;
-    // The separators are read once for the list, not once for each entry.
-    SignosRegionales signos_;
-    BloquesDeTexto textos_; // where the entries of numbers are written
 };
 
 const auto ConsultaFamilias = QStringLiteral("SELECT * FROM familias ORDER BY indice");
@@ -285,8 +283,10 @@ public:
     Fila operator()(const FilaLeida &leida) const
     {
         Fila fila;
-        if (const ValorCampo *nombre = Leer(leida, nombre_, fila))
-            fila.texto = nombre->Texto(regional_).value_or(QString());
+        if (const ValorCampo *nombre = Leer(leida, nombre_, fila)) {
+            fila.forma = EntradasLista::Forma::Nombre;
+            fila.primero = *nombre;
+        }
         return fila;
     }
 
@@ -322,7 +322,7 @@ const auto ColumnaPrograma = QStringLiteral("programa");
 class EntradaPrograma
 {
 public:
-    explicit EntradaPrograma(const QLocale &regional) : regional_(regional), signos_(regional) {}
+    explicit EntradaPrograma(const QLocale &regional) : regional_(regional) {}
 
     void Buscar(const Recordset &rs)
     {
@@ -346,17 +346,9 @@ public:
             return SinNumero(precio_.nombre, *precio);
         fila.valor = *valor;
         fila.simple = std::holds_alternative<float>(precio->Contenido());
-        // Written once, the price's digits straight into the list's blocks: a list of
-        // thousands is formed at every change of family.
-        const PiezaTexto textoPrecio(*precio, signos_);
-        const PiezaTexto nombre(*programa, signos_);
-        constexpr char16_t Separador[] = u" - ";
-        constexpr qsizetype LargoSeparador = std::size(Separador) - 1;
-        const qsizetype largo = textoPrecio.Largo() + LargoSeparador + nombre.Largo();
-        QChar *p = textoPrecio.Escribir(reinterpret_cast<QChar *>(textos_.Sitio(largo)));
-        p = std::copy(Separador, Separador + LargoSeparador, p);
-        nombre.Escribir(p);
-        fila.texto = textos_.Tomar(largo);
+        fila.forma = EntradasLista::Forma::PrecioYNombre;
+        fila.primero = *precio;
+        fila.segundo = *programa;
         return fila;
     }
 
@@ -364,9 +356,6 @@ private:
     ColumnaLeida precio_{QStringLiteral("precio"), {}};
     ColumnaLeida programa_{ColumnaPrograma, {}};
     const QLocale &regional_;
-    // The separators are read once for the list, not once for each entry.
-    SignosRegionales signos_;
-    BloquesDeTexto textos_; // where the entries are written
 };
 
 ListaLeida LeerProgramas(Recordset &rs, Conexion &conexion, const QString &consulta, const QLocale &regional)
@@ -398,31 +387,9 @@ QString ConsultaProgramas(int familia)
     return QStringLiteral("SELECT * FROM programas WHERE familia=") + QString::number(familia);
 }
 
-namespace {
-
-// The start-up's queries, sent ahead with its opening.
-QStringList ConsultasDeListas()
-{
-    return {ConsultaFamilias, ConsultaAnyos, ConsultaPuestos};
-}
-
-// What the window reads after them: family 1's programs.
-QStringList ConsultasDePrimeraFamilia()
-{
-    return {ConsultaProgramas(1)};
-}
-
-} // namespace
-
-void PrepararArranque(const QString &programaLector, const QString &fichero)
-{
-    PrepararLector(programaLector, TextoConexion(fichero), ConsultasDeListas(), ConsultasDePrimeraFamilia());
-}
-
 ListasCatalogo LeerListas(Conexion &conexion, const QLocale &regional)
 {
     ListasCatalogo listas;
-    conexion.Anticipar(ConsultasDeListas());
     listas.conexionAbierta = conexion.Open();
     if (!listas.conexionAbierta)
         listas.motivoConexion = UltimoError(conexion);
@@ -436,15 +403,9 @@ ListasCatalogo LeerListas(Conexion &conexion, const QLocale &regional)
     return listas;
 }
 
-void PrepararPrimeraFamilia(Conexion &conexion)
-{
-    conexion.Preparar(ConsultasDePrimeraFamilia());
-}
-
 ListaLeida LeerProgramasDeFamilia(Conexion &conexion, int familia, const QLocale &regional)
 {
     const QString consulta = ConsultaProgramas(familia);
-    conexion.Anticipar({consulta});
     conexion.Open();
     Recordset rs;
     ListaLeida programas = LeerProgramas(rs, conexion, consulta, regional);
@@ -506,7 +467,6 @@ ProgramasLeidos LeerTodosLosProgramas(Conexion &conexion, const QLocale &regiona
     ProgramasLeidos leidos;
     const QString consulta = QStringLiteral("SELECT * FROM programas");
     EntradaPrograma formar(regional);
-    conexion.Anticipar({consulta});
     conexion.Open();
     Recordset rs;
     leidos.abierta = rs.Open(consulta, conexion, adOpenForwardOnly, adLockReadOnly);
@@ -540,6 +500,7 @@ ProgramasLeidos LeerTodosLosProgramas(Conexion &conexion, const QLocale &regiona
                 if (grupo.lista.tabla.isEmpty()) {
                     grupo.lista.tabla = TablaProgramas;
                     grupo.lista.abierta = true;
+                    grupo.lista.textos.Regional(regional);
                 }
                 if (!grupo.lista.llena)
                     TomarFila(grupo.lista, leida, claves, true, formar, regional, false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Entradas.h"
+#include "EntradasLista.h"
 #include "ValorCampo.h"
 
 #include <QLocale>
@@ -48,8 +49,11 @@ struct ListaLeida
     // to its end (or to a full list).
     QString fallo;
     std::size_t filasLeidas = 0; // rows that came, entries and rows left out alike
-    QStringList textos;
-    qsizetype caracteres = 0;    // of every entry in textos
+    EntradasLista textos;        // formed when read
+    // At least the characters of every entry in textos: each entry's most until the
+    // list nears MaximoCaracteresLista, then exactly.
+    qsizetype caracteres = 0;
+    bool caracteresExactos = false;
     std::vector<double> valores; // empty for the families, parallel to textos otherwise
     // The numbers come from a Single column (one column's, so all of one type): each is
     // the float widened, as the window reckons with it.
@@ -80,15 +84,6 @@ struct ListasCatalogo
     ListaLeida puestos;
 };
 ListasCatalogo LeerListas(Conexion &conexion, const QLocale &regional = QLocale());
-
-// Before the start-up read of a window, which then shows family 1: its programs are read
-// by the reader while the window takes in the lists.
-void PrepararPrimeraFamilia(Conexion &conexion);
-
-// First thing in the program, before the toolkit starts: a reader of that program opens
-// the catalogue and reads the window's start-up lists and family 1's programs meanwhile,
-// for the window's first opening of that file, as it is then, to take.
-void PrepararArranque(const QString &programaLector, const QString &fichero);
 
 // The read of a family change: opens the connection, runs the programs query of the
 // family number (its 1-based place in the families list) and closes the connection.

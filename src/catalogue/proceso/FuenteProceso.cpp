@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <utility>
 
@@ -26,21 +25,8 @@ Fallo SinLector()
 
 } // namespace
 
-// What a prepared reader was asked before any source took it: to open that file and run
-// those queries, and prepare those, with cursors numbered from 1.
-struct AperturaAdelantada
-{
-    QString fichero;
-    std::optional<EstadoFichero> estado; // the file's, just before it was asked
-    bool asentado = false;               // whether that state could vouch for a reuse
-    std::vector<Consulta> consultas;
-    std::vector<Consulta> preparadas;
-};
-
-// The reader process and what the window has asked of it. Answers come in the order of
-// the requests, and every request but the queries sent ahead is answered before the next
-// one goes; so the answers still in the channel are always those of the queries sent
-// ahead, in order.
+// The reader process and what the window has asked of it: one request, then its answer,
+// before the next request goes.
 class SesionLector
 {
 public:
@@ -51,11 +37,19 @@ public:
     {
     }
 
+    // A reader now, when there is none; one that cannot start is started again, and its
+    // failure reported, by the opening.
+    void Iniciar()
+    {
+        if (proceso_ || sobreCanal_)
+            return;
+        usado_ = false;
+        if (auto iniciado = ProcesoLector::Iniciar(programa_))
+            proceso_ = std::move(*iniciado);
+    }
     Esperado<std::uint64_t> Abrir(const QString &fichero);
     void Cerrar(std::uint64_t fichero);
     bool Abierto(std::uint64_t fichero) const { return proceso_ && fichero != 0 && fichero == fichero_; }
-    void Anticipar(std::vector<Consulta> consultas);
-    void Preparar(std::vector<Consulta> consultas);
     void Limitar(std::optional<PlazoLectura> plazo)
     {
         plazo_ = plazo;
@@ -85,30 +79,12 @@ public:
                              ProtocoloLector::FilasCodificadas &filas, bool &fin, Reloj::time_point plazo);
     void Soltar(std::uint64_t fichero, std::uint32_t cursor);
 
-    // The reader started ahead for that program, if it is still waiting, and what it was
-    // asked to open.
-    struct Preparado
-    {
-        std::unique_ptr<ProcesoLector> proceso;
-        std::optional<AperturaAdelantada> apertura;
-    };
-    static Preparado TomarPreparado(const QString &programa);
-
 private:
-    struct Anticipada
-    {
-        Consulta consulta;
-        std::uint32_t cursor = 0;
-    };
-
     Esperado<Respuesta> Recibir(Reloj::time_point plazo, std::size_t ancho);
     Esperado<Respuesta> Intercambiar(const QByteArray &peticion, Reloj::time_point plazo, std::size_t ancho);
-    // Takes in the answers of the queries sent ahead, letting them go.
-    Esperado<void> Descartar();
     // One opening of the file, on the reader there is or a fresh one.
     // `reutilizado`: whether it went to a reader that had opened the file before.
-    Esperado<std::uint64_t> AbrirEn(const QString &fichero, std::vector<Consulta> despues,
-                                    const std::vector<Consulta> &preparar, bool &reutilizado);
+    Esperado<std::uint64_t> AbrirEn(const QString &fichero, bool &reutilizado);
     // Sends a request that has no answer.
     void Avisar(const QByteArray &peticion);
     // The reader failed that way: it is ended, and its file with it.
@@ -128,31 +104,10 @@ private:
     std::uint64_t fichero_ = 0;              // the file open now, by number; 0 for none
     std::uint64_t ultimoFichero_ = 0;
     std::uint32_t ultimoCursor_ = 0;
-    std::deque<Anticipada> enCamino_;  // sent, their answers still to take in
-    std::vector<Consulta> porEnviar_;  // to go with the next opening
-    std::vector<Consulta> porPreparar_; // to be prepared with the next opening
     std::optional<Canal::Falla> ultimaPerdida_; // how the last reader was lost
     std::optional<PlazoLectura> plazo_;
     std::optional<Fallo> vencido_; // why the deadline cut a step, once it has
 };
-
-namespace {
-
-// One waits at a time: a program prepares one reader.
-struct LectorPreparado
-{
-    QString programa;
-    std::unique_ptr<ProcesoLector> proceso;
-    std::optional<AperturaAdelantada> apertura;
-};
-
-LectorPreparado &Preparados()
-{
-    static LectorPreparado preparado;
-    return preparado;
-}
-
-} // namespace
 
 Fallo SesionLector::Perder(Canal::Falla falla)
 {
@@ -160,7 +115,6 @@ Fallo SesionLector::Perder(Canal::Falla falla)
     QString motivo = proceso_->Abandonar(falla);
     proceso_.reset();
     fichero_ = 0;
-    enCamino_.clear();
     // A wait the deadline ended was no fault of that request's.
     if (falla == Canal::Falla::Tiempo && Vencido())
         return Vencer();
@@ -208,49 +162,20 @@ void SesionLector::Avisar(const QByteArray &peticion)
         Perder(*falla);
 }
 
-Esperado<void> SesionLector::Descartar()
-{
-    while (!enCamino_.empty() && proceso_) {
-        const Anticipada anticipada = enCamino_.front();
-        // Its time counts from here: the reader had it while earlier answers were read.
-        auto respuesta = Recibir(Limite(), 0);
-        if (!respuesta)
-            return Fallo{respuesta.Motivo()};
-        enCamino_.pop_front();
-        // A query with rows still to come stays open in the reader until let go.
-        if (respuesta->clase == Respuesta::Clase::Resultado && !respuesta->lote.fin)
-            Avisar(ProtocoloLector::TramaSoltar(anticipada.cursor));
-    }
-    return {};
-}
-
-SesionLector::Preparado SesionLector::TomarPreparado(const QString &programa)
-{
-    LectorPreparado &preparado = Preparados();
-    if (preparado.programa != programa)
-        return {};
-    return {std::move(preparado.proceso), std::exchange(preparado.apertura, std::nullopt)};
-}
-
 Esperado<std::uint64_t> SesionLector::Abrir(const QString &fichero)
 {
-    std::vector<Consulta> despues = std::exchange(porEnviar_, {});
-    const std::vector<Consulta> preparar = std::exchange(porPreparar_, {});
-    if (proceso_ && !Descartar())
-        proceso_.reset();
-    // A reader kept from an earlier opening may have ended since, on what it was given to
-    // prepare: that is no failure of this opening, which goes to a fresh reader. A reader
-    // that ends on a file it had not opened before, or runs out of time, is one.
+    // A reader kept from an earlier opening may have ended since: that is no failure of
+    // this opening, which goes to a fresh reader. A reader that ends on a file it had not
+    // opened before, or runs out of time, is one.
     bool reutilizado = false;
     ultimaPerdida_.reset();
-    auto abierto = AbrirEn(fichero, despues, preparar, reutilizado);
+    auto abierto = AbrirEn(fichero, reutilizado);
     if (!abierto && reutilizado && !proceso_ && ultimaPerdida_ == Canal::Falla::Fin)
-        abierto = AbrirEn(fichero, std::move(despues), preparar, reutilizado);
+        abierto = AbrirEn(fichero, reutilizado);
     return abierto;
 }
 
-Esperado<std::uint64_t> SesionLector::AbrirEn(const QString &fichero, std::vector<Consulta> despues,
-                                             const std::vector<Consulta> &preparar, bool &reutilizado)
+Esperado<std::uint64_t> SesionLector::AbrirEn(const QString &fichero, bool &reutilizado)
 {
     fichero_ = 0;
     // Past the deadline no reader is started, and the one kept goes at once.
@@ -261,59 +186,23 @@ Esperado<std::uint64_t> SesionLector::AbrirEn(const QString &fichero, std::vecto
     const auto estado = EstadoDe(fichero);
     // Judged before the reader judges it: a file that has settled now has settled when the
     // reader looks, so this side never counts on a reuse the reader would refuse.
-    bool asentado = estado && CambiadoAntesDeAhora(*estado);
-    if (proceso_ && usado_ && !sobreCanal_ && !(fichero == leido_ && estado && estado == estadoLeido_)) {
+    const bool asentado = estado && CambiadoAntesDeAhora(*estado);
+    if (proceso_ && usado_ && !sobreCanal_ && !(fichero == leido_ && estado && estado == estadoLeido_))
         proceso_.reset();
-        enCamino_.clear();
-    }
     reutilizado = proceso_ && usado_ && !sobreCanal_;
-    // A prepared reader asked ahead for exactly this opening, of the file as it is now:
-    // its answers are already on their way.
-    bool adelantada = false;
     if (!proceso_) {
         usado_ = false;
         if (sobreCanal_)
             return Fallo{QStringLiteral("el lector se perdió")};
-        // The reader stays from one opening to the next; only a lost one is replaced.
-        if (auto preparado = TomarPreparado(programa_); preparado.proceso) {
-            const auto &apertura = preparado.apertura;
-            // Only a state that could vouch for the file then says it is the same file now.
-            adelantada = apertura && apertura->asentado && apertura->fichero == fichero && apertura->estado == estado
-                         && apertura->consultas == despues && apertura->preparadas == preparar;
-            // One asked for another opening has opened its one file: it is no use here.
-            if (adelantada || !apertura) {
-                proceso_ = std::move(preparado.proceso);
-                if (adelantada)
-                    asentado = apertura->asentado;
-            }
-        }
-        if (!proceso_) {
-            auto iniciado = ProcesoLector::Iniciar(programa_);
-            if (!iniciado)
-                return Fallo{iniciado.Motivo()};
-            proceso_ = std::move(*iniciado);
-        }
+        auto iniciado = ProcesoLector::Iniciar(programa_);
+        if (!iniciado)
+            return Fallo{iniciado.Motivo()};
+        proceso_ = std::move(*iniciado);
     }
-    // One write: the reader finds the queries waiting once it has opened the file, and
-    // those to prepare after them.
-    QByteArray peticion = ProtocoloLector::TramaAbrir(fichero);
-    std::uint32_t numeroAdelantado = 0; // the cursors asked ahead are numbered from 1
-    for (Consulta &consulta : despues) {
-        const std::uint32_t cursor = adelantada ? ++numeroAdelantado : ++ultimoCursor_;
-        peticion += ProtocoloLector::TramaConsulta(consulta, cursor);
-        enCamino_.push_back({std::move(consulta), cursor});
-    }
-    ultimoCursor_ = std::max(ultimoCursor_, numeroAdelantado);
-    for (const Consulta &consulta : preparar)
-        peticion += ProtocoloLector::TramaPreparar(consulta);
     usado_ = true;
     leido_ = fichero;
     estadoLeido_.reset();
-    if (!adelantada) {
-        if (const auto falla = proceso_->Canal().Enviar(peticion, Limite()))
-            return Perder(*falla);
-    }
-    auto respuesta = Recibir(Limite(), 0);
+    auto respuesta = Intercambiar(ProtocoloLector::TramaAbrir(fichero), Limite(), 0);
     if (!respuesta)
         return Fallo{respuesta.Motivo()};
     switch (respuesta->clase) {
@@ -324,9 +213,6 @@ Esperado<std::uint64_t> SesionLector::AbrirEn(const QString &fichero, std::vecto
         fichero_ = ++ultimoFichero_;
         return fichero_;
     case Respuesta::Clase::Fallo:
-        // The queries are answered as failed; their answers are let go.
-        if (!Descartar())
-            proceso_.reset();
         return Fallo{respuesta->motivo};
     default:
         return Perder(Canal::Falla::Ilegible);
@@ -338,41 +224,7 @@ void SesionLector::Cerrar(std::uint64_t fichero)
     if (!Abierto(fichero))
         return;
     fichero_ = 0;
-    if (Descartar())
-        Avisar(ProtocoloLector::TramaCerrar());
-}
-
-void SesionLector::Anticipar(std::vector<Consulta> consultas)
-{
-    if (!proceso_ || fichero_ == 0) {
-        porEnviar_ = std::move(consultas);
-        return;
-    }
-    QByteArray peticion;
-    std::deque<Anticipada> enviadas;
-    for (Consulta &consulta : consultas) {
-        const std::uint32_t cursor = ++ultimoCursor_;
-        peticion += ProtocoloLector::TramaConsulta(consulta, cursor);
-        enviadas.push_back({std::move(consulta), cursor});
-    }
-    if (const auto falla = proceso_->Canal().Enviar(peticion, Limite())) {
-        Perder(*falla);
-        return;
-    }
-    enCamino_.insert(enCamino_.end(), enviadas.begin(), enviadas.end());
-}
-
-void SesionLector::Preparar(std::vector<Consulta> consultas)
-{
-    if (!proceso_ || fichero_ == 0) {
-        porPreparar_ = std::move(consultas);
-        return;
-    }
-    QByteArray peticion;
-    for (const Consulta &consulta : consultas)
-        peticion += ProtocoloLector::TramaPreparar(consulta);
-    if (!peticion.isEmpty())
-        Avisar(peticion);
+    Avisar(ProtocoloLector::TramaCerrar());
 }
 
 Esperado<SesionLector::Primeras> SesionLector::Consultar(std::uint64_t fichero, const Consulta &consulta,
@@ -380,24 +232,10 @@ Esperado<SesionLector::Primeras> SesionLector::Consultar(std::uint64_t fichero, 
 {
     if (!Abierto(fichero))
         return SinLector();
-    std::optional<Respuesta> respuesta;
-    std::uint32_t cursor = 0;
-    if (!enCamino_.empty() && enCamino_.front().consulta == consulta) {
-        cursor = enCamino_.front().cursor;
-        auto recibida = Recibir(plazo, 0);
-        if (!recibida)
-            return Fallo{recibida.Motivo()};
-        enCamino_.pop_front();
-        respuesta = std::move(*recibida);
-    } else {
-        if (auto descartadas = Descartar(); !descartadas)
-            return Fallo{descartadas.Motivo()};
-        cursor = ++ultimoCursor_;
-        auto recibida = Intercambiar(ProtocoloLector::TramaConsulta(consulta, cursor), plazo, 0);
-        if (!recibida)
-            return Fallo{recibida.Motivo()};
-        respuesta = std::move(*recibida);
-    }
+    const std::uint32_t cursor = ++ultimoCursor_;
+    auto respuesta = Intercambiar(ProtocoloLector::TramaConsulta(consulta, cursor), plazo, 0);
+    if (!respuesta)
+        return Fallo{respuesta.Motivo()};
     switch (respuesta->clase) {
     case Respuesta::Clase::Resultado:
         return Primeras{cursor, std::move(respuesta->columnas), respuesta->lote.fin, std::move(respuesta->resto)};
@@ -413,8 +251,6 @@ Esperado<void> SesionLector::Siguiente(std::uint64_t fichero, std::uint32_t curs
 {
     if (!Abierto(fichero))
         return SinLector();
-    if (auto descartadas = Descartar(); !descartadas)
-        return Fallo{descartadas.Motivo()};
     auto respuesta = Intercambiar(ProtocoloLector::TramaSiguiente(cursor), plazo, ancho);
     if (!respuesta)
         return Fallo{respuesta.Motivo()};
@@ -432,7 +268,7 @@ Esperado<void> SesionLector::Siguiente(std::uint64_t fichero, std::uint32_t curs
 
 void SesionLector::Soltar(std::uint64_t fichero, std::uint32_t cursor)
 {
-    // No answer to wait for: the queries sent ahead stay, their answers still to come.
+    // No answer to wait for.
     if (Abierto(fichero))
         Avisar(ProtocoloLector::TramaSoltar(cursor));
 }
@@ -525,14 +361,14 @@ private:
 };
 
 // The open file: closed in the reader when it goes.
-class LectorRemoto final : public LectorCatalogo
+class CatalogoRemoto final : public CatalogoAbierto
 {
 public:
-    LectorRemoto(std::shared_ptr<SesionLector> sesion, std::uint64_t fichero)
+    CatalogoRemoto(std::shared_ptr<SesionLector> sesion, std::uint64_t fichero)
         : sesion_(std::move(sesion)), fichero_(fichero)
     {
     }
-    ~LectorRemoto() override { sesion_->Cerrar(fichero_); }
+    ~CatalogoRemoto() override { sesion_->Cerrar(fichero_); }
 
     bool Abierto() const override { return sesion_->Abierto(fichero_); }
 
@@ -565,56 +401,17 @@ std::unique_ptr<FuenteCatalogo> FuenteSobreCanal(Descriptor extremo)
     return std::unique_ptr<FuenteCatalogo>(new FuenteProceso(std::move(sesion)));
 }
 
-void FuenteProceso::Preparar(const QString &programa)
+void FuenteProceso::Iniciar()
 {
-    // One that cannot start is started again, and its failure reported, by the opening.
-    auto iniciado = ProcesoLector::Iniciar(programa);
-    LectorPreparado &preparado = Preparados();
-    preparado.programa = programa;
-    preparado.proceso = iniciado ? std::move(*iniciado) : nullptr;
-    preparado.apertura.reset();
+    sesion_->Iniciar();
 }
 
-void FuenteProceso::PrepararApertura(const QString &programa, const QString &fichero,
-                                     std::vector<Consulta> consultas, std::vector<Consulta> preparadas)
-{
-    Preparar(programa);
-    LectorPreparado &preparado = Preparados();
-    if (!preparado.proceso)
-        return;
-    AperturaAdelantada apertura{fichero, EstadoDe(fichero), false, std::move(consultas), std::move(preparadas)};
-    // Judged before the reader judges it, as an opening does.
-    apertura.asentado = apertura.estado && CambiadoAntesDeAhora(*apertura.estado);
-    QByteArray peticion = ProtocoloLector::TramaAbrir(fichero);
-    std::uint32_t cursor = 0;
-    for (const Consulta &consulta : apertura.consultas)
-        peticion += ProtocoloLector::TramaConsulta(consulta, ++cursor);
-    for (const Consulta &consulta : apertura.preparadas)
-        peticion += ProtocoloLector::TramaPreparar(consulta);
-    // A reader that takes no request is no use to anyone: the opening starts another.
-    if (preparado.proceso->Canal().Enviar(peticion, Reloj::now() + LimiteTiempoLector)) {
-        preparado.proceso.reset();
-        return;
-    }
-    preparado.apertura = std::move(apertura);
-}
-
-Esperado<std::unique_ptr<LectorCatalogo>> FuenteProceso::AbrirFichero(const QString &fichero)
+Esperado<std::unique_ptr<CatalogoAbierto>> FuenteProceso::AbrirFichero(const QString &fichero)
 {
     auto abierto = sesion_->Abrir(fichero);
     if (!abierto)
         return Fallo{abierto.Motivo()};
-    return std::unique_ptr<LectorCatalogo>(std::make_unique<LectorRemoto>(sesion_, *abierto));
-}
-
-void FuenteProceso::Anticipar(std::vector<Consulta> consultas)
-{
-    sesion_->Anticipar(std::move(consultas));
-}
-
-void FuenteProceso::Preparar(std::vector<Consulta> consultas)
-{
-    sesion_->Preparar(std::move(consultas));
+    return std::unique_ptr<CatalogoAbierto>(std::make_unique<CatalogoRemoto>(sesion_, *abierto));
 }
 
 void FuenteProceso::Limitar(std::optional<PlazoLectura> plazo)

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "Descriptor.h"
-#include "LectorCatalogo.h"
+#include "AccesoCatalogo.h"
 
 #include <QString>
 
 #include <memory>
-#include <vector>
 
 class SesionLector;
 
@@ -24,20 +23,8 @@ public:
     explicit FuenteProceso(QString programa);
     ~FuenteProceso() override;
 
-    // Starts a reader of that program now, for the first source of that program to take
-    // instead of starting its own: the program calls it first thing, so that the reader
-    // loads while the window is being built. One waits at a time; one that no source
-    // takes ends with the program.
-    static void Preparar(const QString &programa);
-    // The same, asking it at once to open that file and run those queries, then prepare
-    // those: the first source to open exactly that, on the file as it is then, takes the
-    // answers; any other opening gets a fresh reader.
-    static void PrepararApertura(const QString &programa, const QString &fichero, std::vector<Consulta> consultas,
-                                 std::vector<Consulta> preparadas);
-
-    Esperado<std::unique_ptr<LectorCatalogo>> AbrirFichero(const QString &fichero) override;
-    void Anticipar(std::vector<Consulta> consultas) override;
-    void Preparar(std::vector<Consulta> consultas) override;
+    void Iniciar() override;
+    Esperado<std::unique_ptr<CatalogoAbierto>> AbrirFichero(const QString &fichero) override;
     void Limitar(std::optional<PlazoLectura> plazo) override;
     Esperado<void> DentroDelPlazo() const override;
 

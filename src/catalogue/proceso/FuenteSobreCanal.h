@@ -6,7 +6,7 @@
 // end; once the other end fails, the source's later openings fail too.
 
 #include "Descriptor.h"
-#include "LectorCatalogo.h"
+#include "AccesoCatalogo.h"
 
 #include <memory>
 

@@ -20,8 +20,7 @@ enum : char {
     PideCerrar = 'C',
     PideConsulta = 'Q',
     PideSiguiente = 'S',
-    PideSoltar = 'X',
-    PidePreparar = 'P'
+    PideSoltar = 'X'
 };
 // After MarcaAbierto: which protocol the reader speaks, so that a program at the
 // reader's path that is not this build's reader is refused.
@@ -523,14 +522,6 @@ QByteArray TramaConsulta(const Consulta &consulta, std::uint32_t cursor)
     return e.Terminar();
 }
 
-QByteArray TramaPreparar(const Consulta &consulta)
-{
-    Escritura e;
-    e.Byte(PidePreparar);
-    EscribirConsulta(e, consulta);
-    return e.Terminar();
-}
-
 QByteArray TramaSiguiente(std::uint32_t cursor)
 {
     return TramaCursor(PideSiguiente, cursor);
@@ -557,11 +548,6 @@ std::optional<Peticion> LeerPeticion(QByteArrayView carga)
     case PideConsulta:
         peticion.clase = Peticion::Clase::Consulta;
         peticion.cursor = l.Fijo<std::uint32_t>();
-        if (!LeerConsultaEn(l, peticion.consulta))
-            return std::nullopt;
-        break;
-    case PidePreparar:
-        peticion.clase = Peticion::Clase::Preparar;
         if (!LeerConsultaEn(l, peticion.consulta))
             return std::nullopt;
         break;

@@ -4,9 +4,9 @@
 // socket pair (the reader's descriptor 3: never its standard output, where libmdb may
 // write). Every message is one frame: a 4-byte payload length in host order (both ends
 // are one build on one machine) and the payload. The window asks the reader to open a
-// file, to run a query, for the next rows of a query, to let a query go, to close the
-// file, and to prepare a query it will run later; the reader answers the opening, the query and each request for rows with one
-// frame each. A query's rows come in batches, so that rows nobody reads are never read
+// file, to run a query, for the next rows of a query, to let a query go and to close the
+// file; the reader answers the opening, the query and each request for rows with one
+// frame each, before the window asks anything more. A query's rows come in batches, so that rows nobody reads are never read
 // from the file, and no answer holds more than a batch can.
 //
 // Payloads: integers of fixed width in host order, counts and text lengths as LEB128,
@@ -15,7 +15,7 @@
 
 #include "Consulta.h"
 #include "Entradas.h"
-#include "LectorCatalogo.h"
+#include "AccesoCatalogo.h"
 #include "Resultado.h"
 
 #include <QByteArray>
@@ -63,18 +63,14 @@ QByteArray TramaCerrar(); // the file, with every query still open on it; no ans
 QByteArray TramaConsulta(const Consulta &consulta, std::uint32_t cursor = 0);
 QByteArray TramaSiguiente(std::uint32_t cursor);
 QByteArray TramaSoltar(std::uint32_t cursor); // the query is no longer read; no answer
-// A query the window is likely to run on this file after it has closed and opened it
-// again: the reader reads its first rows when it has nothing else to do and keeps them
-// while the file is as it was. No answer.
-QByteArray TramaPreparar(const Consulta &consulta);
 
 struct Peticion
 {
-    enum class Clase { Abrir, Cerrar, Consulta, Siguiente, Soltar, Preparar };
+    enum class Clase { Abrir, Cerrar, Consulta, Siguiente, Soltar };
     Clase clase = Clase::Cerrar;
     QString fichero;          // Abrir
     std::uint32_t cursor = 0; // Consulta, Siguiente, Soltar
-    ::Consulta consulta;      // Consulta, Preparar
+    ::Consulta consulta;      // Consulta
 };
 // Nothing when the payload is not a well-formed request.
 std::optional<Peticion> LeerPeticion(QByteArrayView carga);

@@ -5,7 +5,6 @@
 #include "ErrorSistema.h"
 #include "Confinamiento.h"
 #include "EstadoFichero.h"
-#include "PrimerasGuardadas.h"
 #include "ProtocoloLector.h"
 #include "RutaBytes.h"
 
@@ -15,7 +14,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <new>
 #include <optional>
@@ -83,16 +81,15 @@ public:
     ~FicheroDelLector()
     {
         guardado.reset();
-        primeras = {};
         if (datos_ != MAP_FAILED)
             munmap(datos_, tam_);
     }
     FicheroDelLector(const FicheroDelLector &) = delete;
     FicheroDelLector &operator=(const FicheroDelLector &) = delete;
 
-    Esperado<std::unique_ptr<LectorCatalogo>> Abrir(const AbrirFicheroLector &abrir, const QString &fichero);
+    Esperado<std::unique_ptr<CatalogoAbierto>> Abrir(const AbrirFicheroLector &abrir, const QString &fichero);
 
-    std::unique_ptr<LectorCatalogo> guardado;
+    std::unique_ptr<CatalogoAbierto> guardado;
     bool Guardable() const { return bool(estado_); }
     // The pages of the image read so far leave the reader's memory; the next read of any
     // of them maps it again from the system's cache of the file. After each answer and
@@ -103,8 +100,6 @@ public:
         if (datos_ != MAP_FAILED)
             madvise(datos_, tam_, MADV_DONTNEED);
     }
-    // Kept while the file is: only a file that may be opened again keeps any.
-    PrimerasGuardadas primeras;
     // The file open is no longer what it was when it was opened: rewritten, cut or
     // touched since, and what is read of it now may be another file's. Its descriptor
     // is held, so a file put in its place is not this one: the window tells that by
@@ -121,7 +116,7 @@ private:
     std::optional<EstadoFichero> abierto_; // at its opening
 };
 
-Esperado<std::unique_ptr<LectorCatalogo>> FicheroDelLector::Abrir(const AbrirFicheroLector &abrir,
+Esperado<std::unique_ptr<CatalogoAbierto>> FicheroDelLector::Abrir(const AbrirFicheroLector &abrir,
                                                                   const QString &fichero)
 {
     if (usado_) {
@@ -173,21 +168,13 @@ Esperado<std::unique_ptr<LectorCatalogo>> FicheroDelLector::Abrir(const AbrirFic
 }
 
 // The queries open on the file: each with its rows read and not yet sent, and its table
-// for the faulty reader's hook. A query answered from a kept first answer has no cursor
-// until its next rows are asked for: it is then run again past the rows that answer held.
+// for the faulty reader's hook.
 struct ConsultaAbierta
 {
     std::unique_ptr<CursorCatalogo> cursor;
     LoteFilas lote;
     std::size_t desde = 0; // the next row of lote to send
     QString tabla;
-    // The next answer, made while the window took in the last one (see Adelantar).
-    QByteArray adelantada;
-    bool fallida = false; // its rows could not be read: its answer says why
-    Consulta consulta;
-    std::size_t saltar = 0; // rows already sent, when it has no cursor yet
-    std::size_t enviadas = 0; // rows sent so far
-    std::size_t ancho = 0;    // its columns
 };
 using Abiertas = std::unordered_map<std::uint32_t, ConsultaAbierta>;
 
@@ -212,33 +199,6 @@ constexpr std::size_t FilasPorPieza = 2048;
 // kilobytes.
 constexpr int PiezasPorOlvido = 4;
 
-// The query of a kept first answer run again, to the row after the last that answer held.
-bool Reanudar(ConsultaAbierta &abierta, LectorCatalogo &lector, const FicheroDelLector &fichero, QString &motivo)
-{
-    auto cursor = lector.Abrir(abierta.consulta);
-    if (!cursor) {
-        motivo = cursor.Motivo();
-        return false;
-    }
-    abierta.cursor = std::move(*cursor);
-    int piezas = 0;
-    while (abierta.saltar > 0) {
-        auto leido = abierta.cursor->Leer(std::min(abierta.saltar, FilasPorPieza), abierta.lote);
-        if (++piezas % PiezasPorOlvido == 0)
-            fichero.OlvidarPaginas();
-        if (!leido) {
-            motivo = leido.Motivo();
-            return false;
-        }
-        if (abierta.lote.Filas() == 0)
-            break;
-        abierta.saltar -= std::min(abierta.saltar, abierta.lote.Filas());
-    }
-    abierta.lote.Vaciar();
-    abierta.desde = 0;
-    return true;
-}
-
 bool Terminada(const ConsultaAbierta &consulta)
 {
     return consulta.lote.fin && consulta.desde == consulta.lote.Filas();
@@ -259,24 +219,14 @@ void SoltarEnviadas(ConsultaAbierta &abierta)
 // Fills an answer with the query's next rows: those read and not sent, then more from the
 // file a piece at a time, until the batch is full or the query ends; false, with the
 // reason, when they cannot be read.
-bool Llenar(ConsultaAbierta &abierta, LectorCatalogo *lector, const FicheroDelLector &fichero,
-            ProtocoloLector::TramaDeFilas &trama, QString &motivo)
+bool Llenar(ConsultaAbierta &abierta, const FicheroDelLector &fichero, ProtocoloLector::TramaDeFilas &trama,
+            QString &motivo)
 {
     int piezas = 0;
     for (;;) {
-        const std::size_t desde = abierta.desde;
         trama.Anadir(abierta.lote, abierta.desde);
-        abierta.enviadas += abierta.desde - desde;
         if (trama.Llena() || Terminada(abierta))
             break;
-        if (!abierta.cursor) {
-            if (!lector) {
-                motivo = QStringLiteral("la conexión no está abierta");
-                return false;
-            }
-            if (!Reanudar(abierta, *lector, fichero, motivo))
-                return false;
-        }
         abierta.desde = 0;
         auto leido = abierta.cursor->Leer(std::min(FilasPorPieza, trama.Caben()), abierta.lote);
         if (++piezas % PiezasPorOlvido == 0)
@@ -292,7 +242,7 @@ bool Llenar(ConsultaAbierta &abierta, LectorCatalogo *lector, const FicheroDelLe
 
 // A query's first answer, its columns and first rows, or why it fails; `abierta` is
 // left ready for its next rows.
-Esperado<QByteArray> PrimeraRespuesta(LectorCatalogo &lector, const FicheroDelLector &fichero,
+Esperado<QByteArray> PrimeraRespuesta(CatalogoAbierto &lector, const FicheroDelLector &fichero,
                                       const Consulta &consulta, ConsultaAbierta &abierta)
 {
     auto cursor = lector.Abrir(consulta);
@@ -300,99 +250,42 @@ Esperado<QByteArray> PrimeraRespuesta(LectorCatalogo &lector, const FicheroDelLe
         return Fallo{cursor.Motivo()};
     abierta.cursor = std::move(*cursor);
     abierta.tabla = consulta.tabla;
-    abierta.consulta = consulta;
-    abierta.ancho = abierta.cursor->Columnas().size();
     ProtocoloLector::TramaDeFilas trama(abierta.cursor->Columnas());
     QString motivo;
-    if (!Llenar(abierta, &lector, fichero, trama, motivo))
+    if (!Llenar(abierta, fichero, trama, motivo))
         return Fallo{motivo};
     return trama.Terminar(Terminada(abierta));
 }
 
-// Keeps a first answer of a query with a filter, while the file may be opened again.
-void Guardar(PrimerasGuardadas *primeras, const Consulta &consulta, const QByteArray &trama,
-             const ConsultaAbierta &abierta)
-{
-    if (primeras && consulta.filtro && CabeEnTrama(trama))
-        primeras->Guardar(consulta, {trama, abierta.enviadas, abierta.ancho, Terminada(abierta)});
-}
-
 // The first rows of a query, or why it fails; a query with rows still to come stays open.
-QByteArray Consultar(LectorCatalogo *lector, const FicheroDelLector &fichero, const ProtocoloLector::Peticion &peticion,
-                     Abiertas &abiertas, PrimerasGuardadas *primeras, const AntesDePaso &antes)
+QByteArray Consultar(CatalogoAbierto *lector, const FicheroDelLector &fichero, const ProtocoloLector::Peticion &peticion,
+                     Abiertas &abiertas)
 {
     abiertas.erase(peticion.cursor);
     if (!lector)
         return ProtocoloLector::TramaFallo(QStringLiteral("la conexión no está abierta"));
-    if (const auto *primera = primeras ? primeras->Buscar(peticion.consulta) : nullptr) {
-        if (antes)
-            antes(QStringLiteral("guardada ") + peticion.consulta.tabla);
-        if (!primera->terminada) {
-            ConsultaAbierta abierta;
-            abierta.tabla = peticion.consulta.tabla;
-            abierta.consulta = peticion.consulta;
-            abierta.saltar = primera->filas;
-            abierta.ancho = primera->ancho;
-            abiertas[peticion.cursor] = std::move(abierta);
-        }
-        return primera->trama;
-    }
     ConsultaAbierta abierta;
     auto trama = PrimeraRespuesta(*lector, fichero, peticion.consulta, abierta);
     if (!trama)
         return ProtocoloLector::TramaFallo(trama.Motivo());
-    Guardar(primeras, peticion.consulta, *trama, abierta);
     QByteArray respuesta = Acotada(std::move(*trama), abierta.tabla);
     if (!Terminada(abierta))
         abiertas[peticion.cursor] = std::move(abierta);
     return respuesta;
 }
 
-// The first answer of a query to prepare, kept for when the window asks for it. A failure
-// is not kept: the query, when asked for, fails on its own.
-void Preparar(LectorCatalogo &lector, const FicheroDelLector &fichero, const Consulta &consulta,
-              PrimerasGuardadas &primeras)
-{
-    if (!consulta.filtro || primeras.Buscar(consulta))
-        return;
-    ConsultaAbierta abierta;
-    if (const auto trama = PrimeraRespuesta(lector, fichero, consulta, abierta))
-        Guardar(&primeras, consulta, *trama, abierta);
-}
-
 // The next answer of a query: the rows read and not sent, then more from the file.
-QByteArray Trama(ConsultaAbierta &consulta, LectorCatalogo *lector, const FicheroDelLector &fichero)
-{
-    // A query reopened past a kept answer has no cursor yet: its width is its first answer's.
-    ProtocoloLector::TramaDeFilas trama(consulta.ancho);
-    QString motivo;
-    if (!Llenar(consulta, lector, fichero, trama, motivo)) {
-        consulta.fallida = true;
-        return ProtocoloLector::TramaFallo(motivo);
-    }
-    return Acotada(trama.Terminar(Terminada(consulta)), consulta.tabla);
-}
-
-QByteArray Siguiente(Abiertas::iterator abierta, Abiertas &abiertas, LectorCatalogo *lector,
-                     const FicheroDelLector &fichero)
+QByteArray Siguiente(Abiertas::iterator abierta, Abiertas &abiertas, const FicheroDelLector &fichero)
 {
     ConsultaAbierta &consulta = abierta->second;
-    QByteArray trama =
-        consulta.adelantada.isEmpty() ? Trama(consulta, lector, fichero) : std::exchange(consulta.adelantada, {});
-    if (Terminada(consulta) || consulta.fallida)
+    ProtocoloLector::TramaDeFilas trama(consulta.cursor->Columnas().size());
+    QString motivo;
+    const bool leidas = Llenar(consulta, fichero, trama, motivo);
+    QByteArray respuesta = leidas ? Acotada(trama.Terminar(Terminada(consulta)), consulta.tabla)
+                                  : ProtocoloLector::TramaFallo(motivo);
+    if (!leidas || Terminada(consulta))
         abiertas.erase(abierta);
-    return trama;
-}
-
-// A query asked for its next rows is being read through: its next answer is made at once,
-// while the window takes in this one, so that the two processes work side by side rather
-// than in turns. Only when no request waits, so that none is held up by it.
-void Adelantar(Abiertas &abiertas, std::uint32_t cursor, LectorCatalogo *lector, const FicheroDelLector &fichero)
-{
-    const auto abierta = abiertas.find(cursor);
-    if (abierta != abiertas.end() && abierta->second.adelantada.isEmpty() && !Terminada(abierta->second)
-        && !abierta->second.fallida)
-        abierta->second.adelantada = Trama(abierta->second, lector, fichero);
+    return respuesta;
 }
 
 } // namespace
@@ -410,14 +303,8 @@ int ServirCatalogo(int argc, char *[], const AbrirFicheroLector &abrir, const An
 
     // The open file and its open queries: the queries go before the file they read.
     FicheroDelLector fichero;
-    std::unique_ptr<LectorCatalogo> lector;
+    std::unique_ptr<CatalogoAbierto> lector;
     Abiertas abiertas;
-    // The queries to prepare, in the order asked; a few at most.
-    std::deque<Consulta> porPreparar;
-    constexpr std::size_t MaximoPorPreparar = 8;
-    const auto primeras = [&]() -> PrimerasGuardadas * {
-        return fichero.Guardable() ? &fichero.primeras : nullptr;
-    };
     const auto cerrar = [&] {
         abiertas.clear();
         if (lector && fichero.Guardable())
@@ -462,11 +349,7 @@ int ServirCatalogo(int argc, char *[], const AbrirFicheroLector &abrir, const An
             case Clase::Consulta:
                 if (antes)
                     antes(peticion->consulta.tabla);
-                respuesta = Consultar(lector.get(), fichero, *peticion, abiertas, primeras(), antes);
-                break;
-            case Clase::Preparar:
-                if (porPreparar.size() < MaximoPorPreparar)
-                    porPreparar.push_back(peticion->consulta);
+                respuesta = Consultar(lector.get(), fichero, *peticion, abiertas);
                 break;
             case Clase::Siguiente: {
                 const auto abierta = abiertas.find(peticion->cursor);
@@ -476,7 +359,7 @@ int ServirCatalogo(int argc, char *[], const AbrirFicheroLector &abrir, const An
                 }
                 if (antes)
                     antes(QStringLiteral("siguiente ") + abierta->second.tabla);
-                respuesta = Siguiente(abierta, abiertas, lector.get(), fichero);
+                respuesta = Siguiente(abierta, abiertas, fichero);
                 break;
             }
             }
@@ -488,20 +371,6 @@ int ServirCatalogo(int argc, char *[], const AbrirFicheroLector &abrir, const An
                 return 1;
             if (!respuesta.isEmpty())
                 fichero.OlvidarPaginas();
-        }
-        if (peticion->clase == Clase::Siguiente && !ventana.Llega(std::chrono::milliseconds(0)))
-            Adelantar(abiertas, peticion->cursor, lector.get(), fichero);
-        // What there is to prepare is read while no request waits, on the file open or
-        // kept; only a file that may be opened again keeps what it prepares.
-        while (!porPreparar.empty() && !ventana.Llega(std::chrono::milliseconds(0))) {
-            LectorCatalogo *en = lector ? lector.get() : fichero.guardado.get();
-            if (en && primeras()) {
-                if (antes)
-                    antes(QStringLiteral("preparar ") + porPreparar.front().tabla);
-                Preparar(*en, fichero, porPreparar.front(), *primeras());
-                fichero.OlvidarPaginas();
-            }
-            porPreparar.pop_front();
         }
         // Between the queries of a connection the heap is kept: handing it back after
         // each answer made every batch fault its pages in afresh.

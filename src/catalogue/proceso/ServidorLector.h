@@ -6,7 +6,7 @@
 // window closes it. A later Open of that same unchanged file reuses it; any other is
 // refused, and wants a fresh reader.
 
-#include "LectorCatalogo.h"
+#include "AccesoCatalogo.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -15,16 +15,15 @@
 #include <memory>
 
 // Called with "abrir" before a file is opened, with each query's table name before it
-// runs, with "guardada <table>" before a kept first answer goes, with "siguiente
-// <table>" before each later batch of its rows, and with "preparar <table>" before a
-// query is prepared; the real reader passes nothing. The test suite's faulty reader
+// runs and with "siguiente <table>" before each later batch of its rows; the real reader
+// passes nothing. The test suite's faulty reader
 // misbehaves here.
 using AntesDePaso = std::function<void(const QString &paso)>;
 
 // Reads a catalogue from the file's image in memory (`fichero` names it in messages);
 // the image outlives the reader it gives. It runs confined: it may open nothing.
 using AbrirFicheroLector =
-    std::function<Esperado<std::unique_ptr<LectorCatalogo>>(QByteArrayView imagen, const QString &fichero)>;
+    std::function<Esperado<std::unique_ptr<CatalogoAbierto>>(QByteArrayView imagen, const QString &fichero)>;
 
 // The whole reader: argv holds only the program. Returns the exit code.
 int ServirCatalogo(int argc, char *argv[], const AbrirFicheroLector &abrir, const AntesDePaso &antes = {});

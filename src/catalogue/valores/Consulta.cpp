@@ -57,10 +57,10 @@ bool EsReservada(const QString &palabra)
     return reservadas.contains(palabra, Qt::CaseInsensitive);
 }
 
-class Lector
+class Analizador
 {
 public:
-    explicit Lector(std::vector<Pieza> piezas) : piezas_(std::move(piezas)) {}
+    explicit Analizador(std::vector<Pieza> piezas) : piezas_(std::move(piezas)) {}
 
     bool Fin() const { return pos_ == piezas_.size(); }
 
@@ -116,34 +116,34 @@ std::optional<Consulta> Analizar(const QString &texto)
     auto piezas = Trocear(texto);
     if (!piezas)
         return std::nullopt;
-    Lector lector(std::move(*piezas));
+    Analizador analizador(std::move(*piezas));
 
     Consulta consulta;
-    if (!lector.Clave(u"select") || !lector.Simbolo(u'*') || !lector.Clave(u"from"))
+    if (!analizador.Clave(u"select") || !analizador.Simbolo(u'*') || !analizador.Clave(u"from"))
         return std::nullopt;
-    auto tabla = lector.Nombre();
+    auto tabla = analizador.Nombre();
     if (!tabla)
         return std::nullopt;
     consulta.tabla = *tabla;
 
-    if (lector.Clave(u"where")) {
-        auto columna = lector.Nombre();
-        if (!columna || !lector.Simbolo(u'='))
+    if (analizador.Clave(u"where")) {
+        auto columna = analizador.Nombre();
+        if (!columna || !analizador.Simbolo(u'='))
             return std::nullopt;
-        auto valor = lector.Entero();
+        auto valor = analizador.Entero();
         if (!valor)
             return std::nullopt;
         consulta.filtro = Consulta::Filtro{*columna, *valor};
     }
-    if (lector.Clave(u"order")) {
-        if (!lector.Clave(u"by"))
+    if (analizador.Clave(u"order")) {
+        if (!analizador.Clave(u"by"))
             return std::nullopt;
-        auto columna = lector.Nombre();
+        auto columna = analizador.Nombre();
         if (!columna)
             return std::nullopt;
         consulta.orden = *columna;
     }
-    if (!lector.Fin())
+    if (!analizador.Fin())
         return std::nullopt;
     return consulta;
 }

@@ -150,6 +150,9 @@ LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional,
         otra.Limitar(plazo);
         otra.EstablecerConnectionString(TextoConexion(fichero));
         ProgramasLeidos leidos = LeerTodosLosProgramas(otra, regional);
+        // The report reads every entry, some more than once: each is formed once, here.
+        for (auto &grupo : leidos.porFamilia)
+            grupo.second.lista.textos.Formar();
         return Recorrido{std::move(leidos), otra.DentroDelPlazo()};
     });
     Conexion conexion;
@@ -168,6 +171,8 @@ LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional,
     r.familias = std::move(listas.familias);
     r.anyos = std::move(listas.anyos);
     r.puestos = std::move(listas.puestos);
+    for (ListaLeida *lista : {&r.familias, &r.anyos, &r.puestos})
+        lista->textos.Formar();
     // With no list read the programs say first whether the file reads as a catalogue at
     // all, before any of its report is written.
     const bool algunaLista = r.familias.abierta || r.anyos.abierta || r.puestos.abierta;
@@ -179,7 +184,8 @@ LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional,
     const ProgramasLeidos &todos = recorrido.leidos;
     if (!algunaLista && !todos.abierta) {
         lectura.estado = LecturaCatalogo::Estado::Ilegible;
-        lectura.motivo = NingunaTabla(r, todos);
+        // Every table may have failed only because the file changed under the reads.
+        lectura.motivo = mismo.Sigue() ? NingunaTabla(r, todos) : MotivoFicheroCambiado();
         return lectura;
     }
     if (listasLeidas && !algunaLista)
@@ -191,6 +197,7 @@ LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional,
         if (!todos.completa) {
             // The walk cannot stand for the family's query: the query itself says.
             r.programas.push_back(LeerProgramasDeFamilia(conexion, familia, regional));
+            r.programas.back().textos.Formar();
         } else if (const auto grupo = todos.porFamilia.find(familia); grupo != todos.porFamilia.end()) {
             r.programas.push_back(grupo->second.lista);
         } else {

@@ -4,7 +4,7 @@
 // it: the checker's one model, which its three formats and the comparison show.
 
 #include "CargaListas.h"
-#include "LectorCatalogo.h"
+#include "AccesoCatalogo.h"
 
 #include <QLocale>
 #include <QString>

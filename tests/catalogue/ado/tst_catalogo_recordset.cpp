@@ -1,6 +1,6 @@
 #include "Catalogos.h"
 #include "Conexion.h"
-#include "LectorMdb.h"
+#include "CatalogoMdb.h"
 #include "Recordset.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "BitsMapa.h"
 #include "Catalogos.h"
-#include "LectorMdb.h"
+#include "CatalogoMdb.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -118,7 +118,7 @@ private slots:
         const auto tablas = TablasSegunLibmdb(ruta);
         QVERIFY(std::count_if(tablas.begin(), tablas.end(), [](const TablaLibmdb &t) { return t.deUsuario; }) >= 3);
         QVERIFY(std::count_if(tablas.begin(), tablas.end(), [](const TablaLibmdb &t) { return !t.deUsuario; }) >= 3);
-        const auto lector = AbrirLectorMdb(ruta);
+        const auto lector = AbrirCatalogoMdb(ruta);
         QVERIFY2(lector, qPrintable(lector ? QString() : lector.Motivo()));
         for (const TablaLibmdb &tabla : tablas) {
             const auto consulta = AnalizarConsulta(QStringLiteral("SELECT * FROM ") + tabla.nombre);

@@ -1,5 +1,5 @@
 #include "Catalogos.h"
-#include "LectorMdb.h"
+#include "CatalogoMdb.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -90,7 +90,7 @@ class TstCatalogoTextos : public QObject
     // The column's texts as the reader gives them, read in this process.
     static std::optional<QStringList> TextosDelLector(const QString &ruta, const QString &columna)
     {
-        const auto lector = AbrirLectorMdb(ruta);
+        const auto lector = AbrirCatalogoMdb(ruta);
         const auto consulta = AnalizarConsulta(QStringLiteral("SELECT * FROM programas"));
         if (!lector || !consulta)
             return std::nullopt;
@@ -196,7 +196,7 @@ private slots:
         QString guardado;
         QString cambiado;
         {
-            auto lector = AbrirLectorMdb(ruta);
+            auto lector = AbrirCatalogoMdb(ruta);
             QVERIFY(lector);
             auto cursor = (*lector)->Abrir(*AnalizarConsulta(QStringLiteral("SELECT * FROM programas")));
             QVERIFY(cursor);

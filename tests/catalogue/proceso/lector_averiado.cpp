@@ -1,10 +1,8 @@
 // lector_averiado: the catalogue reader with one fault, for the tests of the reader
 // process. PRECIOS_PRUEBA_AVERIA="<paso>:<avería>" (the window passes its readers the
 // variables of that prefix) chooses it: the step is "abrir" (before a file is opened), a
-// table's name (before its query runs), "guardada <table>" (before a kept first answer
-// of its query goes), "siguiente <table>" (before each later batch of its rows) or
-// "preparar <table>" (before a query on it is prepared); without it this is the real
-// reader.
+// table's name (before its query runs) or "siguiente <table>" (before each later batch
+// of its rows); without it this is the real reader.
 //   abortar    abort(), as glib does on a failed allocation
 //   violacion  a write through a null pointer
 //   colgarse   never answer
@@ -31,7 +29,7 @@
 //   sustituir  put a file of those bytes at the catalogue's path instead; then go on
 // Several faults go separated by commas: "abrir:hijo,programas:violacion".
 
-#include "LectorMdb.h"
+#include "CatalogoMdb.h"
 #include "Canal.h"
 #include "ProtocoloLector.h"
 #include "ServidorLector.h"

@@ -1,7 +1,7 @@
 #include "Catalogos.h"
 #include "Hijos.h"
 #include "Conexion.h"
-#include "LectorMdb.h"
+#include "CatalogoMdb.h"
 #include "LimitesLector.h"
 #include "ProtocoloLector.h"
 #include "Recordset.h"
@@ -33,8 +33,6 @@ public:
     Q_ENUM(Paso)
 
     // What is done with queries sent ahead.
-    enum class Anticipo { OtroOrden, CerrarSinAbrirlas, OtraAntes, LectorCae, ConLaApertura, AperturaFallida };
-    Q_ENUM(Anticipo)
 
 private:
     QLocale localeAnterior_;
@@ -158,7 +156,7 @@ private slots:
         QFETCH(QString, catalogo);
         QFETCH(QString, consulta);
         const QString ruta = CatalogoPrueba(catalogo);
-        const auto directo = AbrirLectorMdb(ruta);
+        const auto directo = AbrirCatalogoMdb(ruta);
         QVERIFY(directo);
         const auto analizada = AnalizarConsulta(consulta);
         QVERIFY(analizada);
@@ -756,33 +754,6 @@ private slots:
         QCOMPARE(conexion.Errors(), QStringList{motivo});
     }
 
-    // A reader started ahead is taken by the first Open on a connection of its program,
-    // and by no later one; a connection on another program starts its own.
-    void lectorPreparado()
-    {
-        PrepararLector(RutaLector());
-        QCOMPARE(Hijos(), 1);
-        {
-            Conexion otroPrograma(LectorEn(Averiado()));
-            otroPrograma.EstablecerConnectionString(CadenaJet(catalogo_));
-            QVERIFY(otroPrograma.Open());
-            QCOMPARE(Hijos(), 2);
-        }
-        QCOMPARE(Hijos(), 1);
-        Conexion primera;
-        primera.EstablecerConnectionString(CadenaJet(catalogo_));
-        QVERIFY(primera.Open());
-        QCOMPARE(Hijos(), 1);
-        QCOMPARE(Filas(primera, QStringLiteral("SELECT * FROM anyos"), {QStringLiteral("anyo")})->size(), 4);
-        Conexion segunda;
-        segunda.EstablecerConnectionString(CadenaJet(catalogo_));
-        QVERIFY(segunda.Open());
-        QCOMPARE(Hijos(), 2);
-    }
-
-    // Queries of more rows than one answer holds, read a few rows at a time by turns: each
-    // gives every row of the query, in order, also when the reader got them all ahead and
-    // its later answers wait in the channel. The connection's Close then ends them.
     // A table whose definition lists no columns: its query fails with that reason, in
     // the reader as in this process, and the reader, which said it, stays to answer the
     // next query. The ordered and filtered queries fail on it before their column is
@@ -814,7 +785,7 @@ private slots:
         fichero.close();
         const QString motivo = QStringLiteral("la tabla «%1» no tiene columnas").arg(tabla);
 
-        const auto directo = AbrirLectorMdb(ruta);
+        const auto directo = AbrirCatalogoMdb(ruta);
         QVERIFY(directo);
         const auto analizada = AnalizarConsulta(consulta);
         QVERIFY(analizada);
@@ -839,21 +810,15 @@ private slots:
         QVERIFY(conexion.Close());
     }
 
-    void consultasEnLotes_data()
-    {
-        QTest::addColumn<bool>("anticipadas");
-        QTest::newRow("una a una") << false;
-        QTest::newRow("anticipadas") << true;
-    }
-
+    // Queries of more rows than one answer holds, read a few rows at a time by turns: each
+    // gives every row of the query, in order. The connection's Close then ends them.
     void consultasEnLotes()
     {
-        QFETCH(bool, anticipadas);
         const QString ruta = CatalogoPrueba(QStringLiteral("grande"));
         const QStringList consultas = {QStringLiteral("SELECT * FROM programas WHERE familia=1"),
                                        QStringLiteral("SELECT * FROM puestos"),
                                        QStringLiteral("SELECT * FROM anyos ORDER BY anyo")};
-        const auto directo = AbrirLectorMdb(ruta);
+        const auto directo = AbrirCatalogoMdb(ruta);
         QVERIFY(directo);
         std::vector<Resultado> esperados;
         for (const QString &consulta : consultas) {
@@ -868,8 +833,6 @@ private slots:
         Conexion conexion;
         conexion.EstablecerConnectionString(CadenaJet(ruta));
         QVERIFY(conexion.Open());
-        if (anticipadas)
-            conexion.Anticipar(consultas);
         std::vector<Recordset> rs(consultas.size());
         std::vector<std::size_t> filas(consultas.size(), 0);
         for (qsizetype i = 0; i < consultas.size(); ++i)
@@ -900,102 +863,13 @@ private slots:
             QVERIFY(!r.Eof().has_value());
     }
 
-    // Queries sent ahead and then opened otherwise: in another order, not at all before
-    // a Close, or with the reader crashing on one of them. Each row set still gives its
-    // query's rows or fails as it would have, and no answer is taken for another's.
-    void anticipadas_data()
+    // A family's programs asked for again on the same unchanged file, by the reader kept
+    // from the first opening: the rows and their stored places are the file's both times.
+    void reabiertaEnElMismoLector()
     {
-        QTest::addColumn<Anticipo>("caso");
-        QTest::newRow("en otro orden") << Anticipo::OtroOrden;
-        QTest::newRow("cerrada sin abrirlas") << Anticipo::CerrarSinAbrirlas;
-        QTest::newRow("con otra antes") << Anticipo::OtraAntes;
-        QTest::newRow("el lector cae en una") << Anticipo::LectorCae;
-        QTest::newRow("enviadas con la apertura") << Anticipo::ConLaApertura;
-        QTest::newRow("con una apertura fallida") << Anticipo::AperturaFallida;
-    }
-
-    void anticipadas()
-    {
-        QFETCH(Anticipo, caso);
-        const QString familias = QStringLiteral("SELECT * FROM familias ORDER BY indice");
-        const QString anyos = QStringLiteral("SELECT * FROM anyos ORDER BY anyo");
-        const QString puestos = QStringLiteral("SELECT * FROM puestos");
-        const QStringList nombre{QStringLiteral("nombre")};
-        const QStringList anyo{QStringLiteral("anyo")};
-        const QStringList numero{QStringLiteral("puestos")};
-        if (caso == Anticipo::LectorCae)
-            qputenv("PRECIOS_PRUEBA_AVERIA", "anyos:violacion");
-        Conexion conexion(LectorEn(caso == Anticipo::LectorCae ? Averiado() : RutaLector()));
-        conexion.EstablecerConnectionString(CadenaJet(catalogo_));
-        if (caso == Anticipo::ConLaApertura || caso == Anticipo::AperturaFallida) {
-            conexion.Anticipar({familias, anyos, puestos});
-            if (caso == Anticipo::AperturaFallida) {
-                conexion.EstablecerConnectionString(CadenaJet(carpeta_.filePath(QStringLiteral("no_existe.mdb"))));
-                QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^No se puede abrir la conexión: no existe")));
-                QVERIFY(!conexion.Open());
-                // The query fails by the opening's cause, warned of once: it keeps its reason
-                // and warns of nothing.
-                QTest::failOnWarning(QRegularExpression(QStringLiteral("la conexión no está abierta$")));
-                QVERIFY(!Filas(conexion, familias, nombre));
-                QCOMPARE(conexion.Errors(), QStringList{QStringLiteral("la conexión no está abierta")});
-                conexion.EstablecerConnectionString(CadenaJet(catalogo_));
-            }
-            QVERIFY(conexion.Open());
-            QCOMPARE(Filas(conexion, familias, nombre)->size(), 4);
-            QCOMPARE(Filas(conexion, anyos, anyo)->size(), 4);
-            QCOMPARE(Filas(conexion, puestos, numero)->size(), 4);
-            QVERIFY(conexion.Close());
-            return;
-        }
-        QVERIFY(conexion.Open());
-        conexion.Anticipar({familias, anyos, puestos});
-        if (caso == Anticipo::OtroOrden) {
-            QCOMPARE(Filas(conexion, puestos, numero)->size(), 4);
-            QCOMPARE(Filas(conexion, familias, nombre)->size(), 4);
-            QCOMPARE(Filas(conexion, anyos, anyo)->size(), 4);
-        } else if (caso == Anticipo::CerrarSinAbrirlas) {
-            QVERIFY(conexion.Close());
-            QVERIFY(conexion.Open());
-            QCOMPARE(Filas(conexion, anyos, anyo)->size(), 4);
-        } else if (caso == Anticipo::OtraAntes) {
-            QCOMPARE(Filas(conexion, QStringLiteral("SELECT * FROM programas WHERE familia=1"),
-                           {QStringLiteral("programa")})->size(), 3);
-            QCOMPARE(Filas(conexion, familias, nombre)->size(), 4);
-            QCOMPARE(Filas(conexion, puestos, numero)->size(), 4);
-        } else { // Anticipo::LectorCae
-            QCOMPARE(Filas(conexion, familias, nombre)->size(), 4);
-            const QString senal = LectorConSanitizador ? QStringLiteral("el lector terminó con el código 1")
-                                                       : QStringLiteral("el lector terminó con la señal 11");
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^No se puede abrir ")
-                                                                  + QRegularExpression::escape(anyos) + " - " + senal));
-            QVERIFY(!Filas(conexion, anyos, anyo));
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("la conexión no está abierta$")));
-            QVERIFY(!Filas(conexion, puestos, numero));
-            QVERIFY(!conexion.EstaAbierta());
-            QVERIFY(SinHijos());
-            qunsetenv("PRECIOS_PRUEBA_AVERIA");
-            QVERIFY(conexion.Open());
-            QCOMPARE(Filas(conexion, puestos, numero)->size(), 4);
-        }
-        QVERIFY(conexion.Close());
-    }
-
-    // A family's programs asked for again on the same unchanged file are answered with the
-    // first answer the reader kept, whether a query gave it before or the reader prepared
-    // it: the rows and their stored places are the file's, past that first answer too.
-    void primerasGuardadas_data()
-    {
-        QTest::addColumn<bool>("preparada");
-        QTest::newRow("leída antes") << false;
-        QTest::newRow("preparada") << true;
-    }
-
-    void primerasGuardadas()
-    {
-        QFETCH(bool, preparada);
         const QString ruta = CatalogoPrueba(QStringLiteral("grande"));
         const QString consulta = QStringLiteral("SELECT * FROM programas WHERE familia=1");
-        const auto directo = AbrirLectorMdb(ruta);
+        const auto directo = AbrirCatalogoMdb(ruta);
         QVERIFY(directo);
         const auto esperado = Ejecutar(**directo, *AnalizarConsulta(consulta));
         QVERIFY(esperado);
@@ -1019,34 +893,15 @@ private slots:
         };
         Conexion conexion;
         conexion.EstablecerConnectionString(CadenaJet(ruta));
-        if (preparada)
-            conexion.Preparar({consulta});
         QVERIFY(conexion.Open());
-        if (!preparada)
-            QVERIFY(mismasFilas(conexion));
+        QVERIFY(mismasFilas(conexion));
+        const QList<QByteArray> lector = NumerosHijos();
+        QCOMPARE(lector.size(), 1);
         QVERIFY(conexion.Close());
         QVERIFY(conexion.Open());
         QVERIFY(mismasFilas(conexion));
+        QCOMPARE(NumerosHijos(), lector);
         QVERIFY(conexion.Close());
-    }
-
-    // The second time, the family's programs come from what the reader kept: a reader
-    // that ends there ends that query.
-    void primeraGuardadaUsada()
-    {
-        qputenv("PRECIOS_PRUEBA_AVERIA", "guardada programas:salir");
-        const QString consulta = QStringLiteral("SELECT * FROM programas WHERE familia=2");
-        Conexion conexion(LectorEn(Averiado()));
-        conexion.EstablecerConnectionString(CadenaJet(CatalogoPrueba(QStringLiteral("grande"))));
-        QVERIFY(conexion.Open());
-        QCOMPARE(Filas(conexion, consulta, {QStringLiteral("programa")})->size(), 10);
-        QVERIFY(conexion.Close());
-        QVERIFY(conexion.Open());
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^No se puede abrir ")
-                                                              + QRegularExpression::escape(consulta)
-                                                              + " - el lector terminó con el código 3"));
-        QVERIFY(!Filas(conexion, consulta, {QStringLiteral("programa")}));
-        QVERIFY(SinHijos());
     }
 
     // A reader that dies between two answers of a query: the rows given stay, the next

@@ -201,10 +201,9 @@ private slots:
             << Carga('A').Trama(ProtocoloLector::MaximoCarga + 1)
             << QStringList{QStringLiteral("No se puede abrir la conexión: ") + ilegible} + sinPrograma
             << QList<int>{-1, -1, -1, -1};
-        // The queries sent with the opening are answered, and let go, before the next opening.
+        // A failed opening sends no query: the lists fail by its cause, and the next opening reads.
         QTest::newRow("el fichero no abre")
-            << Fallo(QStringLiteral("no existe el fichero")) + Fallo(cerrada) + Fallo(cerrada) + Fallo(cerrada)
-                   + Abierto() + Programas()
+            << Fallo(QStringLiteral("no existe el fichero")) + Abierto() + Programas()
             << QStringList{QStringLiteral("No se puede abrir la conexión: no existe el fichero")}
             << QList<int>{-1, -1, -1, 1};
         QTest::newRow("cortada en una fila")
@@ -225,9 +224,8 @@ private slots:
         QTest::newRow("fila en el sitio 0")
             << Abierto() + Resultado(true, "anyo", "coeficiente").Cuenta(0).Entero(2024).Doble(1.5).Trama() + resto
             << noAbre(familias, ilegible) + demasTrasFamilias << QList<int>{-1, -1, -1, -1};
-        // The families come in two answers; the next rows are asked for once the years
-        // and seats sent ahead are in, and let go.
-        const QByteArray antes = Abierto() + Familias(false) + Anyos() + Puestos();
+        // The families come in two answers: the next rows are asked for before the years.
+        const QByteArray antes = Abierto() + Familias(false);
         const QByteArray despues = Anyos() + Puestos() + Abierto() + Programas();
         QTest::newRow("en dos lotes")
             << antes + LoteFamilias(true).Cuenta(2).Entero(2).Nombre("Nominas").Trama() + despues + Abierto()

@@ -1,8 +1,8 @@
 #pragma once
 
-// The reader interface: how every layer above reaches a catalogue file, whether it is
-// read in this process (libmdb, in the reader process and the tests) or in the reader
-// process (the window and the checker).
+// The catalogue access interface: how every layer above reaches a catalogue file,
+// whether it is read in this process (libmdb, in the reader process and the tests) or
+// in the reader process (the window and the checker).
 
 #include "Consulta.h"
 #include "Entradas.h"
@@ -60,10 +60,10 @@ public:
 };
 
 // One open catalogue file.
-class LectorCatalogo
+class CatalogoAbierto
 {
 public:
-    virtual ~LectorCatalogo() = default;
+    virtual ~CatalogoAbierto() = default;
 
     // False once the reader that had the file was lost.
     virtual bool Abierto() const = 0;
@@ -94,21 +94,14 @@ public:
     // Whether the deadline has cut a step since it was given, and if it has, why.
     virtual Esperado<void> DentroDelPlazo() const { return {}; }
 
+    // Starts a reader in another process now, rather than at the first opening, from the
+    // thread it is to live as long as.
+    virtual void Iniciar() {}
+
     // The file read-only. One file is open at a time: opening another, or letting the
     // reader go, ends the one before and every cursor on it (their reads then fail).
-    virtual Esperado<std::unique_ptr<LectorCatalogo>> AbrirFichero(const QString &fichero) = 0;
+    virtual Esperado<std::unique_ptr<CatalogoAbierto>> AbrirFichero(const QString &fichero) = 0;
 
-    // The queries about to be opened, in that order, on the file open now or the next
-    // one: a reader in another process runs each while the rows of the one before are
-    // taken in. A query opened out of that order lets the rest go; rows are the same
-    // either way.
-    virtual void Anticipar(std::vector<Consulta> consultas) { (void)consultas; }
-
-    // Queries likely to be opened on the same file after it has been closed and opened
-    // again: a reader in another process reads their first rows while it has nothing
-    // else to do, and keeps them while the file stays as it was. Rows are the same
-    // either way.
-    virtual void Preparar(std::vector<Consulta> consultas) { (void)consultas; }
 };
 
 // The complete answer at once: every row of the query, as the tests and the fuzzer
@@ -118,7 +111,7 @@ struct RespuestaCompleta
     Resultado filas;
     std::vector<std::uint32_t> posiciones;
 };
-inline Esperado<RespuestaCompleta> Ejecutar(LectorCatalogo &lector, const Consulta &consulta)
+inline Esperado<RespuestaCompleta> Ejecutar(CatalogoAbierto &lector, const Consulta &consulta)
 {
     auto cursor = lector.Abrir(consulta);
     if (!cursor)

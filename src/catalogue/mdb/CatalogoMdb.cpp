@@ -1,4 +1,4 @@
-#include "LectorMdb.h"
+#include "CatalogoMdb.h"
 
 #include "BitsMapa.h"
 #include "CamposMdb.h"
@@ -538,13 +538,13 @@ bool LeerCatalogo(MdbHandle *mdb, qint64 tamFichero)
     return true;
 }
 
-class LectorMdb final : public LectorCatalogo
+class CatalogoMdb final : public CatalogoAbierto
 {
 public:
-    LectorMdb(MdbHandle *mdb, qint64 tamFichero) : mdb_(mdb), tamFichero_(tamFichero) {}
-    ~LectorMdb() override { mdb_close(mdb_); }
-    LectorMdb(const LectorMdb &) = delete;
-    LectorMdb &operator=(const LectorMdb &) = delete;
+    CatalogoMdb(MdbHandle *mdb, qint64 tamFichero) : mdb_(mdb), tamFichero_(tamFichero) {}
+    ~CatalogoMdb() override { mdb_close(mdb_); }
+    CatalogoMdb(const CatalogoMdb &) = delete;
+    CatalogoMdb &operator=(const CatalogoMdb &) = delete;
 
     bool Abierto() const override { return true; }
     Esperado<std::unique_ptr<CursorCatalogo>> Abrir(const Consulta &consulta) override;
@@ -557,7 +557,7 @@ private:
     qint64 tamFichero_; // read-only: it cannot change under us through this handle
 };
 
-MdbCatalogEntry *LectorMdb::BuscarTabla(const QString &nombre) const
+MdbCatalogEntry *CatalogoMdb::BuscarTabla(const QString &nombre) const
 {
     if (!mdb_->catalog)
         return nullptr;
@@ -570,7 +570,7 @@ MdbCatalogEntry *LectorMdb::BuscarTabla(const QString &nombre) const
     return nullptr;
 }
 
-Esperado<std::unique_ptr<CursorCatalogo>> LectorMdb::Abrir(const Consulta &consulta)
+Esperado<std::unique_ptr<CursorCatalogo>> CatalogoMdb::Abrir(const Consulta &consulta)
 {
     MensajesMdb mensajes;
     auto cursor = AbrirConsulta(consulta);
@@ -579,7 +579,7 @@ Esperado<std::unique_ptr<CursorCatalogo>> LectorMdb::Abrir(const Consulta &consu
     return cursor;
 }
 
-Esperado<std::unique_ptr<CursorCatalogo>> LectorMdb::AbrirConsulta(const Consulta &consulta)
+Esperado<std::unique_ptr<CursorCatalogo>> CatalogoMdb::AbrirConsulta(const Consulta &consulta)
 {
     // libmdb skips reading a page it believes in its buffer, even one it failed to read
     // for an earlier query.
@@ -643,10 +643,10 @@ namespace {
 
 // The rest of an opening, whether libmdb opened a path or an image: the catalogue read,
 // and the texts' character set checked.
-Esperado<std::unique_ptr<LectorCatalogo>> Completar(MdbHandle *mdb, qint64 tamFichero, const QString &ruta,
+Esperado<std::unique_ptr<CatalogoAbierto>> Completar(MdbHandle *mdb, qint64 tamFichero, const QString &ruta,
                                                    MensajesMdb &mensajes)
 {
-    auto lector = std::make_unique<LectorMdb>(mdb, tamFichero);
+    auto lector = std::make_unique<CatalogoMdb>(mdb, tamFichero);
     if (!LeerCatalogo(mdb, tamFichero))
         return Fallo{mensajes.Con(
             QStringLiteral("«%1» está dañado: no se puede leer su lista de tablas (MSysObjects, página 2)").arg(ruta))};
@@ -654,7 +654,7 @@ Esperado<std::unique_ptr<LectorCatalogo>> Completar(MdbHandle *mdb, qint64 tamFi
     const char *juego = mdb_target_charset(mdb);
     if (juego && strcasecmp(juego, "UTF-8") != 0 && strcasecmp(juego, "UTF8") != 0)
         return Fallo{QStringLiteral("libmdb convierte los textos a %1, no a UTF-8").arg(QString::fromLatin1(juego))};
-    return std::unique_ptr<LectorCatalogo>(std::move(lector));
+    return std::unique_ptr<CatalogoAbierto>(std::move(lector));
 }
 
 // The first bytes of every Access file: a page header, then the engine's name; libmdb
@@ -724,7 +724,7 @@ QString MotivoSinAbrir(const QString &ruta, const QByteArray &cabecera)
 
 } // namespace
 
-Esperado<std::unique_ptr<LectorCatalogo>> AbrirLectorMdb(const QString &ruta)
+Esperado<std::unique_ptr<CatalogoAbierto>> AbrirCatalogoMdb(const QString &ruta)
 {
     // Checked first: libmdb would otherwise look for a missing name along $MDBPATH; and
     // given as a whole path, so that a file gone in between is not looked for there
@@ -747,7 +747,7 @@ Esperado<std::unique_ptr<LectorCatalogo>> AbrirLectorMdb(const QString &ruta)
     return Completar(mdb, estado.st_size, ruta, mensajes);
 }
 
-Esperado<std::unique_ptr<LectorCatalogo>> AbrirImagenMdb(QByteArrayView imagen, const QString &ruta)
+Esperado<std::unique_ptr<CatalogoAbierto>> AbrirImagenMdb(QByteArrayView imagen, const QString &ruta)
 {
     if (imagen.isEmpty())
         return Fallo{MotivoFicheroVacio(ruta)};
@@ -783,16 +783,16 @@ namespace {
 class FuenteEnProceso final : public FuenteCatalogo
 {
 public:
-    Esperado<std::unique_ptr<LectorCatalogo>> AbrirFichero(const QString &fichero) override
+    Esperado<std::unique_ptr<CatalogoAbierto>> AbrirFichero(const QString &fichero) override
     {
         if (const auto anterior = abierto_.lock())
             anterior->abierto = false;
-        auto lector = AbrirLectorMdb(fichero);
+        auto lector = AbrirCatalogoMdb(fichero);
         if (!lector)
             return lector;
         auto estado = std::make_shared<Estado>(Estado{std::move(*lector), true});
         abierto_ = estado;
-        return std::unique_ptr<LectorCatalogo>(std::make_unique<Compartido>(std::move(estado)));
+        return std::unique_ptr<CatalogoAbierto>(std::make_unique<Compartido>(std::move(estado)));
     }
 
 private:
@@ -800,7 +800,7 @@ private:
     // the file is closed they fail.
     struct Estado
     {
-        std::unique_ptr<LectorCatalogo> lector;
+        std::unique_ptr<CatalogoAbierto> lector;
         bool abierto = true;
     };
 
@@ -825,7 +825,7 @@ private:
         std::unique_ptr<CursorCatalogo> cursor_;
     };
 
-    class Compartido final : public LectorCatalogo
+    class Compartido final : public CatalogoAbierto
     {
     public:
         explicit Compartido(std::shared_ptr<Estado> estado) : estado_(std::move(estado)) {}

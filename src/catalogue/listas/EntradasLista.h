@@ -1,0 +1,90 @@
+#pragma once
+
+#include "SignosRegionales.h"
+#include "ValorCampo.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstddef>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+// A list's entries as the values they are formed from: an entry's text is formed when it
+// is read (drawn, searched, reported), not when the list is filled, so that a list of
+// thousands of entries of which one shows costs no text for the others.
+class EntradasLista
+{
+public:
+    // How an entry's text is formed from its values.
+    enum class Forma : unsigned char {
+        Texto,         // a text as given
+        Nombre,        // a family's name: a null is an empty text
+        Valor,         // a year's or a seat count's value
+        PrecioYNombre, // "<price> - <name>", a null on either side an empty text there
+    };
+
+    EntradasLista() = default;
+    explicit EntradasLista(const QStringList &textos);
+
+    void Agregar(Forma forma, ValorCampo primero, ValorCampo segundo = {});
+    void Agregar(const QString &texto);
+    // The first `cuantas` of `otras`, taken whole into an empty list.
+    void Agregar(EntradasLista &&otras, qsizetype cuantas);
+    // The separators the entries after this are formed with.
+    void Regional(const QLocale &regional);
+
+    qsizetype size() const { return entradas_ ? qsizetype(entradas_->size()) : 0; }
+    bool isEmpty() const { return size() == 0; }
+    void reserve(qsizetype n) { Propias().reserve(std::size_t(n)); }
+    QString operator[](qsizetype k) const;
+    QStringList Textos() const;
+    // Every entry's text formed now, for a reader of every entry: reads then only share it.
+    void Formar();
+    // At least the characters of entry k's text, without forming it: exact for a text;
+    // for a number, the most its form can take.
+    qsizetype Cota(qsizetype k) const;
+    qsizetype Largo(qsizetype k) const { return (*this)[k].size(); }
+
+    void Poner(qsizetype k, const QString &texto);
+    void Insertar(qsizetype k, qsizetype cuantas);
+    void Quitar(qsizetype k, qsizetype cuantas);
+
+    class const_iterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = QString;
+        using difference_type = qsizetype;
+        using pointer = void;
+        using reference = QString;
+        const_iterator(const EntradasLista *lista, qsizetype k) : lista_(lista), k_(k) {}
+        QString operator*() const { return (*lista_)[k_]; }
+        const_iterator &operator++()
+        {
+            ++k_;
+            return *this;
+        }
+        friend bool operator==(const const_iterator &, const const_iterator &) = default;
+
+    private:
+        const EntradasLista *lista_;
+        qsizetype k_;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+private:
+    struct Entrada
+    {
+        ValorCampo primero;
+        ValorCampo segundo;
+        Forma forma = Forma::Texto;
+    };
+    // Shared by the copies of a list until one of them changes: the checker hands each
+    // family's list on whole.
+    std::vector<Entrada> &Propias();
+    std::shared_ptr<std::vector<Entrada>> entradas_;
+    std::shared_ptr<const SignosRegionales> signos_ = std::make_shared<const SignosRegionales>(QLocale());
+};
