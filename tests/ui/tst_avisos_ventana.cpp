@@ -2,7 +2,7 @@
 // cause of a catalogue that does not load, none for what only follows from it.
 
 #include "Catalogos.h"
-#include "Confinamiento.h"
+#include "VersionLandlock.h"
 #include "Hijos.h"
 #include "RutaCatalogo.h"
 

@@ -1,7 +1,7 @@
 #include "Conexion.h"
 
 #include "CadenaConexion.h"
-#include "Confinamiento.h"
+#include "VersionLandlock.h"
 #include "Diagnostico.h"
 #include "FuenteProceso.h"
 #include "LimitesLector.h"
@@ -11,7 +11,7 @@
 
 FabricaFuente LectorEn(const QString &programa)
 {
-    // How the readers confine themselves on this kernel (Confinamiento.h): said once.
+    // How the readers confine themselves on this kernel (lector/Confinamiento.h): said once.
     static const int landlock = [] {
         const int version = VersionLandlock();
         if (version < 1)

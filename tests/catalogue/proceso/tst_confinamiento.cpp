@@ -1,4 +1,5 @@
 #include "Confinamiento.h"
+#include "VersionLandlock.h"
 #include "Hijos.h"
 #include "LimitesLector.h"
 #include "RutaCatalogo.h"

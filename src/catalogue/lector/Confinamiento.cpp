@@ -5,6 +5,7 @@
 
 #include "Descriptor.h"
 #include "LimitesLector.h"
+#include "VersionLandlock.h"
 
 #include <QString>
 
@@ -40,16 +41,6 @@ struct ReglasLandlock
     std::uint64_t handled_access_net = 0; // ABI 4
     std::uint64_t scoped = 0;             // ABI 6
 };
-
-} // namespace
-
-int VersionLandlock()
-{
-    const long version = syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
-    return version < 0 ? 0 : int(version);
-}
-
-namespace {
 
 // Every file-system and network right the kernel knows (up to `hasta`, the newest
 // version to use), handled and granted to nothing.

@@ -31,5 +31,3 @@ struct Muros
 };
 Esperado<void> ConfinarLector(std::uint64_t imagen, int canal, Muros muros = {});
 
-// The Landlock version the kernel offers (its ABI), 0 when it has none.
-int VersionLandlock();
