@@ -164,7 +164,7 @@ QByteArray EnLotesDeUnaFila(QByteArrayView respuestas)
     using ProtocoloLector::Respuesta;
     std::vector<QByteArrayView> tramas;
     while (respuestas.size() >= qsizetype(ProtocoloLector::Cabecera)) {
-        const auto largo = qsizetype(ProtocoloLector::Cabecera + ProtocoloLector::LargoCarga(respuestas.data()));
+        const auto largo = qsizetype(ProtocoloLector::Cabecera) + qsizetype(ProtocoloLector::LargoCarga(respuestas.data()));
         tramas.push_back(respuestas.first(std::min(largo, respuestas.size())));
         respuestas = respuestas.sliced(tramas.back().size());
     }

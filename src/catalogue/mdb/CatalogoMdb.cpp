@@ -73,7 +73,7 @@ public:
         const guint32 paginasMapa = (tamMapa_ - 1) / 4;
         guint32 bit = (desde + 1) % bits;
         for (guint32 indice = (desde + 1) / bits; indice < paginasMapa; ++indice, bit = 0) {
-            const unsigned char *p = mapa_ + indice * 4 + 1;
+            const unsigned char *p = mapa_ + std::size_t(indice) * 4 + 1;
             const guint32 numero = guint32(p[0]) | guint32(p[1]) << 8 | guint32(p[2]) << 16 | guint32(p[3]) << 24;
             if (numero == 0)
                 continue;
@@ -456,6 +456,7 @@ std::optional<std::vector<ColumnaResultado>> ColumnasDe(MdbHandle *mdb, MdbTable
 std::vector<TipoColumna> TiposDe(const std::vector<ColumnaResultado> &columnas)
 {
     std::vector<TipoColumna> tipos;
+    tipos.reserve(columnas.size());
     for (const ColumnaResultado &columna : columnas)
         tipos.push_back(columna.tipo);
     return tipos;

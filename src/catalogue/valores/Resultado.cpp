@@ -137,7 +137,7 @@ std::vector<std::size_t> OrdenDeFilas(const Resultado &resultado, std::size_t co
     std::vector<std::size_t> orden(resultado.Filas());
     std::iota(orden.begin(), orden.end(), std::size_t(0));
     std::stable_sort(orden.begin(), orden.end(), [&](std::size_t a, std::size_t b) {
-        return Comparar(resultado.Valor(a, columna), resultado.Valor(b, columna)) < 0;
+        return Comparar(resultado.Valor(a, columna), resultado.Valor(b, columna)) < 0; // NOLINT(modernize-use-nullptr): an ordering against 0, no pointer
     });
     return orden;
 }

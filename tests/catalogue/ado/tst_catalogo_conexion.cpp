@@ -65,7 +65,7 @@ class TstCatalogoConexion : public QObject
 
     template <int Pagina> static void RuidoEnPagina(const QString &ruta, const QByteArray &completo)
     {
-        QVERIFY(Escribir(ruta, QByteArray(completo).replace(Pagina * 4096, 4096, Ruido(4096, 11))));
+        QVERIFY(Escribir(ruta, QByteArray(completo).replace(qsizetype(Pagina) * 4096, 4096, Ruido(4096, 11))));
     }
 
 private slots:

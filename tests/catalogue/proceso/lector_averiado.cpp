@@ -171,13 +171,13 @@ void Escribir(const void *datos, std::size_t n)
     constexpr std::uint32_t Filas = 4096;
     LoteFilas lote;
     for (std::uint32_t fila = 1; fila <= Filas; ++fila) {
-        lote.valores.push_back(ValorCampo(ValorCampo::Valor(QStringLiteral("Repetida"))));
-        lote.valores.push_back(ValorCampo(ValorCampo::Valor(std::int32_t(2000))));
-        lote.valores.push_back(ValorCampo(ValorCampo::Valor(std::int32_t(1))));
-        lote.valores.push_back(ValorCampo(ValorCampo::Valor(1.0)));
-        lote.valores.push_back(ValorCampo(ValorCampo::Valor(QStringLiteral("1"))));
-        lote.valores.push_back(ValorCampo()); // no price
-        lote.valores.push_back(ValorCampo(ValorCampo::Valor(QStringLiteral("Repetido"))));
+        lote.valores.emplace_back(ValorCampo::Valor(QStringLiteral("Repetida")));
+        lote.valores.emplace_back(ValorCampo::Valor(std::int32_t(2000)));
+        lote.valores.emplace_back(ValorCampo::Valor(std::int32_t(1)));
+        lote.valores.emplace_back(ValorCampo::Valor(1.0));
+        lote.valores.emplace_back(ValorCampo::Valor(QStringLiteral("1")));
+        lote.valores.emplace_back(); // no price
+        lote.valores.emplace_back(ValorCampo::Valor(QStringLiteral("Repetido")));
         lote.posiciones.push_back(fila);
     }
     const auto responder = [&](bool primera) {

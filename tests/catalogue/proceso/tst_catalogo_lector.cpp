@@ -59,11 +59,11 @@ private:
         if (va.index() != vb.index())
             return false;
         if (const auto *x = std::get_if<double>(&va))
-            return std::memcmp(x, std::get_if<double>(&vb), sizeof *x) == 0;
+            return std::bit_cast<quint64>(*x) == std::bit_cast<quint64>(*std::get_if<double>(&vb));
         if (const auto *x = std::get_if<float>(&va))
-            return std::memcmp(x, std::get_if<float>(&vb), sizeof *x) == 0;
+            return std::bit_cast<quint32>(*x) == std::bit_cast<quint32>(*std::get_if<float>(&vb));
         if (const auto *x = std::get_if<ValorCampo::FechaHora>(&va))
-            return std::memcmp(&x->dias, &std::get_if<ValorCampo::FechaHora>(&vb)->dias, sizeof x->dias) == 0;
+            return std::bit_cast<quint64>(x->dias) == std::bit_cast<quint64>(std::get_if<ValorCampo::FechaHora>(&vb)->dias);
         return a == b;
     }
 
@@ -90,7 +90,7 @@ private:
     // A copy as a keeper put it in place some time ago.
     static QString CopiaAsentada(const QTemporaryDir &carpeta, const QString &catalogo)
     {
-        const QString ruta = carpeta.filePath(catalogo + QStringLiteral(".mdb"));
+        QString ruta = carpeta.filePath(catalogo + QStringLiteral(".mdb"));
         QFile::remove(ruta);
         QFile copia(ruta);
         if (!QFile::copy(CatalogoPrueba(catalogo), ruta) || !copia.open(QIODevice::ReadWrite)
@@ -215,7 +215,7 @@ private slots:
         resultado.columnas = {{QStringLiteral("Año €"), TipoColumna::Text}, {QString(), TipoColumna::Otro}};
         for (const auto &valor : valores) {
             resultado.valores.push_back(valor);
-            resultado.valores.push_back(ValorCampo(V(std::int32_t(7))));
+            resultado.valores.emplace_back(V(std::int32_t(7)));
         }
         const auto respuesta = ProtocoloLector::LeerRespuesta(Carga(Trama(resultado)));
         QVERIFY(respuesta && respuesta->clase == ProtocoloLector::Respuesta::Clase::Resultado);
@@ -271,8 +271,8 @@ private slots:
                               {QStringLiteral("activo"), TipoColumna::Boolean}};
         for (int fila = 0; fila < 23; ++fila) {
             resultado.valores.push_back(fila % 5 == 0 ? ValorCampo() : ValorCampo(V(QStringLiteral("Nómina €%1").arg(fila))));
-            resultado.valores.push_back(ValorCampo(V(ValorCampo::Decimal{0, std::uint64_t(fila) * 977, fila % 2 == 0, 2})));
-            resultado.valores.push_back(ValorCampo(V(fila % 3 == 0)));
+            resultado.valores.emplace_back(V(ValorCampo::Decimal{0, std::uint64_t(fila) * 977, fila % 2 == 0, 2}));
+            resultado.valores.emplace_back(V(fila % 3 == 0));
         }
         const QByteArray carga = Carga(Trama(resultado));
         const auto iguales = [](const QByteArray &c) {
@@ -326,9 +326,9 @@ private slots:
                                                         {QStringLiteral("familia"), TipoColumna::Long}};
         LoteFilas lote;
         for (int fila = 0; fila < filas; ++fila) {
-            lote.valores.push_back(ValorCampo(V(QString(largoTexto, QChar(u'a' + fila % 26)) + QChar(fila % 7 == 0 ? u'€' : u'n'))));
-            lote.valores.push_back(ValorCampo(V(ValorCampo::Moneda{std::int64_t(fila) * 12345})));
-            lote.valores.push_back(ValorCampo(V(std::int32_t(fila % 3))));
+            lote.valores.emplace_back(V(QString(largoTexto, QChar(u'a' + fila % 26)) + QChar(fila % 7 == 0 ? u'€' : u'n')));
+            lote.valores.emplace_back(V(ValorCampo::Moneda{std::int64_t(fila) * 12345}));
+            lote.valores.emplace_back(V(std::int32_t(fila % 3)));
             lote.posiciones.push_back(std::uint32_t(fila * 2 + 1));
         }
         lote.fin = true;
@@ -394,7 +394,7 @@ private slots:
             Resultado resultado;
             resultado.columnas = {{QStringLiteral("programa"), TipoColumna::Text}};
             for (const QString &texto : textos)
-                resultado.valores.push_back(ValorCampo(ValorCampo::Valor(texto)));
+                resultado.valores.emplace_back(ValorCampo::Valor(texto));
             auto partes = ProtocoloLector::LeerRespuestaPorPartes(Carga(Trama(resultado)));
             QVERIFY(partes);
             QCOMPARE(partes->resto.filas, std::size_t(textos.size()));

@@ -109,7 +109,7 @@ inline std::vector<ValorCampo> TablaValores(TipoValores tipo)
         for (int escala = 0; escala <= 28; ++escala) {
             for (bool negativo : {false, true}) {
                 const auto con = [&](std::uint64_t alto, std::uint64_t bajo) {
-                    valores.push_back(ValorCampo(ValorCampo::Decimal{alto, bajo, negativo, std::uint8_t(escala)}));
+                    valores.emplace_back(ValorCampo::Decimal{alto, bajo, negativo, std::uint8_t(escala)});
                 };
                 con(0, 0);
                 con(altoMaximo, bajoMaximo);

@@ -44,7 +44,7 @@ private slots:
         QTest::addColumn<bool>("enIngles");
         QTest::addColumn<QString>("texto");
 
-        auto fila = [](const char *nombre, ValorCampo v, const char *texto, bool enIngles = false) {
+        auto fila = [](const char *nombre, const ValorCampo &v, const char *texto, bool enIngles = false) {
             QTest::newRow(nombre) << v << enIngles << QString::fromUtf8(texto);
         };
         fila("double decimales", ValorCampo(1234.5), "1234,5");
@@ -192,7 +192,7 @@ private slots:
         QTest::addColumn<bool>("esNumero");
         QTest::addColumn<double>("numero");
 
-        auto fila = [](const char *nombre, ValorCampo v, bool esNumero, double n, bool enIngles = false) {
+        auto fila = [](const char *nombre, const ValorCampo &v, bool esNumero, double n, bool enIngles = false) {
             QTest::newRow(nombre) << v << enIngles << esNumero << n;
         };
         fila("double", ValorCampo(0.1 + 0.2), true, 0.1 + 0.2);
@@ -289,7 +289,7 @@ private slots:
                               {QStringLiteral("posicion"), TipoColumna::Long}};
         for (int i = 0; i < claves.size(); ++i) {
             resultado.valores.push_back(claves[i]);
-            resultado.valores.push_back(ValorCampo(std::int32_t(i)));
+            resultado.valores.emplace_back(std::int32_t(i));
         }
         OrdenarFilas(resultado, 0);
         QList<int> obtenido;
