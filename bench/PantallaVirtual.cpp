@@ -61,8 +61,8 @@ bool PantallaVirtual::Iniciar(std::string &motivo)
     posix_spawn_file_actions_addopen(&acciones, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     // dup2 onto itself clears its close-on-exec flag in the child alone.
     posix_spawn_file_actions_adddup2(&acciones, tubo[1], tubo[1]);
-    std::vector<std::string> argumentos = {"Xvfb", "-displayfd", escritura, "-screen", "0", "1280x1024x24",
-                                           "-nolisten", "tcp", "-noreset"};
+    std::vector<std::string> argumentos = {"Xvfb",         "-displayfd", escritura, "-screen", "0",
+                                           "1280x1024x24", "-nolisten",  "tcp",     "-noreset"};
     std::vector<char *> argv;
     for (std::string &a : argumentos)
         argv.push_back(a.data());
@@ -166,8 +166,10 @@ std::optional<std::pair<xcb_window_t, Zona>> PantallaVirtual::VentanaDe(long pid
     const xcb_window_t *hijas = xcb_query_tree_children(arbol.get());
     for (int i = 0; i < xcb_query_tree_children_length(arbol.get()); ++i) {
         const xcb_window_t w = hijas[i];
-        auto atributos = Tomar(xcb_get_window_attributes_reply(conexion_, xcb_get_window_attributes(conexion_, w), nullptr));
-        if (!atributos || atributos->map_state != XCB_MAP_STATE_VIEWABLE || bool(atributos->override_redirect) != emergente)
+        auto atributos =
+            Tomar(xcb_get_window_attributes_reply(conexion_, xcb_get_window_attributes(conexion_, w), nullptr));
+        if (!atributos || atributos->map_state != XCB_MAP_STATE_VIEWABLE
+            || bool(atributos->override_redirect) != emergente)
             continue;
         auto propiedad = Tomar(xcb_get_property_reply(
             conexion_, xcb_get_property(conexion_, 0, w, atomoPid, XCB_ATOM_CARDINAL, 0, 1), nullptr));
@@ -177,8 +179,8 @@ std::optional<std::pair<xcb_window_t, Zona>> PantallaVirtual::VentanaDe(long pid
                 || long(*static_cast<const std::uint32_t *>(xcb_get_property_value(propiedad.get()))) != pid))
             continue;
         auto geometria = Tomar(xcb_get_geometry_reply(conexion_, xcb_get_geometry(conexion_, w), nullptr));
-        auto origen = Tomar(xcb_translate_coordinates_reply(conexion_, xcb_translate_coordinates(conexion_, w, raiz_, 0, 0),
-                                                            nullptr));
+        auto origen = Tomar(
+            xcb_translate_coordinates_reply(conexion_, xcb_translate_coordinates(conexion_, w, raiz_, 0, 0), nullptr));
         if (!geometria || !origen)
             continue;
         return std::pair{w, Zona{origen->dst_x, origen->dst_y, geometria->width, geometria->height}};

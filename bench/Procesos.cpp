@@ -69,7 +69,8 @@ double CpuDeHijos()
 {
     rusage uso{};
     getrusage(RUSAGE_CHILDREN, &uso);
-    return double(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) + double(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
+    return double(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec)
+           + double(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
 }
 
 int Estado(int estado)

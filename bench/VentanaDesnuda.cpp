@@ -14,8 +14,19 @@
 
 namespace {
 
-enum class Tipo { Lista, Caja, Rotulo, Boton };
-enum class Letra { Normal, Mediana, Grande };
+enum class Tipo
+{
+    Lista,
+    Caja,
+    Rotulo,
+    Boton
+};
+enum class Letra
+{
+    Normal,
+    Mediana,
+    Grande
+};
 
 struct Control
 {
@@ -66,8 +77,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QWidget ventana;
     ventana.setWindowTitle(QStringLiteral("Precios actualizaciones"));
-    ventana.setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
-                           | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    ventana.setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                           | Qt::WindowCloseButtonHint);
     ventana.setFont(Fuente(8, false));
     for (const Control &c : Controles) {
         const QString texto = QString::fromUtf8(c.texto);

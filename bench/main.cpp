@@ -67,7 +67,8 @@ void Capturar(const QString &nombre, const Zona &zona)
     QFile f(capturas + QLatin1Char('/') + nombre + QStringLiteral(".ppm"));
     if (pixeles.size() != std::size_t(zona.ancho * zona.alto * 4) || !f.open(QIODevice::WriteOnly))
         return;
-    QByteArray ppm = QByteArray("P6\n") + QByteArray::number(zona.ancho) + ' ' + QByteArray::number(zona.alto) + "\n255\n";
+    QByteArray ppm =
+        QByteArray("P6\n") + QByteArray::number(zona.ancho) + ' ' + QByteArray::number(zona.alto) + "\n255\n";
     for (std::size_t i = 0; i < pixeles.size(); i += 4) // BGRX
         ppm.append(char(pixeles[i + 2])).append(char(pixeles[i + 1])).append(char(pixeles[i]));
     f.write(ppm);
@@ -143,10 +144,12 @@ std::optional<Ventana> Abrir(const std::string &programa, const QString &captura
         Capturar(captura, v.zona);
     v.primerPintado = PrecioPintado(precio, inicio, nullptr, v.precio, std::move(vistas));
     if (!captura.isEmpty())
-        std::fprintf(stderr, "precios-bench: %s: primer dibujo %dx%d en %d,%d; ventana %dx%d en %d,%d (%s); precio a los %.1f ms\n",
-                     qPrintable(captura), previos.front().zona.ancho, previos.front().zona.alto,
-                     previos.front().zona.x, previos.front().zona.y, v.zona.ancho, v.zona.alto, v.zona.x, v.zona.y,
-                     previos.front().zona.Cubre(v.zona) ? "entera" : "en parte", v.primerPintado * 1e3);
+        std::fprintf(
+            stderr,
+            "precios-bench: %s: primer dibujo %dx%d en %d,%d; ventana %dx%d en %d,%d (%s); precio a los %.1f ms\n",
+            qPrintable(captura), previos.front().zona.ancho, previos.front().zona.alto, previos.front().zona.x,
+            previos.front().zona.y, v.zona.ancho, v.zona.alto, v.zona.x, v.zona.y,
+            previos.front().zona.Cubre(v.zona) ? "entera" : "en parte", v.primerPintado * 1e3);
     return v;
 }
 
@@ -321,7 +324,8 @@ int main(int argc, char *argv[])
     unsetenv("QT_QPA_PLATFORM");
     // As in a desktop session: a runtime folder of the user's own.
     const QString sesion = casos.path() + QStringLiteral("/sesion");
-    if (!QDir().mkpath(sesion) || !QFile::setPermissions(sesion, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+    if (!QDir().mkpath(sesion)
+        || !QFile::setPermissions(sesion, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         return Fracaso("no se puede preparar XDG_RUNTIME_DIR"), 1;
     setenv("XDG_RUNTIME_DIR", Nativo(sesion).c_str(), 1);
 
@@ -329,7 +333,8 @@ int main(int argc, char *argv[])
     std::vector<std::uint8_t> precioVacio;
     auto arranque = [&](const std::string &programa, bool conPrecio) {
         const auto v = Abrir(programa);
-        if (!v || v->primerPintado < 0 || !Cerrar(*v) || (conPrecio ? v->precio == precioVacio : v->precio != precioVacio)) {
+        if (!v || v->primerPintado < 0 || !Cerrar(*v)
+            || (conPrecio ? v->precio == precioVacio : v->precio != precioVacio)) {
             Fracaso("la ventana de " + programa + " no se pinta como debe");
             return -1.0;
         }
@@ -402,7 +407,8 @@ int main(int argc, char *argv[])
         if (!v || v->primerPintado < 0 || !Cerrar(*v))
             return Fracaso("la ventana sin catálogo no se pinta"), 1;
         precioVacio = v->precio;
-        for (const auto &[programa, nombre] : {std::pair{ventanaEjemplo, "ejemplo"}, std::pair{ventanaGrande, "grande"}}) {
+        for (const auto &[programa, nombre] :
+             {std::pair{ventanaEjemplo, "ejemplo"}, std::pair{ventanaGrande, "grande"}}) {
             auto w = Abrir(programa, QString::fromLatin1(nombre));
             if (!w || w->primerPintado < 0 || !Cerrar(*w) || w->precio == precioVacio)
                 return Fracaso(std::string("la ventana con ") + nombre + " no muestra un precio"), 1;
@@ -417,22 +423,27 @@ int main(int argc, char *argv[])
     constexpr int CambiosPorRonda = 2;
     Par demo, enGrande, desnudo, familia, pico, exportar, cpu;
     for (int ronda = 1; ronda <= repeticiones; ++ronda) {
-        const bool bien =
-            demo.Medir(ArranquesPorRonda, [&] { return arranque(ventanaEjemplo, true); },
-                       [&] { return arranque(ventanaNinguno, false); })
-            && enGrande.Medir(ArranquesPorRonda, [&] { return arranque(ventanaGrande, true); },
+        const bool bien = demo.Medir(
+                              ArranquesPorRonda, [&] { return arranque(ventanaEjemplo, true); },
                               [&] { return arranque(ventanaNinguno, false); })
-            && desnudo.Medir(ArranquesPorRonda, [&] { return arranque(ventanaNinguno, false); },
-                             [&] { return arranque(desnuda, false); })
-            && familia.Medir(CambiosPorRonda, [&] { return cambio(false); },
-                             [&] {
-                                 const Ejecucion e = pasear({"programas=" + std::to_string(*filasFamilia3)});
-                                 const auto ns = Numero(e.salida);
-                                 return e.estado == 0 && ns ? double(*ns) / 1e9 : -1.0;
-                             })
-            && pico.Medir(1, [&] { return memoria(ventanaGrande, ficheroGrande); },
-                          [&] { return memoria(ventanaNinguno, ficheroNinguno); })
-            && exportar.Medir(1,
+                          && enGrande.Medir(
+                              ArranquesPorRonda, [&] { return arranque(ventanaGrande, true); },
+                              [&] { return arranque(ventanaNinguno, false); })
+                          && desnudo.Medir(
+                              ArranquesPorRonda, [&] { return arranque(ventanaNinguno, false); },
+                              [&] { return arranque(desnuda, false); })
+                          && familia.Medir(
+                              CambiosPorRonda, [&] { return cambio(false); },
+                              [&] {
+                                  const Ejecucion e = pasear({"programas=" + std::to_string(*filasFamilia3)});
+                                  const auto ns = Numero(e.salida);
+                                  return e.estado == 0 && ns ? double(*ns) / 1e9 : -1.0;
+                              })
+                          && pico.Medir(
+                              1, [&] { return memoria(ventanaGrande, ficheroGrande); },
+                              [&] { return memoria(ventanaNinguno, ficheroNinguno); })
+                          && exportar.Medir(
+                              1,
                               [&] {
                                   const Ejecucion e = comprobar();
                                   return e.lanzado ? e.segundos : -1.0;
@@ -447,15 +458,16 @@ int main(int argc, char *argv[])
                                   }
                                   return s;
                               })
-            && cpu.Medir(1,
-                         [&] {
-                             const Ejecucion e = comprobar();
-                             return e.lanzado ? e.cpu : -1.0;
-                         },
-                         [&] {
-                             const Ejecucion e = pasear(tablasEnteras);
-                             return e.estado == 0 ? e.cpu : -1.0;
-                         });
+                          && cpu.Medir(
+                              1,
+                              [&] {
+                                  const Ejecucion e = comprobar();
+                                  return e.lanzado ? e.cpu : -1.0;
+                              },
+                              [&] {
+                                  const Ejecucion e = pasear(tablasEnteras);
+                                  return e.estado == 0 ? e.cpu : -1.0;
+                              });
         if (!bien)
             return Fracaso("una medida falla en la ronda " + std::to_string(ronda)), 1;
         std::fprintf(stderr, "\rprecios-bench: %d/%d", ronda, repeticiones);
@@ -494,7 +506,8 @@ int main(int argc, char *argv[])
          Megas(pico.a.Mediana()) + QStringLiteral(" and ") + Megas(pico.b.Mediana()) + QStringLiteral("; adds ")
              + Megas(anadido.Mediana()) + QStringLiteral(" / ") + Megas(double(listado.bytes)),
          2.5);
-    fila(QStringLiteral("`precios-catalogo` / `mdb-export` of the four tables, wall"), exportar, tiempos(exportar), 0.10);
+    fila(QStringLiteral("`precios-catalogo` / `mdb-export` of the four tables, wall"), exportar, tiempos(exportar),
+         0.10);
     fila(QStringLiteral("`precios-catalogo` CPU / libmdb's walk of the %1 rows it reads (the four tables), CPU")
              .arg(filasTablas),
          cpu, tiempos(cpu), 1.5);

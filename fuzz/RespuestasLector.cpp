@@ -47,8 +47,8 @@ bool Tomar(int desde, QByteArray &hacia)
 // Sends what it can of `pendiente` from `desde` on; false once nobody reads at `hacia`.
 bool Dar(int hacia, QByteArrayView pendiente, qsizetype &desde)
 {
-    const ssize_t n = send(hacia, pendiente.data() + desde, std::size_t(pendiente.size() - desde),
-                           MSG_DONTWAIT | MSG_NOSIGNAL);
+    const ssize_t n =
+        send(hacia, pendiente.data() + desde, std::size_t(pendiente.size() - desde), MSG_DONTWAIT | MSG_NOSIGNAL);
     if (n > 0)
         desde += n;
     return n >= 0 || errno == EAGAIN || errno == EINTR;
@@ -93,9 +93,9 @@ QByteArray Retransmitir(int ventana, int lector)
             shutdown(ventana, SHUT_WR);
             cerrada = true;
         }
-        pollfd fd[2] = {{ventana, short(POLLIN | (dadosVentana < haciaVentana.size() ? POLLOUT : 0)), 0},
-                        {lectorAbierto ? lector : -1,
-                         short(POLLIN | (dadosLector < haciaLector.size() ? POLLOUT : 0)), 0}};
+        pollfd fd[2] = {
+            {ventana, short(POLLIN | (dadosVentana < haciaVentana.size() ? POLLOUT : 0)), 0},
+            {lectorAbierto ? lector : -1, short(POLLIN | (dadosLector < haciaLector.size() ? POLLOUT : 0)), 0}};
         if (poll(fd, 2, -1) < 0 && errno != EINTR)
             return grabado;
         if ((fd[0].revents & (POLLIN | POLLHUP | POLLERR)) && !Tomar(ventana, haciaLector))
@@ -105,7 +105,8 @@ QByteArray Retransmitir(int ventana, int lector)
             lectorAbierto = Tomar(lector, haciaVentana);
             grabado.append(haciaVentana.constData() + antes, haciaVentana.size() - antes);
         }
-        if (dadosVentana < haciaVentana.size() && (fd[0].revents & POLLOUT) && !Dar(ventana, haciaVentana, dadosVentana))
+        if (dadosVentana < haciaVentana.size() && (fd[0].revents & POLLOUT)
+            && !Dar(ventana, haciaVentana, dadosVentana))
             return grabado;
         if (lectorAbierto && dadosLector < haciaLector.size() && (fd[1].revents & POLLOUT)
             && !Dar(lector, haciaLector, dadosLector))
@@ -164,16 +165,18 @@ QByteArray EnLotesDeUnaFila(QByteArrayView respuestas)
     using ProtocoloLector::Respuesta;
     std::vector<QByteArrayView> tramas;
     while (respuestas.size() >= qsizetype(ProtocoloLector::Cabecera)) {
-        const auto largo = qsizetype(ProtocoloLector::Cabecera) + qsizetype(ProtocoloLector::LargoCarga(respuestas.data()));
+        const auto largo =
+            qsizetype(ProtocoloLector::Cabecera) + qsizetype(ProtocoloLector::LargoCarga(respuestas.data()));
         tramas.push_back(respuestas.first(std::min(largo, respuestas.size())));
         respuestas = respuestas.sliced(tramas.back().size());
     }
     QByteArray troceadas;
     for (std::size_t i = 0; i < tramas.size(); ++i) {
         const auto respuesta = ProtocoloLector::LeerRespuesta(tramas[i].sliced(qsizetype(ProtocoloLector::Cabecera)));
-        const auto siguiente = i + 1 < tramas.size()
-                                   ? ProtocoloLector::LeerRespuesta(tramas[i + 1].sliced(qsizetype(ProtocoloLector::Cabecera)))
-                                   : std::nullopt;
+        const auto siguiente =
+            i + 1 < tramas.size()
+                ? ProtocoloLector::LeerRespuesta(tramas[i + 1].sliced(qsizetype(ProtocoloLector::Cabecera)))
+                : std::nullopt;
         const bool ultima = i + 1 == tramas.size() || (siguiente && siguiente->clase == Respuesta::Clase::Abierto);
         if (!respuesta || respuesta->clase != Respuesta::Clase::Resultado || !respuesta->lote.fin || !ultima
             || respuesta->lote.Filas() == 0) {
@@ -184,7 +187,8 @@ QByteArray EnLotesDeUnaFila(QByteArrayView respuestas)
         const LoteFilas &todas = respuesta->lote;
         for (std::size_t fila = 0; fila < todas.Filas(); ++fila) {
             const auto inicio = todas.valores.begin() + std::ptrdiff_t(fila * ancho);
-            LoteFilas una{{inicio, inicio + std::ptrdiff_t(ancho)}, {todas.posiciones[fila]}, fila + 1 == todas.Filas()};
+            LoteFilas una{
+                {inicio, inicio + std::ptrdiff_t(ancho)}, {todas.posiciones[fila]}, fila + 1 == todas.Filas()};
             std::size_t desde = 0;
             troceadas += fila == 0 ? ProtocoloLector::TramaResultado(respuesta->columnas, una, desde)
                                    : ProtocoloLector::TramaLote(ancho, una, desde);

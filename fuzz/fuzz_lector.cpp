@@ -29,8 +29,7 @@ namespace {
 // memory when /dev/shm is there.
 QByteArray RutaEntrada()
 {
-    const QString carpeta = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm")
-                                                                        : QDir::tempPath();
+    const QString carpeta = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
     return QFile::encodeName(QStringLiteral("%1/precios-fuzz-%2.mdb").arg(carpeta).arg(getpid()));
 }
 

@@ -4,8 +4,7 @@
 
 #include <cmath>
 
-QString TextoTotal(const QString &descuento, const QString &iva, const QString &precio,
-                   const QLocale &regional)
+QString TextoTotal(const QString &descuento, const QString &iva, const QString &precio, const QLocale &regional)
 {
     const double d = NumeroDesdeTexto(descuento, regional).value_or(0);
     const double factorDescuento = (100 - d) / 100;
@@ -17,8 +16,7 @@ QString TextoTotal(const QString &descuento, const QString &iva, const QString &
     return MostrarDosDecimales(total, regional);
 }
 
-std::optional<double> PrecioBase(const TablaPrecios &preciosProgramas, int p,
-                                 const TablaPrecios &coefAnyos, int a,
+std::optional<double> PrecioBase(const TablaPrecios &preciosProgramas, int p, const TablaPrecios &coefAnyos, int a,
                                  const TablaPrecios &coefPuestos, int u)
 {
     if (p < 0 || a < 0 || u < 0)

@@ -16,6 +16,5 @@ QString TextoTotal(const QString &descuento, const QString &iva, const QString &
 // The base price of the selections p, a and u (positions from 0, -1 for none):
 // program price × year coefficient × seat coefficient, left to right. Nothing when a
 // selection is missing, a table has no value for it, or the product is not finite.
-std::optional<double> PrecioBase(const TablaPrecios &preciosProgramas, int p,
-                                 const TablaPrecios &coefAnyos, int a,
+std::optional<double> PrecioBase(const TablaPrecios &preciosProgramas, int p, const TablaPrecios &coefAnyos, int a,
                                  const TablaPrecios &coefPuestos, int u);

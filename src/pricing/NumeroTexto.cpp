@@ -6,7 +6,10 @@
 
 namespace {
 
-bool EsCifra(QChar c) { return c >= u'0' && c <= u'9'; }
+bool EsCifra(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 // Reads a run of digits into `salida`; returns how many were read.
 qsizetype LeerCifras(const QString &texto, qsizetype &pos, std::string &salida)
@@ -24,8 +27,7 @@ bool Empieza(const QString &texto, qsizetype pos, const QString &prefijo)
 
 // The integer part, digit groups allowed: a first group of one to three digits, then
 // groups of exactly three behind each separator.
-bool LeerParteEntera(const QString &texto, qsizetype &pos, const QLocale &regional,
-                     std::string &salida)
+bool LeerParteEntera(const QString &texto, qsizetype &pos, const QLocale &regional, std::string &salida)
 {
     const qsizetype primero = LeerCifras(texto, pos, salida);
     const QString grupo = regional.groupSeparator();
@@ -94,8 +96,7 @@ QString MostrarDosDecimales(double valor, const QLocale &regional)
     // The shortest decimal form that reads back as this double, in fixed notation:
     // rounding that text, not the binary value, makes 2.675 show 2.68 as a person expects.
     char buffer[1100];
-    const auto resultado = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(valor),
-                                         std::chars_format::fixed);
+    const auto resultado = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(valor), std::chars_format::fixed);
     const std::string forma(buffer, resultado.ptr);
     const auto punto = forma.find('.');
     std::string centimos = forma.substr(0, punto);

@@ -210,8 +210,8 @@ int main(int argc, char *argv[])
             return Uso(QStringLiteral("--estricto revisa un catálogo, no una comparación"));
         // The two files are read side by side, each by readers of its own.
         const QString ficheroAnterior = Absoluta(opciones.value(comparar));
-        auto leidoAnterior = std::async(std::launch::async,
-                                        [&] { return RevisarCatalogo(ficheroAnterior, regional, plazo); });
+        auto leidoAnterior =
+            std::async(std::launch::async, [&] { return RevisarCatalogo(ficheroAnterior, regional, plazo); });
         LecturaCatalogo leidaNueva = RevisarCatalogo(fichero, regional, plazo);
         LecturaCatalogo leidaAnterior = leidoAnterior.get();
         Revision anterior, nueva;

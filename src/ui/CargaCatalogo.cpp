@@ -35,8 +35,7 @@ public:
     }
     // The deadline a start-up read began with, ended here.
     struct Tomado
-    {
-    };
+    {};
     PlazoDeCarga(Conexion &conexion, Tomado) : conexion_(conexion), propio_(true) {}
     ~PlazoDeCarga()
     {
@@ -73,8 +72,7 @@ void frmPrincipal::Form_Load()
         if (const auto inalcanzable = MotivoInalcanzable(fichero))
             qCWarning(lcCatalogo).noquote() << TextoVisible(*inalcanzable);
         QMessageBox mensaje(QMessageBox::NoIcon, QStringLiteral("Precios actualizaciones"),
-                            QStringLiteral("No se encuentra el fichero: ") + fichero,
-                            QMessageBox::Ok);
+                            QStringLiteral("No se encuentra el fichero: ") + fichero, QMessageBox::Ok);
         // The original's buttons carry only their text; the desktop's theme would give
         // "Aceptar" a check mark.
         for (QAbstractButton *boton : mensaje.buttons())

@@ -8,7 +8,12 @@
 namespace Disposicion {
 namespace {
 
-enum class Letra { Normal, Mediana, Grande };
+enum class Letra
+{
+    Normal,
+    Mediana,
+    Grande
+};
 
 struct Control
 {
@@ -19,22 +24,14 @@ struct Control
 
 // In tab order, as the window was drawn.
 constexpr Control Controles[] = {
-    {"cmbProgramas", 60, 360, 8055, 315, Letra::Normal},
-    {"cmbFamilias", 120, 1140, 3255, 315, Letra::Normal},
-    {"cmbAnyos", 3525, 1140, 1575, 315, Letra::Normal},
-    {"cmbPuestos", 5205, 1140, 1155, 315, Letra::Normal},
-    {"txtPrecio", 6585, 1080, 1515, 480, Letra::Grande},
-    {"cmdSalir", 3473, 1680, 1335, 375, Letra::Normal},
-    {"Label1", 3525, 840, 1575, 255, Letra::Normal},
-    {"Label2", 60, 120, 2355, 255, Letra::Normal},
-    {"Label3", 6585, 780, 1515, 255, Letra::Normal},
-    {"Label4", 5205, 840, 1155, 255, Letra::Normal},
-    {"Label5", 120, 840, 2355, 255, Letra::Normal},
-    {"txtDescuento", 6600, 1920, 915, 300, Letra::Mediana},
-    {"Label6", 6600, 1620, 915, 255, Letra::Normal},
-    {"txtTotal", 6600, 2580, 1515, 480, Letra::Grande},
-    {"Label7", 6600, 2280, 1515, 255, Letra::Normal},
-    {"txtIva", 7620, 1920, 495, 300, Letra::Mediana},
+    {"cmbProgramas", 60, 360, 8055, 315, Letra::Normal}, {"cmbFamilias", 120, 1140, 3255, 315, Letra::Normal},
+    {"cmbAnyos", 3525, 1140, 1575, 315, Letra::Normal},  {"cmbPuestos", 5205, 1140, 1155, 315, Letra::Normal},
+    {"txtPrecio", 6585, 1080, 1515, 480, Letra::Grande}, {"cmdSalir", 3473, 1680, 1335, 375, Letra::Normal},
+    {"Label1", 3525, 840, 1575, 255, Letra::Normal},     {"Label2", 60, 120, 2355, 255, Letra::Normal},
+    {"Label3", 6585, 780, 1515, 255, Letra::Normal},     {"Label4", 5205, 840, 1155, 255, Letra::Normal},
+    {"Label5", 120, 840, 2355, 255, Letra::Normal},      {"txtDescuento", 6600, 1920, 915, 300, Letra::Mediana},
+    {"Label6", 6600, 1620, 915, 255, Letra::Normal},     {"txtTotal", 6600, 2580, 1515, 480, Letra::Grande},
+    {"Label7", 6600, 2280, 1515, 255, Letra::Normal},    {"txtIva", 7620, 1920, 495, 300, Letra::Mediana},
     {"Label8", 7620, 1620, 495, 255, Letra::Normal},
 };
 
@@ -75,12 +72,10 @@ void Aplicar(QWidget *ventana)
     // not fit captions such as "Descuento:" in their place.
     ventana->setFont(Fuente(8, false));
     for (const Control &c : Controles) {
-        auto *w = ventana->findChild<QWidget *>(QLatin1String(c.nombre),
-                                                Qt::FindDirectChildrenOnly);
+        auto *w = ventana->findChild<QWidget *>(QLatin1String(c.nombre), Qt::FindDirectChildrenOnly);
         if (!w)
             continue;
-        w->setGeometry(Pixeles(c.izquierda), Pixeles(c.arriba), Pixeles(c.ancho),
-                       Pixeles(c.alto));
+        w->setGeometry(Pixeles(c.izquierda), Pixeles(c.arriba), Pixeles(c.ancho), Pixeles(c.alto));
         if (c.letra == Letra::Grande)
             w->setFont(Fuente(13.5, true));
         else if (c.letra == Letra::Mediana)

@@ -89,9 +89,7 @@ bool ModeloEntradas::removeRows(int fila, int cuantas, const QModelIndex &padre)
     return true;
 }
 
-
-ListaDesplegable::ListaDesplegable(QWidget *parent)
-    : QComboBox(parent), modelo_(new ModeloEntradas(this))
+ListaDesplegable::ListaDesplegable(QWidget *parent) : QComboBox(parent), modelo_(new ModeloEntradas(this))
 {
     setModel(modelo_);
     setEditable(false);

@@ -50,8 +50,8 @@ frmPrincipal::frmPrincipal(QString carpetaPrograma, QWidget *parent, FabricaFuen
 {
     setWindowTitle(QStringLiteral("Precios actualizaciones"));
     // A fixed dialog frame with only the close box.
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
-                   | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowCloseButtonHint);
     Disposicion::Aplicar(this);
 
     QPalette rojo = txtTotal->palette();
@@ -89,8 +89,8 @@ frmPrincipal::frmPrincipal(QString carpetaPrograma, QWidget *parent, FabricaFuen
     connect(cmbPuestos, &ListaDesplegable::Click, this, &frmPrincipal::cmbPuestos_Click);
     connect(txtPrecio, &QLineEdit::textChanged, this, &frmPrincipal::txtPrecio_Change);
     connect(cmdSalir, &QPushButton::clicked, this, &frmPrincipal::cmdSalir_Click);
-    conexionFoco_ = connect(qApp, &QApplication::focusChanged, this,
-                            [this](QWidget *, QWidget *ahora) { FocoCambiado(ahora); });
+    conexionFoco_ =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *ahora) { FocoCambiado(ahora); });
 
     cmbProgramas->setFocus();
 }

@@ -49,8 +49,7 @@ inline QByteArray SinColumnas(QByteArray completo, int pagina)
 
 // Each row as its columns' texts joined by '|', a null shown as "∅"; nothing when the
 // query does not open or a column is missing.
-inline std::optional<QStringList> Filas(Conexion &conexion, const QString &consulta,
-                                        const QStringList &columnas,
+inline std::optional<QStringList> Filas(Conexion &conexion, const QString &consulta, const QStringList &columnas,
                                         const QLocale &regional = QLocale(QLocale::Spanish, QLocale::Spain))
 {
     Recordset rs;

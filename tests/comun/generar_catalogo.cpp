@@ -201,8 +201,8 @@ Fila FilaDePagina(const unsigned char *pagina, std::uint16_t numero, std::uint16
         Fallar(QStringLiteral("una página no tiene la fila %1").arg(numero));
     const unsigned char *desplazamientos = pagina + DatosDesplazamientos;
     const std::uint16_t desplazamiento = Leer16(desplazamientos + std::size_t(2) * numero);
-    const std::uint32_t fin = numero == 0 ? TamPagina
-                                          : Leer16(desplazamientos + std::size_t(2) * (numero - 1u)) & MascaraFila;
+    const std::uint32_t fin =
+        numero == 0 ? TamPagina : Leer16(desplazamientos + std::size_t(2) * (numero - 1u)) & MascaraFila;
     const std::uint32_t inicio = desplazamiento & MascaraFila;
     banderas = desplazamiento & ~MascaraFila;
     if (inicio > fin)

@@ -92,8 +92,7 @@ private slots:
         // Past 32736 pages: the usage map lists a second bitmap page.
         QTest::newRow("diez veces, en dos páginas de bits")
             << QStringLiteral("puestos") << QStringLiteral("programas") << 10;
-        QTest::newRow("familias con los años tres veces")
-            << QStringLiteral("familias") << QStringLiteral("anyos") << 3;
+        QTest::newRow("familias con los años tres veces") << QStringLiteral("familias") << QStringLiteral("anyos") << 3;
     }
 
     void filasRepetidas()
@@ -110,20 +109,22 @@ private slots:
         QString motivo;
         QStringList columnasFuente;
         std::vector<ValorCampo> fuente;
-        QVERIFY2(Recorrer(ruta, TodasDe(filasDe), columnasFuente,
-                          [&](const std::vector<ValorCampo> &v) { fuente.insert(fuente.end(), v.begin(), v.end()); },
-                          motivo),
+        QVERIFY2(Recorrer(
+                     ruta, TodasDe(filasDe), columnasFuente,
+                     [&](const std::vector<ValorCampo> &v) { fuente.insert(fuente.end(), v.begin(), v.end()); },
+                     motivo),
                  qPrintable(motivo));
         QVERIFY(!fuente.empty());
         QStringList columnas;
         std::size_t leidos = 0;
         std::size_t distintos = 0;
-        QVERIFY2(Recorrer(ruta, TodasDe(tabla), columnas,
-                          [&](const std::vector<ValorCampo> &v) {
-                              for (const ValorCampo &valor : v)
-                                  distintos += !(valor == fuente[leidos++ % fuente.size()]);
-                          },
-                          motivo),
+        QVERIFY2(Recorrer(
+                     ruta, TodasDe(tabla), columnas,
+                     [&](const std::vector<ValorCampo> &v) {
+                         for (const ValorCampo &valor : v)
+                             distintos += !(valor == fuente[leidos++ % fuente.size()]);
+                     },
+                     motivo),
                  qPrintable(motivo));
         QCOMPARE(columnas, columnasFuente);
         QCOMPARE(leidos, std::size_t(copias) * fuente.size());
@@ -144,9 +145,10 @@ private slots:
                 continue;
             QStringList suyas;
             std::size_t filas = 0;
-            QVERIFY2(Recorrer(ruta, QString::fromLatin1(otra.consulta), suyas,
-                              [&](const std::vector<ValorCampo> &v) { filas += v.size() / std::size_t(suyas.size()); },
-                              motivo),
+            QVERIFY2(Recorrer(
+                         ruta, QString::fromLatin1(otra.consulta), suyas,
+                         [&](const std::vector<ValorCampo> &v) { filas += v.size() / std::size_t(suyas.size()); },
+                         motivo),
                      qPrintable(motivo));
             QCOMPARE(filas, otra.filas);
         }
@@ -158,12 +160,14 @@ private slots:
         QTest::addColumn<int>("estado");
         const QString grande = CatalogoPrueba(QStringLiteral("grande"));
         const QString destino = QStringLiteral("%1/destino.mdb");
-        QTest::newRow("sin tabla puestos") << QStringList{CatalogoPrueba(QStringLiteral("sin_tabla_puestos")), destino} << 1;
+        QTest::newRow("sin tabla puestos")
+            << QStringList{CatalogoPrueba(QStringLiteral("sin_tabla_puestos")), destino} << 1;
         QTest::newRow("origen que no es un catálogo") << QStringList{QStringLiteral("%1/texto.mdb"), destino} << 1;
         QTest::newRow("origen que no existe") << QStringList{QStringLiteral("%1/no.mdb"), destino} << 1;
         QTest::newRow("destino en una carpeta que no existe")
             << QStringList{grande, QStringLiteral("%1/no/destino.mdb")} << 1;
-        QTest::newRow("cero copias") << QStringList{grande, destino, QStringLiteral("--copias"), QStringLiteral("0")} << 2;
+        QTest::newRow("cero copias") << QStringList{grande, destino, QStringLiteral("--copias"), QStringLiteral("0")}
+                                     << 2;
         QTest::newRow("copias que no son un número")
             << QStringList{grande, destino, QStringLiteral("--copias"), QStringLiteral("dos")} << 2;
         QTest::newRow("sin destino") << QStringList{grande} << 2;

@@ -28,23 +28,64 @@ private slots:
         QTest::addColumn<QString>("iva");
         QTest::addColumn<QString>("total");
 
-        QTest::newRow("iva 21") << "100" << "0" << "21" << "121,00";
-        QTest::newRow("descuento 10") << "100" << "10" << "21" << "108,90";
-        QTest::newRow("descuento negativo") << "100" << "-10" << "0" << "110,00";
-        QTest::newRow("descuento 100") << "100" << "100" << "21" << "0,00";
-        QTest::newRow("descuento 150") << "100" << "150" << "0" << "-50,00";
-        QTest::newRow("descuento vacio") << "100" << "" << "21" << "121,00";
-        QTest::newRow("descuento palabra") << "100" << "mucho" << "21" << "121,00";
-        QTest::newRow("iva vacio") << "100" << "10" << "" << "90,00";
-        QTest::newRow("iva palabra") << "100" << "0" << "general" << "100,00";
-        QTest::newRow("precio vacio") << "" << "0" << "21" << "0,00";
-        QTest::newRow("precio palabra") << "caro" << "0" << "21" << "0,00";
-        QTest::newRow("precio con decimales") << "600,30" << "0" << "21" << "726,36";
-        QTest::newRow("precio con miles") << "1.000,50" << "0" << "0" << "1000,50";
-        QTest::newRow("total infinito")
-            << "1E308" << "-1E308" << "21" << QString::fromUtf16(TextoFueraDeRango);
-        QTest::newRow("infinito por cero")
-            << "1E308" << "-1E308" << "-100" << QString::fromUtf16(TextoFueraDeRango);
+        QTest::newRow("iva 21") << "100"
+                                << "0"
+                                << "21"
+                                << "121,00";
+        QTest::newRow("descuento 10") << "100"
+                                      << "10"
+                                      << "21"
+                                      << "108,90";
+        QTest::newRow("descuento negativo") << "100"
+                                            << "-10"
+                                            << "0"
+                                            << "110,00";
+        QTest::newRow("descuento 100") << "100"
+                                       << "100"
+                                       << "21"
+                                       << "0,00";
+        QTest::newRow("descuento 150") << "100"
+                                       << "150"
+                                       << "0"
+                                       << "-50,00";
+        QTest::newRow("descuento vacio") << "100"
+                                         << ""
+                                         << "21"
+                                         << "121,00";
+        QTest::newRow("descuento palabra") << "100"
+                                           << "mucho"
+                                           << "21"
+                                           << "121,00";
+        QTest::newRow("iva vacio") << "100"
+                                   << "10"
+                                   << ""
+                                   << "90,00";
+        QTest::newRow("iva palabra") << "100"
+                                     << "0"
+                                     << "general"
+                                     << "100,00";
+        QTest::newRow("precio vacio") << ""
+                                      << "0"
+                                      << "21"
+                                      << "0,00";
+        QTest::newRow("precio palabra") << "caro"
+                                        << "0"
+                                        << "21"
+                                        << "0,00";
+        QTest::newRow("precio con decimales") << "600,30"
+                                              << "0"
+                                              << "21"
+                                              << "726,36";
+        QTest::newRow("precio con miles") << "1.000,50"
+                                          << "0"
+                                          << "0"
+                                          << "1000,50";
+        QTest::newRow("total infinito") << "1E308"
+                                        << "-1E308"
+                                        << "21" << QString::fromUtf16(TextoFueraDeRango);
+        QTest::newRow("infinito por cero") << "1E308"
+                                           << "-1E308"
+                                           << "-100" << QString::fromUtf16(TextoFueraDeRango);
     }
 
     void total()
@@ -122,8 +163,8 @@ private slots:
         QFETCH(bool, hayPrecio);
         QFETCH(double, precio);
 
-        const auto base = PrecioBase(Tabla({1000, 850, 1500.5}), programa, Tabla({0.5, 1}), anyo,
-                                     Tabla({1.2, 2.5}), puesto);
+        const auto base =
+            PrecioBase(Tabla({1000, 850, 1500.5}), programa, Tabla({0.5, 1}), anyo, Tabla({1.2, 2.5}), puesto);
         QCOMPARE(base.has_value(), hayPrecio);
         if (hayPrecio)
             QCOMPARE(*base, precio);

@@ -87,12 +87,12 @@ private slots:
         QTest::newRow("enorme") << espanol << 1e20 << "100000000000000000000,00";
         QTest::newRow("diminuto") << espanol << 5e-324 << "0,00";
         QTest::newRow("ingles") << ingles << 1234.5 << "1234.50";
-        QTest::newRow("infinito")
-            << espanol << std::numeric_limits<double>::infinity() << QString::fromUtf16(TextoFueraDeRango);
-        QTest::newRow("menos infinito")
-            << espanol << -std::numeric_limits<double>::infinity() << QString::fromUtf16(TextoFueraDeRango);
-        QTest::newRow("nan")
-            << espanol << std::numeric_limits<double>::quiet_NaN() << QString::fromUtf16(TextoFueraDeRango);
+        QTest::newRow("infinito") << espanol << std::numeric_limits<double>::infinity()
+                                  << QString::fromUtf16(TextoFueraDeRango);
+        QTest::newRow("menos infinito") << espanol << -std::numeric_limits<double>::infinity()
+                                        << QString::fromUtf16(TextoFueraDeRango);
+        QTest::newRow("nan") << espanol << std::numeric_limits<double>::quiet_NaN()
+                             << QString::fromUtf16(TextoFueraDeRango);
     }
 
     void muestraDosDecimales()

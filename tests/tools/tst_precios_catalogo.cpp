@@ -59,7 +59,8 @@ bool Parchear(QByteArray &bytes, const QByteArray &antes, const QByteArray &desp
     return true;
 }
 
-template <typename T> QByteArray Bytes(T valor)
+template <typename T>
+QByteArray Bytes(T valor)
 {
     QByteArray b(sizeof valor, '\0');
     std::memcpy(b.data(), &valor, sizeof valor);
@@ -127,7 +128,10 @@ Fichero Renombradas(const QStringList &tablas)
     };
 }
 
-void Carpeta(const QString &ruta, const QByteArray &) { QVERIFY(QDir().mkpath(ruta)); }
+void Carpeta(const QString &ruta, const QByteArray &)
+{
+    QVERIFY(QDir().mkpath(ruta));
+}
 
 // A copy whose table of that definition page has no columns.
 Fichero SinColumnasEn(int pagina)
@@ -192,12 +196,13 @@ class TstPreciosCatalogo : public QObject
         QString errores;    // standard error
     };
 
-    static QString Programa()
-    {
-        return QCoreApplication::applicationDirPath() + QStringLiteral("/precios-catalogo");
-    }
+    static QString Programa() { return QCoreApplication::applicationDirPath() + QStringLiteral("/precios-catalogo"); }
 
-    enum class Como { Propio, SinPrivilegios };
+    enum class Como
+    {
+        Propio,
+        SinPrivilegios
+    };
 
     // Runs the command with LANG=es_ES.UTF-8 and no LC_ALL or other LC_* to override it,
     // plus the variables given; standard output into `salidaA` when given.
@@ -287,15 +292,13 @@ private slots:
         QCOMPARE(l.first(), QStringLiteral("Catálogo: ") + fichero);
 
         QCOMPARE(Seccion(l, "Familias (4):", 4),
-                 (QStringList{"  1. Contabilidad", "  2. Nóminas", "  3. Facturación",
-                              "  4. Sin programas"}));
+                 (QStringList{"  1. Contabilidad", "  2. Nóminas", "  3. Facturación", "  4. Sin programas"}));
         QCOMPARE(Seccion(l, "Años (4):", 4),
                  (QStringList{"  1. 2023  [coeficiente 0,5]", "  2. 2024  [coeficiente 0,7]",
                               "  3. 2025  [coeficiente 0,85]", "  4. 2026  [coeficiente 1]"}));
         QCOMPARE(Seccion(l, "Puestos (4):", 4),
                  (QStringList{"  1. 1  [coeficiente 1,2]", "  2. 2 a 5  [coeficiente 2,5]",
-                              "  3. 6 a 10  [coeficiente 4]",
-                              "  4. Ilimitados  [coeficiente 7,5]"}));
+                              "  3. 6 a 10  [coeficiente 4]", "  4. Ilimitados  [coeficiente 7,5]"}));
         QCOMPARE(Seccion(l, "Programas de la familia 1, «Contabilidad» (3):", 3),
                  (QStringList{"  1. 1000 - Contabilidad Base  [precio 1000]",
                               "  2. 1500,5 - Contabilidad Profesional  [precio 1500,5]",
@@ -320,15 +323,12 @@ private slots:
         QVERIFY(s.terminado);
         QCOMPARE(s.estado, 1);
         const QStringList &l = s.lineas;
-        QCOMPARE(Seccion(l, "Familias (3):", 3),
-                 (QStringList{"  1. Primera", "  2. ", "  3. Tercera"}));
+        QCOMPARE(Seccion(l, "Familias (3):", 3), (QStringList{"  1. Primera", "  2. ", "  3. Tercera"}));
         QCOMPARE(Seccion(l, "Años (2):", 2),
                  (QStringList{"  1. 2024  [coeficiente 1]", "  2. 2025  [coeficiente 1,1]"}));
-        QCOMPARE(Seccion(l, "Puestos (2):", 2),
-                 (QStringList{"  1. 1  [coeficiente 1]", "  2. 4  [coeficiente 3]"}));
+        QCOMPARE(Seccion(l, "Puestos (2):", 2), (QStringList{"  1. 1  [coeficiente 1]", "  2. 4  [coeficiente 3]"}));
         QCOMPARE(Seccion(l, "Programas de la familia 1, «Primera» (2):", 2),
-                 (QStringList{"  1. 100 -   [precio 100]",
-                              "  2. 300 - Trescientos  [precio 300]"}));
+                 (QStringList{"  1. 100 -   [precio 100]", "  2. 300 - Trescientos  [precio 300]"}));
         QCOMPARE(Seccion(l, "Programas de la familia 3, «Tercera» (1):", 1),
                  QStringList{"  1. 333 - Familia número 3  [precio 333]"});
         // The null anyo sorts first, but it is the table's third row as stored.
@@ -365,9 +365,10 @@ private slots:
         QVERIFY(!fichero.isEmpty());
         const Salida sin = Ejecutar({fichero});
         QCOMPARE(sin.estado, 0);
-        const Salida con = Ejecutar({fichero}, Programa(), Como::Propio, QString(), {QStringLiteral("MDBOPTS=debug_all"), QStringLiteral("MDBICONV=ISO-8859-1"),
-                                                QStringLiteral("MDB_JET3_CHARSET=KOI8-R"),
-                                                QStringLiteral("MDBPATH=") + carpeta.path()});
+        const Salida con =
+            Ejecutar({fichero}, Programa(), Como::Propio, QString(),
+                     {QStringLiteral("MDBOPTS=debug_all"), QStringLiteral("MDBICONV=ISO-8859-1"),
+                      QStringLiteral("MDB_JET3_CHARSET=KOI8-R"), QStringLiteral("MDBPATH=") + carpeta.path()});
         QVERIFY(con.terminado);
         QCOMPARE(con.estado, 0);
         QCOMPARE(con.lineas, sin.lineas);
@@ -406,16 +407,16 @@ private slots:
         const QStringList nada;
         QTest::newRow("completo") << Copiado("completo") << 0 << nada << QString();
         QTest::newRow("completo, Access 2003") << Copiado("completo_2003") << 0 << nada << QString();
-        QTest::newRow("nulos") << Copiado("nulos") << 1
-                               << QStringList{
-                                      "Fila omitida: tabla anyos, fila 3 (anyo nulo), columna anyo: valor nulo",
-                                      "Fila omitida: tabla anyos, fila 2 (anyo 2023), columna coeficiente: valor nulo",
-                                      "Fila omitida: tabla puestos, fila 2 (puestos nulo), columna puestos: valor nulo",
-                                      ("Fila omitida: tabla puestos, fila 3 (puestos «3»), columna coeficiente: valor "
-                                       "nulo"),
-                                      ("Familia 1: Fila omitida: tabla programas, fila 2 (programa «Sin precio»), "
-                                       "columna precio: valor nulo")}
-                               << QString();
+        QTest::newRow("nulos")
+            << Copiado("nulos") << 1
+            << QStringList{"Fila omitida: tabla anyos, fila 3 (anyo nulo), columna anyo: valor nulo",
+                           "Fila omitida: tabla anyos, fila 2 (anyo 2023), columna coeficiente: valor nulo",
+                           "Fila omitida: tabla puestos, fila 2 (puestos nulo), columna puestos: valor nulo",
+                           ("Fila omitida: tabla puestos, fila 3 (puestos «3»), columna coeficiente: valor "
+                            "nulo"),
+                           ("Familia 1: Fila omitida: tabla programas, fila 2 (programa «Sin precio»), "
+                            "columna precio: valor nulo")}
+            << QString();
         QTest::newRow("sin tabla puestos")
             << Copiado("sin_tabla_puestos") << 1
             << QStringList{"Tabla puestos: no se puede leer: no existe la tabla «puestos»"} << QString();
@@ -460,15 +461,18 @@ private slots:
         QTest::newRow("cortado por la mitad")
             << Fichero(Mitad) << 4 << nada
             << "precios-catalogo: No se puede leer el catálogo: «%1» no es un catálogo: no se puede leer ninguna de "
-               "sus cuatro tablas (familias: " + definicion.arg("familias").arg(24).arg(98304) + "; anyos: "
-               + definicion.arg("anyos").arg(28).arg(114688) + "; puestos: " + definicion.arg("puestos").arg(32).arg(131072)
-               + "; programas: " + definicion.arg("programas").arg(36).arg(147456) + ")\n";
+               "sus cuatro tablas (familias: "
+                   + definicion.arg("familias").arg(24).arg(98304)
+                   + "; anyos: " + definicion.arg("anyos").arg(28).arg(114688)
+                   + "; puestos: " + definicion.arg("puestos").arg(32).arg(131072)
+                   + "; programas: " + definicion.arg("programas").arg(36).arg(147456) + ")\n";
         const QString noExiste = QStringLiteral("no existe la tabla «%1»");
         QTest::newRow("ninguna tabla del catálogo")
             << Renombradas({"familias", "anyos", "puestos", "programas"}) << 4 << nada
             << "precios-catalogo: No se puede leer el catálogo: «%1» no es un catálogo: no se puede leer ninguna de "
-               "sus cuatro tablas (familias: " + noExiste.arg("familias") + "; anyos: " + noExiste.arg("anyos")
-               + "; puestos: " + noExiste.arg("puestos") + "; programas: " + noExiste.arg("programas") + ")\n";
+               "sus cuatro tablas (familias: "
+                   + noExiste.arg("familias") + "; anyos: " + noExiste.arg("anyos")
+                   + "; puestos: " + noExiste.arg("puestos") + "; programas: " + noExiste.arg("programas") + ")\n";
         // One of the four reads: the file is a catalogue, with problems.
         QTest::newRow("solo puestos")
             << Renombradas({"familias", "anyos", "programas"}) << 1
@@ -547,8 +551,7 @@ private slots:
         if (raiz) {
             programa = abierta.filePath(QStringLiteral("precios-catalogo"));
             for (const QString &nombre : {QStringLiteral("precios-catalogo"), QStringLiteral("precios-lector")})
-                QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + u'/' + nombre,
-                                    abierta.filePath(nombre)));
+                QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + u'/' + nombre, abierta.filePath(nombre)));
         }
         const QString fichero = abierta.filePath(QStringLiteral("privado.mdb"));
         QVERIFY(QFile::copy(CatalogoPrueba(QStringLiteral("completo")), fichero));
@@ -567,8 +570,8 @@ private slots:
     void controlesBidireccionales_data()
     {
         QTest::addColumn<char16_t>("control");
-        for (const char16_t c : {u'\u202a', u'\u202b', u'\u202c', u'\u202d', u'\u202e', u'\u2066', u'\u2067',
-                                 u'\u2068', u'\u2069'})
+        for (const char16_t c :
+             {u'\u202a', u'\u202b', u'\u202c', u'\u202d', u'\u202e', u'\u2066', u'\u2067', u'\u2068', u'\u2069'})
             QTest::addRow("U+%04X", unsigned(c)) << c;
     }
 
@@ -583,8 +586,8 @@ private slots:
         QCOMPARE(s.estado, 4);
         QCOMPARE(s.errores, QStringLiteral("precios-catalogo: No se puede leer el catálogo: «%1» no es un fichero de "
                                            "Access\n")
-                                .arg(carpeta.filePath(QStringLiteral("a\\u%1b.mdb")
-                                                          .arg(unsigned(control), 4, 16, QLatin1Char('0')))));
+                                .arg(carpeta.filePath(
+                                    QStringLiteral("a\\u%1b.mdb").arg(unsigned(control), 4, 16, QLatin1Char('0')))));
     }
 
     // A reader that answers with a reason megabytes long: the report's line holds its
@@ -644,9 +647,9 @@ private slots:
             for (const QJsonValue e : entradas) {
                 QString linea = QStringLiteral("  %1. %2").arg(lineas.size() + 1).arg(e["entrada"].toString());
                 if (valor)
-                    linea += QStringLiteral("  [%1 %2]").arg(QLatin1String(valor),
-                                                             es.toString(e[valor].toDouble(), 'g',
-                                                                         QLocale::FloatingPointShortest));
+                    linea += QStringLiteral("  [%1 %2]")
+                                 .arg(QLatin1String(valor),
+                                      es.toString(e[valor].toDouble(), 'g', QLocale::FloatingPointShortest));
                 lineas << linea;
             }
             return lineas;
@@ -723,8 +726,8 @@ private slots:
             const locale_t existe = newlocale(LC_ALL_MASK, regional, nullptr);
             QVERIFY2(existe, regional);
             freelocale(existe);
-            const Salida s = Ejecutar({QStringLiteral("--formato=csv"), fichero}, Programa(), Como::Propio,
-                                      QString(), {QStringLiteral("LANG=") + QLatin1StringView(regional)});
+            const Salida s = Ejecutar({QStringLiteral("--formato=csv"), fichero}, Programa(), Como::Propio, QString(),
+                                      {QStringLiteral("LANG=") + QLatin1StringView(regional)});
             QVERIFY(s.terminado);
             QCOMPARE(s.estado, catalogo == QLatin1StringView("nulos") ? 1 : 0);
             QCOMPARE(s.bruta, esperado);
@@ -770,9 +773,8 @@ private slots:
         QTest::newRow("barra invertida") << familia << "\\x41 no es A" << primera.arg("\\\\x41 no es A");
         QTest::newRow("blanco delante") << familia << " =no formula" << primera.arg(" =no formula");
         QTest::newRow("igual dentro") << familia << "Conta=bilida" << primera.arg("Conta=bilida");
-        QTest::newRow("programa")
-            << QStringLiteral("Contabilidad Base") << "=HIPERVINCULO(12)"
-            << QStringLiteral("1,Contabilidad,'=HIPERVINCULO(12),1000");
+        QTest::newRow("programa") << QStringLiteral("Contabilidad Base") << "=HIPERVINCULO(12)"
+                                  << QStringLiteral("1,Contabilidad,'=HIPERVINCULO(12),1000");
     }
 
     void csvSeguro()
@@ -835,7 +837,8 @@ private slots:
         QCOMPARE(comparacion.estado, 1);
         QCOMPARE(Seccion(comparacion.lineas, "Coeficientes de años cambiados (1):", 1),
                  QStringList{"  2024: 0,1 → 0,2 (+100,00 %)"});
-        const Salida comparacionJson = Ejecutar({QStringLiteral("--formato=json"), QStringLiteral("--comparar"), fichero, nuevo});
+        const Salida comparacionJson =
+            Ejecutar({QStringLiteral("--formato=json"), QStringLiteral("--comparar"), fichero, nuevo});
         QCOMPARE(comparacionJson.estado, 1);
         QVERIFY2(comparacionJson.bruta.contains(R"("nombre":"2024","antes":0.1,"despues":0.2,"porcentaje":100})"),
                  comparacionJson.bruta.constData());
@@ -914,7 +917,8 @@ private slots:
                               "Familia 2: Tabla programas: no se puede leer: " + motivo,
                               "Familia 3: Tabla programas: no se puede leer: " + motivo,
                               "Comprobación de las familias de todos los programas: Tabla programas: la lectura se "
-                              "interrumpió tras 32768 filas: " + motivo}));
+                              "interrumpió tras 32768 filas: "
+                                  + motivo}));
         QVERIFY(s.lineas.contains("Programas de la familia 2, «Pocos programas»: no se pudo leer la tabla"));
         QCOMPARE(s.errores, QString());
     }
@@ -951,10 +955,10 @@ private slots:
             QVERIFY(f.open(QIODevice::ReadWrite));
             QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
         }
-        const Salida s = Ejecutar({fichero}, programa, Como::Propio, QString(),
-                                  {"PRECIOS_PRUEBA_AVERIA=" + QString::fromLatin1(averia),
-                                   "PRECIOS_PRUEBA_AVERIA_FICHERO=" + fichero,
-                                   "PRECIOS_PRUEBA_AVERIA_NUEVO=" + CatalogoPrueba(QStringLiteral("indices_10_20_30"))});
+        const Salida s = Ejecutar(
+            {fichero}, programa, Como::Propio, QString(),
+            {"PRECIOS_PRUEBA_AVERIA=" + QString::fromLatin1(averia), "PRECIOS_PRUEBA_AVERIA_FICHERO=" + fichero,
+             "PRECIOS_PRUEBA_AVERIA_NUEVO=" + CatalogoPrueba(QStringLiteral("indices_10_20_30"))});
         QVERIFY(s.terminado);
         QCOMPARE(s.estado, 4);
         QCOMPARE(s.errores, QStringLiteral("precios-catalogo: No se puede leer el catálogo: el fichero cambió mientras "
@@ -974,9 +978,9 @@ private slots:
     void avisos_data()
     {
         QTest::addColumn<Fichero>("fichero");
-        QTest::addColumn<QStringList>("avisos");    // the text report's lines
-        QTest::addColumn<QStringList>("datos");     // JSON's: clase|tabla|familia|fila|columna|motivo
-        QTest::addColumn<int>("estado");            // without --estricto, and with it: 1
+        QTest::addColumn<QStringList>("avisos"); // the text report's lines
+        QTest::addColumn<QStringList>("datos");  // JSON's: clase|tabla|familia|fila|columna|motivo
+        QTest::addColumn<int>("estado");         // without --estricto, and with it: 1
 
         const Fichero parcheado = [](const QString &ruta, const QByteArray &completo) {
             QByteArray bytes = completo;
@@ -1025,10 +1029,10 @@ private slots:
         // Once for the table, with the first year the text order puts out of place.
         QTest::newRow("años de texto")
             << Copiado("coef_texto")
-            << QStringList{"Años guardados como texto: tabla anyos, columna anyo: la lista los ordena como texto («999» "
+            << QStringList{"Años guardados como texto: tabla anyos, columna anyo: la lista los ordena como texto "
+                           "(«999» "
                            "va tras «2026»)"}
-            << QStringList{"anyos_de_texto|anyos|0|0|anyo|la lista los ordena como texto («999» va tras «2026»)"}
-            << 1;
+            << QStringList{"anyos_de_texto|anyos|0|0|anyo|la lista los ordena como texto («999» va tras «2026»)"} << 1;
         QTest::newRow("ninguno") << Copiado("completo") << QStringList() << QStringList() << 0;
     }
 
@@ -1054,7 +1058,8 @@ private slots:
             linea.remove(0, 2);
         QCOMPARE(lineas, avisos);
         // Apart from the problems, which come after them.
-        QVERIFY(texto.lineas.indexOf(titulo) < texto.lineas.indexOf(QRegularExpression(QStringLiteral("Problemas \\(.*"))));
+        QVERIFY(texto.lineas.indexOf(titulo)
+                < texto.lineas.indexOf(QRegularExpression(QStringLiteral("Problemas \\(.*"))));
 
         const Salida json = Ejecutar({QStringLiteral("--formato=json"), ruta});
         QCOMPARE(json.estado, estado);
@@ -1069,9 +1074,10 @@ private slots:
         QCOMPARE(leidos, datos);
         QCOMPARE(d.value("problemas").toArray().size(), Problemas(texto.lineas).size());
 
-        for (const QString &formato : {QStringLiteral("texto"), QStringLiteral("json"), QStringLiteral("csv"),
-                                       QStringLiteral("hallazgos")}) {
-            const Salida estricta = Ejecutar({QStringLiteral("--estricto"), QStringLiteral("--formato=") + formato, ruta});
+        for (const QString &formato :
+             {QStringLiteral("texto"), QStringLiteral("json"), QStringLiteral("csv"), QStringLiteral("hallazgos")}) {
+            const Salida estricta =
+                Ejecutar({QStringLiteral("--estricto"), QStringLiteral("--formato=") + formato, ruta});
             QVERIFY(estricta.terminado);
             QCOMPARE(estricta.estado, avisos.isEmpty() ? estado : 1);
         }
@@ -1109,8 +1115,8 @@ private slots:
                               ""}));
 
         // Counted findings carry their count; a program out of reach its family value.
-        const Salida indices = Ejecutar({QStringLiteral("--formato=hallazgos"), Copia(QStringLiteral("indices_10_20_30"),
-                                                                                      QStringLiteral("indices.mdb"))});
+        const Salida indices = Ejecutar({QStringLiteral("--formato=hallazgos"),
+                                         Copia(QStringLiteral("indices_10_20_30"), QStringLiteral("indices.mdb"))});
         QCOMPARE(indices.estado, 1);
         QCOMPARE(QString::fromUtf8(indices.bruta).split(QStringLiteral("\r\n")).value(1),
                  QStringLiteral("problema,programa_inalcanzable,programas,,4,programa «Diez»,,familia,ninguna familia "
@@ -1133,8 +1139,8 @@ private slots:
         if (!QFile::exists(QStringLiteral("/dev/full")))
             QSKIP("no /dev/full");
         const QString fichero = Copia(QStringLiteral("completo"), QStringLiteral("lleno.mdb"));
-        for (const QStringList &argumentos : {QStringList{fichero}, QStringList{"--formato=json", fichero},
-                                              QStringList{"--help"}}) {
+        for (const QStringList &argumentos :
+             {QStringList{fichero}, QStringList{"--formato=json", fichero}, QStringList{"--help"}}) {
             const Salida s = Ejecutar(argumentos, Programa(), Como::Propio, QStringLiteral("/dev/full"));
             QVERIFY(s.terminado);
             QCOMPARE(s.estado, 5);
@@ -1156,14 +1162,14 @@ private slots:
         const QString uso = QStringLiteral("Uso: precios-catalogo [--formato=FORMATO] [FICHERO]");
         QTest::newRow("-h") << QStringList{"-h"} << 0 << uso << QString();
         QTest::newRow("--help") << QStringList{"--help", "uno.mdb"} << 0 << uso << QString();
-        QTest::newRow("--version") << QStringList{"--version"} << 0 << "precios-catalogo " PRECIOS_VERSION
-                                   << QString();
+        QTest::newRow("--version") << QStringList{"--version"} << 0 << "precios-catalogo " PRECIOS_VERSION << QString();
         QTest::newRow("--") << QStringList{"--", "-h"} << 3 << QString()
-                            << "precios-catalogo: No se encuentra el fichero: " + QDir::current().absoluteFilePath("-h");
+                            << "precios-catalogo: No se encuentra el fichero: "
+                                   + QDir::current().absoluteFilePath("-h");
         QTest::newRow("dos ficheros") << QStringList{"uno.mdb", "dos.mdb"} << 2 << QString()
                                       << "precios-catalogo: sobra «dos.mdb»: se revisa un fichero cada vez";
-        QTest::newRow("opción desconocida") << QStringList{"--rapido"} << 2 << QString()
-                                            << "precios-catalogo: no hay tal opción: «rapido»";
+        QTest::newRow("opción desconocida")
+            << QStringList{"--rapido"} << 2 << QString() << "precios-catalogo: no hay tal opción: «rapido»";
         QTest::newRow("formato desconocido") << QStringList{"--formato=xml"} << 2 << QString()
                                              << "precios-catalogo: no hay tal formato: «xml» (texto, json, csv o "
                                                 "hallazgos)";
@@ -1195,15 +1201,26 @@ private slots:
     void ayudaCompleta()
     {
         const Salida s = Ejecutar({QStringLiteral("--help")});
-        for (const char *linea : {"  0  el catálogo está completo", "  1  el catálogo se lee, con problemas",
-                                  "  2  uso incorrecto", "  3  no hay ningún fichero en la ruta",
+        for (const char *linea : {"  0  el catálogo está completo",
+                                  "  1  el catálogo se lee, con problemas",
+                                  "  2  uso incorrecto",
+                                  "  3  no hay ningún fichero en la ruta",
                                   "  4  el fichero no se puede leer como catálogo",
-                                  "  5  no se puede escribir el informe", "  texto  ", "  json   ", "  csv    ",
-                                  "  hallazgos", "      --comparar ANTERIOR", "      --estricto ",
+                                  "  5  no se puede escribir el informe",
+                                  "  texto  ",
+                                  "  json   ",
+                                  "  csv    ",
+                                  "  hallazgos",
+                                  "      --comparar ANTERIOR",
+                                  "      --estricto ",
                                   "  tabla_ilegible  lectura_interrumpida  fila_omitida  omitidas_sin_detalle",
                                   "  lista_llena  programa_inalcanzable  inalcanzables_sin_detalle",
-                                  "  nombre_en_blanco ", "  precio_no_positivo ", "  coeficiente_no_positivo ",
-                                  "  entrada_repetida ", "  anyos_de_texto ", "  avisos_sin_detalle "})
+                                  "  nombre_en_blanco ",
+                                  "  precio_no_positivo ",
+                                  "  coeficiente_no_positivo ",
+                                  "  entrada_repetida ",
+                                  "  anyos_de_texto ",
+                                  "  avisos_sin_detalle "})
             QVERIFY2(s.lineas.filter(QString::fromUtf8(linea)).size() == 1, linea);
         QCOMPARE(s.errores, QString());
     }
@@ -1216,8 +1233,10 @@ private slots:
         QByteArray bytes = Leer(CatalogoPrueba(QStringLiteral("completo")));
         QVERIFY(Parchear(bytes, Bytes<qint64>(qint64(1000) * 10000), Bytes<qint64>(qint64(1100) * 10000)));
         QVERIFY(Parchear(bytes, Bytes(0.7), Bytes(0.75)));
-        QVERIFY(Parchear(bytes, Comprimido(QStringLiteral("Nóminas Plus")), Comprimido(QStringLiteral("Nóminas Pro+"))));
-        QVERIFY(Parchear(bytes, Comprimido(QStringLiteral("Sin programas")), Comprimido(QStringLiteral("Sin productos"))));
+        QVERIFY(
+            Parchear(bytes, Comprimido(QStringLiteral("Nóminas Plus")), Comprimido(QStringLiteral("Nóminas Pro+"))));
+        QVERIFY(
+            Parchear(bytes, Comprimido(QStringLiteral("Sin programas")), Comprimido(QStringLiteral("Sin productos"))));
         QVERIFY(Parchear(bytes, Comprimido(QStringLiteral("Ilimitados")), Comprimido(QStringLiteral("Ilimitadas"))));
         const QString nuevo = carpeta.filePath(QStringLiteral("nuevo.mdb"));
         QVERIFY(Escribir(nuevo, bytes));
@@ -1228,17 +1247,34 @@ private slots:
         QCOMPARE(s.estado, 1);
         QCOMPARE(s.errores, QString());
         QCOMPARE(s.lineas,
-                 (QStringList{"Comparación de catálogos", "  anterior: " + anterior, "  nuevo: " + nuevo, "",
-                              "Familias añadidas (1):", "  Sin productos", "", "Familias quitadas (1):",
-                              "  Sin programas", "", "Coeficientes de años cambiados (1):",
-                              "  2024: 0,7 → 0,75 (+7,14 %)", "", "Puestos añadidos (1):",
-                              "  Ilimitadas  [coeficiente 7,5]", "", "Puestos quitados (1):",
-                              "  Ilimitados  [coeficiente 7,5]", "", "Programas añadidos (1):",
-                              "  familia «Nóminas», programa «Nóminas Pro+»  [precio 1234,5678]", "",
+                 (QStringList{"Comparación de catálogos",
+                              "  anterior: " + anterior,
+                              "  nuevo: " + nuevo,
+                              "",
+                              "Familias añadidas (1):",
+                              "  Sin productos",
+                              "",
+                              "Familias quitadas (1):",
+                              "  Sin programas",
+                              "",
+                              "Coeficientes de años cambiados (1):",
+                              "  2024: 0,7 → 0,75 (+7,14 %)",
+                              "",
+                              "Puestos añadidos (1):",
+                              "  Ilimitadas  [coeficiente 7,5]",
+                              "",
+                              "Puestos quitados (1):",
+                              "  Ilimitados  [coeficiente 7,5]",
+                              "",
+                              "Programas añadidos (1):",
+                              "  familia «Nóminas», programa «Nóminas Pro+»  [precio 1234,5678]",
+                              "",
                               "Programas quitados (1):",
-                              "  familia «Nóminas», programa «Nóminas Plus»  [precio 1234,5678]", "",
+                              "  familia «Nóminas», programa «Nóminas Plus»  [precio 1234,5678]",
+                              "",
                               "Precios cambiados (1):",
-                              "  familia «Contabilidad», programa «Contabilidad Base»: 1000 → 1100 (+10,00 %)", "",
+                              "  familia «Contabilidad», programa «Contabilidad Base»: 1000 → 1100 (+10,00 %)",
+                              "",
                               "Cambios: 8."}));
 
         const Salida json = Ejecutar({QStringLiteral("--formato=json"), QStringLiteral("--comparar"), nuevo, anterior});
@@ -1249,17 +1285,17 @@ private slots:
         for (const QJsonValue c : d.value("cambios").toArray())
             cambios << QStringLiteral("%1 %2 %3|%4 %5 %6 %7")
                            .arg(c["clase"].toString(), c["que"].toString(), c["familia"].toString(),
-                                c["nombre"].toString(), QString::number(c["antes"].toDouble(), 'g', QLocale::FloatingPointShortest),
+                                c["nombre"].toString(),
+                                QString::number(c["antes"].toDouble(), 'g', QLocale::FloatingPointShortest),
                                 QString::number(c["despues"].toDouble(), 'g', QLocale::FloatingPointShortest),
                                 QString::number(c["porcentaje"].toDouble(), 'f', 4));
-        QCOMPARE(cambios, (QStringList{"anadido familia |Sin programas 0 0 0.0000",
-                                       "quitado familia |Sin productos 0 0 0.0000",
-                                       "cambiado anyo |2024 0.75 0.7 -6.6667",
-                                       "anadido puestos |Ilimitados 0 7.5 0.0000",
-                                       "quitado puestos |Ilimitadas 7.5 0 0.0000",
-                                       "cambiado programa Contabilidad|Contabilidad Base 1100 1000 -9.0909",
-                                       "anadido programa Nóminas|Nóminas Plus 0 1234.5678 0.0000",
-                                       "quitado programa Nóminas|Nóminas Pro+ 1234.5678 0 0.0000"}));
+        QCOMPARE(cambios,
+                 (QStringList{"anadido familia |Sin programas 0 0 0.0000", "quitado familia |Sin productos 0 0 0.0000",
+                              "cambiado anyo |2024 0.75 0.7 -6.6667", "anadido puestos |Ilimitados 0 7.5 0.0000",
+                              "quitado puestos |Ilimitadas 7.5 0 0.0000",
+                              "cambiado programa Contabilidad|Contabilidad Base 1100 1000 -9.0909",
+                              "anadido programa Nóminas|Nóminas Plus 0 1234.5678 0.0000",
+                              "quitado programa Nóminas|Nóminas Pro+ 1234.5678 0 0.0000"}));
 
         const Salida igual = Ejecutar({QStringLiteral("--comparar"), anterior, anterior});
         QCOMPARE(igual.estado, 0);
@@ -1290,10 +1326,9 @@ private slots:
         QTest::newRow("repite, json") << QByteArray("abrir:repetir") << QStringList{"--formato=json"} << true;
         QTest::newRow("repite, --comparar")
             << QByteArray("abrir:repetir") << QStringList{"--comparar", "anterior"} << true;
-        QTest::newRow("repite los programas") << QByteArray("programas:repetir") << QStringList{"--formato=json"}
-                                              << true;
-        QTest::newRow("colgado en los años") << QByteArray("anyos:colgarse") << QStringList{"--formato=json"}
-                                             << true;
+        QTest::newRow("repite los programas")
+            << QByteArray("programas:repetir") << QStringList{"--formato=json"} << true;
+        QTest::newRow("colgado en los años") << QByteArray("anyos:colgarse") << QStringList{"--formato=json"} << true;
         QTest::newRow("colgado en el recorrido de los programas")
             << QByteArray("programas:colgarse") << QStringList{"--formato=json"} << true;
     }
@@ -1306,8 +1341,10 @@ private slots:
         QTemporaryDir programa;
         QVERIFY(programa.isValid());
         const QString bin = QCoreApplication::applicationDirPath() + u'/';
-        QVERIFY(QFile::copy(bin + QStringLiteral("precios-catalogo"), programa.filePath(QStringLiteral("precios-catalogo"))));
-        QVERIFY(QFile::copy(bin + QStringLiteral("lector_averiado"), programa.filePath(QStringLiteral("precios-lector"))));
+        QVERIFY(QFile::copy(bin + QStringLiteral("precios-catalogo"),
+                            programa.filePath(QStringLiteral("precios-catalogo"))));
+        QVERIFY(
+            QFile::copy(bin + QStringLiteral("lector_averiado"), programa.filePath(QStringLiteral("precios-lector"))));
         const QString fichero = Copia(QStringLiteral("completo"), QStringLiteral("sin_fin.mdb"));
         const QString anterior = Copia(QStringLiteral("completo"), QStringLiteral("sin_fin_anterior.mdb"));
         opciones.replaceInStrings(QStringLiteral("anterior"), anterior);
@@ -1317,7 +1354,8 @@ private slots:
                                    QStringLiteral("PRECIOS_PRUEBA_PLAZO=1000")});
         QVERIFY(s.terminado);
         QCOMPARE(s.estado, 4);
-        QCOMPARE(s.errores, QStringLiteral("precios-catalogo: No se puede leer el catálogo: la lectura no terminó en 1 s\n"));
+        QCOMPARE(s.errores,
+                 QStringLiteral("precios-catalogo: No se puede leer el catálogo: la lectura no terminó en 1 s\n"));
         if (sinInforme)
             QCOMPARE(s.bruta, QByteArray());
     }

@@ -26,11 +26,43 @@ class TstRevision : public QObject
     // huge magnitudes, the thresholds of the exponent form, random bit patterns.
     static QList<double> Numeros()
     {
-        QList<double> numeros{0.0, -0.0, 1, -1, 0.1, 0.5, 0.7, 0.85, 1.2, 7.5, 99.99, 1234.5678, 1500.5,
-                              1e-5, 1.2e-5, 1e-4, 1.5e-4, 0.001, 123456, 1e5, 1e6, 1234567, 1e15, 1e16, 1.5e16,
-                              1e21, 1.25e21, 1e22, 123456789012345678.0, 1e100, 1e-300, 5e-324,
-                              std::numeric_limits<double>::max(), 1.0 / 3, 2.0 / 3 * 1e10,
-                              std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+        QList<double> numeros{0.0,
+                              -0.0,
+                              1,
+                              -1,
+                              0.1,
+                              0.5,
+                              0.7,
+                              0.85,
+                              1.2,
+                              7.5,
+                              99.99,
+                              1234.5678,
+                              1500.5,
+                              1e-5,
+                              1.2e-5,
+                              1e-4,
+                              1.5e-4,
+                              0.001,
+                              123456,
+                              1e5,
+                              1e6,
+                              1234567,
+                              1e15,
+                              1e16,
+                              1.5e16,
+                              1e21,
+                              1.25e21,
+                              1e22,
+                              123456789012345678.0,
+                              1e100,
+                              1e-300,
+                              5e-324,
+                              std::numeric_limits<double>::max(),
+                              1.0 / 3,
+                              2.0 / 3 * 1e10,
+                              std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity(),
                               std::numeric_limits<double>::quiet_NaN()};
         QRandomGenerator azar(13);
         for (int i = 0; i < 20000; ++i) {
@@ -94,20 +126,20 @@ private slots:
         QTest::newRow("1/3 de un Single") << simple(1.0f / 3) << true << "0,33333334" << QByteArray("0.33333334");
         QTest::newRow("el mayor Single") << simple(std::numeric_limits<float>::max()) << true << "3,4028235E+38"
                                          << QByteArray("3.4028235e+38");
-        QTest::newRow("el menor Single, subnormal") << simple(std::numeric_limits<float>::denorm_min()) << true
-                                                    << "1E-45" << QByteArray("1e-45");
+        QTest::newRow("el menor Single, subnormal")
+            << simple(std::numeric_limits<float>::denorm_min()) << true << "1E-45" << QByteArray("1e-45");
         QTest::newRow("-0 de un Single") << simple(-0.0f) << true << "0" << QByteArray("-0");
-        QTest::newRow("16777217 guardado en un Single") << simple(float(16777217)) << true << "16777216"
-                                                        << QByteArray("16777216");
+        QTest::newRow("16777217 guardado en un Single")
+            << simple(float(16777217)) << true << "16777216" << QByteArray("16777216");
         QTest::newRow("-5,25 de un Single") << simple(-5.25f) << true << "-5,25" << QByteArray("-5.25");
-        QTest::newRow("infinito de un Single") << simple(std::numeric_limits<float>::infinity()) << true << "inf"
-                                               << QByteArray("inf");
+        QTest::newRow("infinito de un Single")
+            << simple(std::numeric_limits<float>::infinity()) << true << "inf" << QByteArray("inf");
         // The same bits from a Double column are what its keeper typed.
         QTest::newRow("el valor de 0,1 en Single, de un Double")
             << simple(0.1f) << false << "0,10000000149011612" << QByteArray("0.10000000149011612");
         QTest::newRow("0,1 de un Double") << 0.1 << false << "0,1" << QByteArray("0.1");
-        QTest::newRow("0,1 + 0,2 de un Double") << 0.1 + 0.2 << false << "0,30000000000000004"
-                                                << QByteArray("0.30000000000000004");
+        QTest::newRow("0,1 + 0,2 de un Double")
+            << 0.1 + 0.2 << false << "0,30000000000000004" << QByteArray("0.30000000000000004");
     }
 
     void comoSeEscribio()
@@ -167,7 +199,8 @@ private slots:
         QTest::newRow("RLE") << QStringLiteral("\u202b") << QStringLiteral("\\u202b");
         QTest::newRow("aislamientos") << QStringLiteral("\u2066\u2067\u2068x\u2069")
                                       << QStringLiteral("\\u2066\\u2067\\u2068x\\u2069");
-        QTest::newRow("vecinos") << QStringLiteral("\u2029\u202f\u2065\u206a") << QStringLiteral("\u2029\u202f\u2065\u206a");
+        QTest::newRow("vecinos") << QStringLiteral("\u2029\u202f\u2065\u206a")
+                                 << QStringLiteral("\u2029\u202f\u2065\u206a");
     }
 
     void textoVisible()

@@ -28,15 +28,24 @@ private slots:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("nombre");
 
-        QTest::newRow("programas") << "cmbProgramas" << "Programas:";
-        QTest::newRow("familias") << "cmbFamilias" << "Familias:";
-        QTest::newRow("años") << "cmbAnyos" << "Año:";
-        QTest::newRow("puestos") << "cmbPuestos" << "Puestos:";
-        QTest::newRow("precio") << "txtPrecio" << "Precio:";
-        QTest::newRow("descuento") << "txtDescuento" << "Descuento:";
-        QTest::newRow("total") << "txtTotal" << "Total:";
-        QTest::newRow("iva") << "txtIva" << "Iva:";
-        QTest::newRow("salir") << "cmdSalir" << "Salir";
+        QTest::newRow("programas") << "cmbProgramas"
+                                   << "Programas:";
+        QTest::newRow("familias") << "cmbFamilias"
+                                  << "Familias:";
+        QTest::newRow("años") << "cmbAnyos"
+                              << "Año:";
+        QTest::newRow("puestos") << "cmbPuestos"
+                                 << "Puestos:";
+        QTest::newRow("precio") << "txtPrecio"
+                                << "Precio:";
+        QTest::newRow("descuento") << "txtDescuento"
+                                   << "Descuento:";
+        QTest::newRow("total") << "txtTotal"
+                               << "Total:";
+        QTest::newRow("iva") << "txtIva"
+                             << "Iva:";
+        QTest::newRow("salir") << "cmdSalir"
+                               << "Salir";
     }
 
     void nombreDeCadaControl()

@@ -74,15 +74,14 @@ private slots:
 
     void avisos_data()
     {
-        QTest::addColumn<QString>("catalogo"); // copied as the program's catalogue
-        QTest::addColumn<bool>("legible");     // by the user who runs the window
+        QTest::addColumn<QString>("catalogo");   // copied as the program's catalogue
+        QTest::addColumn<bool>("legible");       // by the user who runs the window
         QTest::addColumn<QStringList>("avisos"); // exactly, %1 the catalogue's path
 
         QTest::newRow("completo") << "completo" << true << QStringList();
         // Its connection does not open: the three start-up queries on it fail by that cause.
         QTest::newRow("sin permiso de lectura")
-            << "completo" << false
-            << QStringList{"No se puede abrir la conexión: no hay permiso para leer «%1»"};
+            << "completo" << false << QStringList{"No se puede abrir la conexión: no hay permiso para leer «%1»"};
         // A cause of its own on an open connection, which the row set and the list each name.
         QTest::newRow("sin tabla puestos")
             << "sin_tabla_puestos" << true
@@ -100,8 +99,8 @@ private slots:
         QFETCH(bool, legible);
         QFETCH(QStringList, avisos);
         const bool raiz = geteuid() == 0;
-        const auto todos = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-                           | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+        const auto todos = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                           | QFile::ReadOther | QFile::ExeOther;
         QTemporaryDir carpeta;
         QVERIFY(carpeta.isValid());
         QVERIFY(QFile::setPermissions(carpeta.path(), todos));
@@ -142,9 +141,9 @@ private slots:
         xcb_connection_t *x = xcb_connect(nullptr, nullptr);
         const auto cerrarX = qScopeGuard([x] { xcb_disconnect(x); });
         QVERIFY(!xcb_connection_has_error(x));
-        const bool vista = QTest::qWaitFor([&] {
-            return VentanaVisible(x, pid_t(ventana.processId())) || ventana.state() != QProcess::Running;
-        }, 60000);
+        const bool vista = QTest::qWaitFor(
+            [&] { return VentanaVisible(x, pid_t(ventana.processId())) || ventana.state() != QProcess::Running; },
+            60000);
         const bool abierta = vista && ventana.state() == QProcess::Running;
         ventana.terminate();
         QVERIFY(ventana.waitForFinished(60000));

@@ -101,13 +101,11 @@ class TstCarga : public QObject
             return false;
         // The popup ignores a release that comes as quickly as a double click's would.
         QTest::qWait(QApplication::doubleClickInterval() + 50);
-        const QModelIndex indice = vista->model()->index(posicion, lista->modelColumn(),
-                                                         vista->rootIndex());
+        const QModelIndex indice = vista->model()->index(posicion, lista->modelColumn(), vista->rootIndex());
         vista->scrollTo(indice);
         // The entry's rectangle may be wider than the popup: aim inside both.
         const QRect entrada = vista->visualRect(indice);
-        const QPoint punto(std::min(entrada.center().x(), vista->viewport()->width() / 2),
-                           entrada.center().y());
+        const QPoint punto(std::min(entrada.center().x(), vista->viewport()->width() / 2), entrada.center().y());
         QTest::mouseMove(vista->viewport(), punto);
         QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, punto);
         const bool cerrada = QTest::qWaitFor([&] { return !vista->isVisible(); });
@@ -133,8 +131,7 @@ class TstCarga : public QObject
     // The whole start state of a complete catalogue (completo, completo_2003).
     static void ComprobarInicioCompleto(frmPrincipal *v)
     {
-        QCOMPARE(Entradas(v->cmbFamilias),
-                 (QStringList{"Contabilidad", "Nóminas", "Facturación", "Sin programas"}));
+        QCOMPARE(Entradas(v->cmbFamilias), (QStringList{"Contabilidad", "Nóminas", "Facturación", "Sin programas"}));
         QCOMPARE(Entradas(v->cmbAnyos), (QStringList{"2023", "2024", "2025", "2026"}));
         QCOMPARE(Entradas(v->cmbPuestos), (QStringList{"1", "2 a 5", "6 a 10", "Ilimitados"}));
         QCOMPARE(Entradas(v->cmbProgramas),
@@ -194,8 +191,7 @@ private slots:
         QVERIFY(TabularHasta(v->cmbFamilias));
         Tecla(Qt::Key_Down);
         QCOMPARE(v->cmbFamilias->currentText(), QStringLiteral("Nóminas"));
-        QCOMPARE(Entradas(v->cmbProgramas),
-                 (QStringList{"850 - Nóminas Estándar", "1234,5678 - Nóminas Plus"}));
+        QCOMPARE(Entradas(v->cmbProgramas), (QStringList{"850 - Nóminas Estándar", "1234,5678 - Nóminas Plus"}));
         QCOMPARE(Valores(v->preciosProgramas()), (QList<double>{850, 1234.5678}));
         QCOMPARE(v->cmbProgramas->Seleccion(), 0);
         QCOMPARE(v->txtPrecio->text(), QStringLiteral("510,00"));
@@ -244,54 +240,55 @@ private slots:
         const QStringList completoFamilias{"Contabilidad", "Nóminas", "Facturación", "Sin programas"};
         const QStringList completoAnyos{"2023", "2024", "2025", "2026"};
         const QStringList completoPuestos{"1", "2 a 5", "6 a 10", "Ilimitados"};
-        const QStringList completoProgramas{"1000 - Contabilidad Base",
-                                            "1500,5 - Contabilidad Profesional",
+        const QStringList completoProgramas{"1000 - Contabilidad Base", "1500,5 - Contabilidad Profesional",
                                             "99,99 - Contabilidad Módulo Bancos"};
-        QTest::newRow("completo") << "completo" << completoFamilias << completoAnyos
-                                  << completoPuestos << completoProgramas << "600,00" << "726,00";
-        QTest::newRow("completo_2003") << "completo_2003" << completoFamilias << completoAnyos
-                                       << completoPuestos << completoProgramas << "600,00"
+        QTest::newRow("completo") << "completo" << completoFamilias << completoAnyos << completoPuestos
+                                  << completoProgramas << "600,00"
+                                  << "726,00";
+        QTest::newRow("completo_2003") << "completo_2003" << completoFamilias << completoAnyos << completoPuestos
+                                       << completoProgramas << "600,00"
                                        << "726,00";
         QTest::newRow("indices_10_20_30")
-            << "indices_10_20_30" << QStringList{"Diez", "Veinte", "Treinta"}
-            << QStringList{"2024"} << QStringList{"1"} << QStringList{"100 - Uno"} << "100,00"
+            << "indices_10_20_30" << QStringList{"Diez", "Veinte", "Treinta"} << QStringList{"2024"} << QStringList{"1"}
+            << QStringList{"100 - Uno"} << "100,00"
             << "121,00";
-        QTest::newRow("familias_vacia")
-            << "familias_vacia" << QStringList{} << QStringList{"2024", "2025"}
-            << QStringList{"1", "2"} << QStringList{} << "" << "";
+        QTest::newRow("familias_vacia") << "familias_vacia" << QStringList{} << QStringList{"2024", "2025"}
+                                        << QStringList{"1", "2"} << QStringList{} << ""
+                                        << "";
         // The README names the one family of these two files only as "one family".
-        QTest::newRow("sin_tabla_puestos")
-            << "sin_tabla_puestos" << QStringList{"Única"} << QStringList{"2024"} << QStringList{}
-            << QStringList{"500 - Programa"} << "" << "";
-        QTest::newRow("sin_columna")
-            << "sin_columna" << QStringList{"Única"} << QStringList{} << QStringList{"1"}
-            << QStringList{"500 - Programa"} << "" << "";
-        QTest::newRow("nulos") << "nulos" << QStringList{"Primera", "", "Tercera"}
-                               << QStringList{"2024", "2025"} << QStringList{"1", "4"}
-                               << QStringList{"100 - ", "300 - Trescientos"} << "100,00"
+        QTest::newRow("sin_tabla_puestos") << "sin_tabla_puestos" << QStringList{"Única"} << QStringList{"2024"}
+                                           << QStringList{} << QStringList{"500 - Programa"} << ""
+                                           << "";
+        QTest::newRow("sin_columna") << "sin_columna" << QStringList{"Única"} << QStringList{} << QStringList{"1"}
+                                     << QStringList{"500 - Programa"} << ""
+                                     << "";
+        QTest::newRow("nulos") << "nulos" << QStringList{"Primera", "", "Tercera"} << QStringList{"2024", "2025"}
+                               << QStringList{"1", "4"} << QStringList{"100 - ", "300 - Trescientos"} << "100,00"
                                << "121,00";
-        QTest::newRow("coef_texto")
-            << "coef_texto" << QStringList{"Única"} << QStringList{"2024", "2026", "999"}
-            << QStringList{"1", "5"}
-            << QStringList{"1.000,50 - Con separador de miles", "12,5 - Doce y medio"} << "600,30"
-            << "726,36";
-        QTest::newRow("tipos") << "tipos" << QStringList{"Familia en campo memo"}
-                               << QStringList{"2024", "2025"} << QStringList{"1", "200"}
-                               << QStringList{"1234,5 - Doble", "0,3 - Suma inexacta",
-                                              "1E+20 - Enorme", "2,675 - Redondeo",
-                                              "-5 - Negativo"}
-                               << "154,31" << "186,72";
-        QTest::newRow("ejemplo")
-            << "ejemplo"
-            << QStringList{"Contabilidad", "Nóminas y Seguros Sociales", "Facturación",
-                           "Gestión Comercial", "Terminal Punto de Venta"}
-            << QStringList{"2020", "2021", "2022", "2023", "2024", "2025", "2026", "2027"}
-            << QStringList{"1", "2", "3", "5", "10", "25", "50", "Ilimitados"}
-            << QStringList{"390 - Contabilidad Estándar", "595 - Contabilidad Profesional",
-                           "895 - Contabilidad Financiera",
-                           "149,95 - Módulo de Conciliación Bancaria",
-                           "210 - Módulo de Activos Fijos", "99 - Módulo de Presupuestos"}
-            << "175,50" << "212,36"; // 390 × 0,45 × 1
+        QTest::newRow("coef_texto") << "coef_texto" << QStringList{"Única"} << QStringList{"2024", "2026", "999"}
+                                    << QStringList{"1", "5"}
+                                    << QStringList{"1.000,50 - Con separador de miles", "12,5 - Doce y medio"}
+                                    << "600,30"
+                                    << "726,36";
+        QTest::newRow("tipos") << "tipos" << QStringList{"Familia en campo memo"} << QStringList{"2024", "2025"}
+                               << QStringList{"1", "200"}
+                               << QStringList{"1234,5 - Doble", "0,3 - Suma inexacta", "1E+20 - Enorme",
+                                              "2,675 - Redondeo", "-5 - Negativo"}
+                               << "154,31"
+                               << "186,72";
+        QTest::newRow("ejemplo") << "ejemplo"
+                                 << QStringList{"Contabilidad", "Nóminas y Seguros Sociales", "Facturación",
+                                                "Gestión Comercial", "Terminal Punto de Venta"}
+                                 << QStringList{"2020", "2021", "2022", "2023", "2024", "2025", "2026", "2027"}
+                                 << QStringList{"1", "2", "3", "5", "10", "25", "50", "Ilimitados"}
+                                 << QStringList{"390 - Contabilidad Estándar",
+                                                "595 - Contabilidad Profesional",
+                                                "895 - Contabilidad Financiera",
+                                                "149,95 - Módulo de Conciliación Bancaria",
+                                                "210 - Módulo de Activos Fijos",
+                                                "99 - Módulo de Presupuestos"}
+                                 << "175,50"
+                                 << "212,36"; // 390 × 0,45 × 1
     }
 
     // What the window shows once loaded: every list, each non-empty one on its first
@@ -373,8 +370,7 @@ private slots:
         QVERIFY(TabularHasta(v->cmbFamilias, true));
         Tecla(Qt::Key_Up);
         QCOMPARE(v->cmbFamilias->currentText(), QStringLiteral("Facturación"));
-        QCOMPARE(Entradas(v->cmbProgramas),
-                 (QStringList{"420,75 - Facturación Lite", "0,1 - Facturación TPV"}));
+        QCOMPARE(Entradas(v->cmbProgramas), (QStringList{"420,75 - Facturación Lite", "0,1 - Facturación TPV"}));
         QCOMPARE(v->txtPrecio->text(), QStringLiteral("525,94")); // 420,75 × 0,5 × 2,5
     }
 
@@ -435,7 +431,8 @@ private slots:
                                << conexion + "no es un fichero de Access";
         QTest::newRow("vacío") << QByteArray() << conexion + "está vacío";
         QTest::newRow("completo.mdb cortado tras su cabecera")
-            << entero.left(4096) << conexion + "está dañado: no se puede leer su lista de tablas (MSysObjects, página 2)";
+            << entero.left(4096)
+            << conexion + "está dañado: no se puede leer su lista de tablas (MSysObjects, página 2)";
         // Its list of tables is there; the tables are not.
         QTest::newRow("completo.mdb cortado por la mitad")
             << entero.left(entero.size() / 2)
@@ -622,8 +619,7 @@ private slots:
         QVERIFY(carpeta);
         Ventana v = Abrir(carpeta->path());
         QVERIFY(v);
-        QCOMPARE(Entradas(v->cmbFamilias),
-                 (QStringList{"Muchos programas", "Pocos programas", "Enorme"}));
+        QCOMPARE(Entradas(v->cmbFamilias), (QStringList{"Muchos programas", "Pocos programas", "Enorme"}));
 
         QCOMPARE(v->cmbAnyos->count(), 32767);
         QCOMPARE(v->cmbAnyos->itemText(0), QStringLiteral("1"));
@@ -677,17 +673,15 @@ private slots:
         }
         const auto huella = [&] {
             QFile f(fichero);
-            return f.open(QIODevice::ReadOnly)
-                       ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
-                       : QByteArray();
+            return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
+                                               : QByteArray();
         };
         const QByteArray antes = huella();
         QVERIFY(!antes.isEmpty());
         const QDateTime modificadoAntes = QFileInfo(fichero).lastModified();
         const qint64 tamanyoAntes = QFileInfo(fichero).size();
-        const QStringList contenidoAntes = QDir(carpeta->path()).entryList(QDir::AllEntries
-                                                                          | QDir::Hidden
-                                                                          | QDir::NoDotAndDotDot);
+        const QStringList contenidoAntes =
+            QDir(carpeta->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
         {
             Ventana v = Abrir(carpeta->path());
@@ -705,8 +699,7 @@ private slots:
         QCOMPARE(QFileInfo(fichero).size(), tamanyoAntes);
         QCOMPARE(huella(), antes);
         QCOMPARE(QFileInfo(fichero).lastModified(), modificadoAntes);
-        QCOMPARE(QDir(carpeta->path()).entryList(QDir::AllEntries | QDir::Hidden
-                                                 | QDir::NoDotAndDotDot),
+        QCOMPARE(QDir(carpeta->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  contenidoAntes);
     }
 };

@@ -53,8 +53,8 @@ class TstEscala : public QObject
     static bool Entera(QLineEdit *caja, const QString &cifra, QByteArray &medidas)
     {
         const QImage imagen = caja->grab().toImage();
-        const int marco = std::lround((caja->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, caja) + 1)
-                                      * Factor());
+        const int marco =
+            std::lround((caja->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, caja) + 1) * Factor());
         const QRect dentro = imagen.rect().adjusted(marco, marco, -marco, -marco);
         const QColor fondo = caja->palette().color(QPalette::Base);
         const QRect tinta = Extension(imagen, dentro, fondo);
@@ -124,8 +124,7 @@ private slots:
         // On screen, in device pixels: the twips at 15 a pixel, times the factor, to within
         // the rounding of one device-independent pixel.
         const double escala = Factor() / 15.0;
-        const QRect enPantalla(QPoint(std::lround(widget->x() * Factor()),
-                                      std::lround(widget->y() * Factor())),
+        const QRect enPantalla(QPoint(std::lround(widget->x() * Factor()), std::lround(widget->y() * Factor())),
                                widget->size() * Factor());
         const double tolerancia = Factor();
         QVERIFY(std::abs(enPantalla.x() - twips.x() * escala) <= tolerancia);
@@ -149,10 +148,10 @@ private slots:
         const QImage imagen = caja->grab().toImage();
         QCOMPARE(imagen.size(), caja->size() * Factor());
         // Inside the box's frame.
-        const int marco = std::lround((caja->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, caja) + 1)
-                                      * Factor());
-        const QSize tinta = Tinta(imagen, imagen.rect().adjusted(marco, marco, -marco, -marco),
-                                  caja->palette().color(QPalette::Base));
+        const int marco =
+            std::lround((caja->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, caja) + 1) * Factor());
+        const QSize tinta =
+            Tinta(imagen, imagen.rect().adjusted(marco, marco, -marco, -marco), caja->palette().color(QPalette::Base));
 
         // The window's letter for prices, measured in device-independent pixels.
         QFont letra(QStringLiteral("Liberation Sans"));

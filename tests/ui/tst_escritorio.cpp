@@ -33,18 +33,16 @@ QList<quint32> PropiedadX(WId ventana, const QByteArray &nombre)
         return {};
     xcb_connection_t *conexion = x11->connection();
     const RespuestaX<xcb_intern_atom_reply_t> atomo(
-        xcb_intern_atom_reply(conexion,
-                              xcb_intern_atom(conexion, true, quint16(nombre.size()),
-                                              nombre.constData()),
+        xcb_intern_atom_reply(conexion, xcb_intern_atom(conexion, true, quint16(nombre.size()), nombre.constData()),
                               nullptr),
         &std::free);
     if (!atomo || atomo->atom == XCB_ATOM_NONE)
         return {};
     const RespuestaX<xcb_get_property_reply_t> propiedad(
-        xcb_get_property_reply(conexion,
-                               xcb_get_property(conexion, false, xcb_window_t(ventana), atomo->atom,
-                                                XCB_ATOM_CARDINAL, 0, 1u << 24),
-                               nullptr),
+        xcb_get_property_reply(
+            conexion,
+            xcb_get_property(conexion, false, xcb_window_t(ventana), atomo->atom, XCB_ATOM_CARDINAL, 0, 1u << 24),
+            nullptr),
         &std::free);
     if (!propiedad || propiedad->format != 32)
         return {};
@@ -123,10 +121,9 @@ private slots:
             if (!accion->isSeparator())
                 entradas << accion->text();
         menu->close();
-        QCOMPARE(entradas, (QStringList{"&Deshacer\tControl+Z", "&Rehacer\tControl+Mayúsculas+Z",
-                                        "Cor&tar\tControl+X", "&Copiar\tControl+C",
-                                        "&Pegar\tControl+V", "Borrar",
-                                        "Seleccionar todo\tControl+A"}));
+        QCOMPARE(entradas,
+                 (QStringList{"&Deshacer\tControl+Z", "&Rehacer\tControl+Mayúsculas+Z", "Cor&tar\tControl+X",
+                              "&Copiar\tControl+C", "&Pegar\tControl+V", "Borrar", "Seleccionar todo\tControl+A"}));
     }
 
     void iconoDeLaVentana_data()
@@ -152,8 +149,7 @@ private slots:
             QVERIFY(Escribir(temas.filePath(QStringLiteral("hicolor/index.theme")),
                              "[Icon Theme]\nName=Hicolor\nDirectories=scalable/apps\n\n"
                              "[scalable/apps]\nSize=48\nMinSize=1\nMaxSize=512\nType=Scalable\n"));
-            esperado = temas.filePath(QStringLiteral("hicolor/scalable/apps/") + nombre
-                                      + QStringLiteral(".svg"));
+            esperado = temas.filePath(QStringLiteral("hicolor/scalable/apps/") + nombre + QStringLiteral(".svg"));
             QVERIFY(Escribir(esperado, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" "
                                        "height=\"48\"><rect width=\"48\" height=\"48\" "
                                        "fill=\"#00a000\"/></svg>\n"));
@@ -175,8 +171,8 @@ private slots:
         const int alto = int(icono[1]);
         QVERIFY(ancho > 0 && alto > 0 && icono.size() >= 2 + qsizetype(ancho) * alto);
 
-        const QImage imagen = QIcon(esperado).pixmap(QSize(ancho, alto)).toImage().convertToFormat(
-            QImage::Format_ARGB32);
+        const QImage imagen =
+            QIcon(esperado).pixmap(QSize(ancho, alto)).toImage().convertToFormat(QImage::Format_ARGB32);
         QCOMPARE(imagen.size(), QSize(ancho, alto));
         int opacos = 0;
         for (int y = 0; y < alto; ++y)

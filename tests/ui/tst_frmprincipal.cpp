@@ -49,11 +49,12 @@ class TstFrmPrincipal : public QObject
 
     static QStringList OrdenDeFoco()
     {
-        return {"cmbProgramas", "cmbFamilias", "cmbAnyos", "cmbPuestos", "txtPrecio",
-                "cmdSalir", "txtDescuento", "txtTotal", "txtIva"};
+        return {"cmbProgramas", "cmbFamilias",  "cmbAnyos", "cmbPuestos", "txtPrecio",
+                "cmdSalir",     "txtDescuento", "txtTotal", "txtIva"};
     }
 
-    template <Qt::Key K> static void TeclaEnSalir(frmPrincipal *v)
+    template <Qt::Key K>
+    static void TeclaEnSalir(frmPrincipal *v)
     {
         v->cmdSalir->setFocus(Qt::TabFocusReason);
         QTest::keyClick(v->cmdSalir, K);
@@ -70,7 +71,8 @@ class TstFrmPrincipal : public QObject
 
     // A click on one of the window's controls, once the focus is there; a list's popup
     // closed again.
-    template <auto Control> static void ClicEn(frmPrincipal *v)
+    template <auto Control>
+    static void ClicEn(frmPrincipal *v)
     {
         QWidget *control = v->*Control;
         QVERIFY(Pulsar(control));
@@ -121,10 +123,10 @@ private slots:
         QVERIFY(!marcas.testFlag(Qt::WindowMaximizeButtonHint));
         QVERIFY(v->isWindow());
         const QPoint centro = v->screen()->availableGeometry().center();
-        QVERIFY2((v->geometry().center() - centro).manhattanLength() <= 2,
-                 qPrintable(QStringLiteral("centro en %1,%2")
-                                .arg(v->geometry().center().x())
-                                .arg(v->geometry().center().y())));
+        QVERIFY2(
+            (v->geometry().center() - centro).manhattanLength() <= 2,
+            qPrintable(
+                QStringLiteral("centro en %1,%2").arg(v->geometry().center().x()).arg(v->geometry().center().y())));
         QCOMPARE(v->carpetaPrograma(), carpeta.path());
     }
 
@@ -134,28 +136,25 @@ private slots:
         QTest::addColumn<QRect>("twips"); // left, top, width, height
         QTest::addColumn<QString>("leyenda");
 
-        const struct { const char *nombre; int l, t, w, h; const char *leyenda; } filas[] = {
-            {"cmbProgramas", 60, 360, 8055, 315, ""},
-            {"cmbFamilias", 120, 1140, 3255, 315, ""},
-            {"cmbAnyos", 3525, 1140, 1575, 315, ""},
-            {"cmbPuestos", 5205, 1140, 1155, 315, ""},
-            {"txtPrecio", 6585, 1080, 1515, 480, ""},
-            {"cmdSalir", 3473, 1680, 1335, 375, "Salir"},
-            {"Label1", 3525, 840, 1575, 255, "Año:"},
-            {"Label2", 60, 120, 2355, 255, "Programas:"},
-            {"Label3", 6585, 780, 1515, 255, "Precio:"},
-            {"Label4", 5205, 840, 1155, 255, "Puestos:"},
-            {"Label5", 120, 840, 2355, 255, "Familias:"},
-            {"txtDescuento", 6600, 1920, 915, 300, "0"},
-            {"Label6", 6600, 1620, 915, 255, "Descuento:"},
-            {"txtTotal", 6600, 2580, 1515, 480, ""},
-            {"Label7", 6600, 2280, 1515, 255, "Total:"},
-            {"txtIva", 7620, 1920, 495, 300, "21"},
+        const struct
+        {
+            const char *nombre;
+            int l, t, w, h;
+            const char *leyenda;
+        } filas[] = {
+            {"cmbProgramas", 60, 360, 8055, 315, ""},       {"cmbFamilias", 120, 1140, 3255, 315, ""},
+            {"cmbAnyos", 3525, 1140, 1575, 315, ""},        {"cmbPuestos", 5205, 1140, 1155, 315, ""},
+            {"txtPrecio", 6585, 1080, 1515, 480, ""},       {"cmdSalir", 3473, 1680, 1335, 375, "Salir"},
+            {"Label1", 3525, 840, 1575, 255, "Año:"},       {"Label2", 60, 120, 2355, 255, "Programas:"},
+            {"Label3", 6585, 780, 1515, 255, "Precio:"},    {"Label4", 5205, 840, 1155, 255, "Puestos:"},
+            {"Label5", 120, 840, 2355, 255, "Familias:"},   {"txtDescuento", 6600, 1920, 915, 300, "0"},
+            {"Label6", 6600, 1620, 915, 255, "Descuento:"}, {"txtTotal", 6600, 2580, 1515, 480, ""},
+            {"Label7", 6600, 2280, 1515, 255, "Total:"},    {"txtIva", 7620, 1920, 495, 300, "21"},
             {"Label8", 7620, 1620, 495, 255, "Iva:"},
         };
         for (const auto &f : filas)
-            QTest::newRow(f.nombre) << QString::fromLatin1(f.nombre)
-                                    << QRect(f.l, f.t, f.w, f.h) << QString::fromUtf8(f.leyenda);
+            QTest::newRow(f.nombre) << QString::fromLatin1(f.nombre) << QRect(f.l, f.t, f.w, f.h)
+                                    << QString::fromUtf8(f.leyenda);
     }
 
     // 15 twips to a pixel at 96 dpi; each edge at the nearest pixel.
@@ -170,8 +169,7 @@ private slots:
         auto *control = v->findChild<QWidget *>(nombre);
         QVERIFY(control);
         const auto px = [](int t) { return int(std::floor(t / 15.0 + 0.5)); };
-        QCOMPARE(control->geometry(),
-                 QRect(px(twips.x()), px(twips.y()), px(twips.width()), px(twips.height())));
+        QCOMPARE(control->geometry(), QRect(px(twips.x()), px(twips.y()), px(twips.width()), px(twips.height())));
         QVERIFY(control->isVisible());
         if (auto *etiqueta = qobject_cast<QLabel *>(control)) {
             QCOMPARE(etiqueta->text(), leyenda);
@@ -353,7 +351,11 @@ private slots:
         QTest::addColumn<Gesto>("salida");
         QTest::addColumn<QString>("total");
 
-        const struct { const char *nombre; Gesto salida; } salidas[] = {
+        const struct
+        {
+            const char *nombre;
+            Gesto salida;
+        } salidas[] = {
             {"Tab", Tabulador},
             {"Mayúsculas+Tab", TabuladorAtras},
             {"clic en txtPrecio", ClicEn<&frmPrincipal::txtPrecio>},
@@ -456,8 +458,7 @@ private slots:
         QTest::addColumn<QLocale>("regional");
         QTest::addColumn<QStringList>("totales");
 
-        QTest::newRow("español") << QLocale(QLocale::Spanish, QLocale::Spain)
-                                 << QStringList{"1,21", "12,10", "121,00"};
+        QTest::newRow("español") << QLocale(QLocale::Spanish, QLocale::Spain) << QStringList{"1,21", "12,10", "121,00"};
         QTest::newRow("inglés") << QLocale(QLocale::English, QLocale::UnitedStates)
                                 << QStringList{"1.21", "12.10", "121.00"};
     }
@@ -548,14 +549,16 @@ private slots:
         QTest::addColumn<QString>("total");
 
         const QList<double> dos{100, 200}, anyos{1, 1.5}, puestos{1, 2};
-        QTest::newRow("tablas completas") << dos << anyos << puestos << 1 << "600,00" << "726,00";
-        QTest::newRow("falta un programa")
-            << QList<double>{100} << anyos << puestos << 1 << "50,00" << "60,50";
-        QTest::newRow("falta un año")
-            << dos << QList<double>{1} << puestos << 1 << "50,00" << "60,50";
-        QTest::newRow("falta un puesto")
-            << dos << anyos << QList<double>{1} << 1 << "50,00" << "60,50";
-        QTest::newRow("ningún puesto") << dos << anyos << puestos << -1 << "50,00" << "60,50";
+        QTest::newRow("tablas completas") << dos << anyos << puestos << 1 << "600,00"
+                                          << "726,00";
+        QTest::newRow("falta un programa") << QList<double>{100} << anyos << puestos << 1 << "50,00"
+                                           << "60,50";
+        QTest::newRow("falta un año") << dos << QList<double>{1} << puestos << 1 << "50,00"
+                                      << "60,50";
+        QTest::newRow("falta un puesto") << dos << anyos << QList<double>{1} << 1 << "50,00"
+                                         << "60,50";
+        QTest::newRow("ningún puesto") << dos << anyos << puestos << -1 << "50,00"
+                                       << "60,50";
     }
 
     // Every list's Click recalculates the price; with a value missing the price stays.

@@ -27,9 +27,9 @@ class CambioEntreAperturas final : public FuenteCatalogo
 {
 public:
     CambioEntreAperturas(std::unique_ptr<FuenteCatalogo> fuente, std::function<void()> cambio)
-        : fuente_(std::move(fuente)), cambio_(std::move(cambio))
-    {
-    }
+        : fuente_(std::move(fuente)),
+          cambio_(std::move(cambio))
+    {}
     Esperado<std::unique_ptr<CatalogoAbierto>> AbrirFichero(const QString &fichero) override
     {
         if (++aperturas_ == 2)
@@ -81,7 +81,8 @@ class TstLectorVentana : public QObject
         QCOMPARE(fichero.write(ceros), ceros.size());
     }
 
-    template <qint64 Bytes> static void Cortar(const QString &ruta)
+    template <qint64 Bytes>
+    static void Cortar(const QString &ruta)
     {
         QFile fichero(ruta);
         QVERIFY(fichero.open(QIODevice::ReadWrite));
@@ -152,7 +153,8 @@ private slots:
         QCOMPARE(omitidas, 1000);
         const bool interrumpida = otras.size() == 3;
         QVERIFY2(otras.size() == (interrumpida ? 3 : 1), qPrintable(otras.join(u'\n')));
-        QVERIFY(otras.filter(QRegularExpression(QStringLiteral("^Tabla puestos: \\d+ filas omitidas más$"))).size() == 1);
+        QVERIFY(otras.filter(QRegularExpression(QStringLiteral("^Tabla puestos: \\d+ filas omitidas más$"))).size()
+                == 1);
         if (interrumpida)
             QVERIFY(!otras.filter(QStringLiteral("Tabla puestos: la lectura se interrumpió tras")).isEmpty());
     }
@@ -164,7 +166,8 @@ private slots:
         QTemporaryDir carpeta;
         QVERIFY(QFile::copy(Catalogo("completo"), RutaCatalogo(carpeta.path())));
         qputenv("PRECIOS_PRUEBA_AVERIA", "programas:violacion");
-        const QRegularExpression aviso(QStringLiteral("^No se puede abrir SELECT \\* FROM programas WHERE familia=\\d - el lector terminó con "));
+        const QRegularExpression aviso(
+            QStringLiteral("^No se puede abrir SELECT \\* FROM programas WHERE familia=\\d - el lector terminó con "));
         QTest::ignoreMessage(QtWarningMsg, aviso);
         Ventana v = Abrir(carpeta.path(), CarpetaPrograma() + QStringLiteral("/lector_averiado"));
         QVERIFY(v);
@@ -209,14 +212,17 @@ private slots:
             QCOMPARE(omitidas, 1000);
             QCOMPARE(avisos.size(), 3);
             const QString cortada = QStringLiteral("la lectura no terminó en 2 s");
-            QCOMPARE(avisos[0], QStringLiteral("No se puede leer SELECT * FROM programas WHERE familia=%1 - ").arg(familia)
-                                    + cortada);
+            QCOMPARE(avisos[0],
+                     QStringLiteral("No se puede leer SELECT * FROM programas WHERE familia=%1 - ").arg(familia)
+                         + cortada);
             QVERIFY2(QRegularExpression(QStringLiteral("^Tabla programas: la lectura se interrumpió tras \\d+ filas: ")
                                         + cortada + u'$')
                          .match(avisos[1])
                          .hasMatch(),
                      qPrintable(avisos[1]));
-            QVERIFY2(QRegularExpression(QStringLiteral("^Tabla programas: \\d+ filas omitidas más$")).match(avisos[2]).hasMatch(),
+            QVERIFY2(QRegularExpression(QStringLiteral("^Tabla programas: \\d+ filas omitidas más$"))
+                         .match(avisos[2])
+                         .hasMatch(),
                      qPrintable(avisos[2]));
         };
         QtMessageHandler anterior = recoger();
@@ -281,7 +287,7 @@ private slots:
     // each list read; the lists show what they read.
     void cambiadoAlCargar_data()
     {
-        QTest::addColumn<QByteArray>("averia");        // the faulty reader's, or none for the real reader
+        QTest::addColumn<QByteArray>("averia");       // the faulty reader's, or none for the real reader
         QTest::addColumn<CambioCatalogo>("entreDos"); // made before the second opening
         QTest::addColumn<QStringList>("puestos");
         QTest::addColumn<QStringList>("avisos");
@@ -316,8 +322,8 @@ private slots:
             qputenv("PRECIOS_PRUEBA_AVERIA_FICHERO", QFile::encodeName(ruta));
             qputenv("PRECIOS_PRUEBA_AVERIA_NUEVO", QFile::encodeName(Catalogo("indices_10_20_30")));
         }
-        const FabricaFuente lector = LectorEn(averia.isEmpty() ? RutaLector()
-                                                               : CarpetaPrograma() + QStringLiteral("/lector_averiado"));
+        const FabricaFuente lector =
+            LectorEn(averia.isEmpty() ? RutaLector() : CarpetaPrograma() + QStringLiteral("/lector_averiado"));
         const FabricaFuente fuente = [&]() -> std::unique_ptr<FuenteCatalogo> {
             return std::make_unique<CambioEntreAperturas>(lector(), [&] { entreDos(ruta); });
         };

@@ -54,8 +54,7 @@ private slots:
         QVERIFY(lista.Agregar(QStringLiteral("a")));
         QCOMPARE(lista.AgregarVarias({QStringLiteral("c"), QStringLiteral("a")}), 2);
         QCOMPARE(lista.Cantidad(), 4);
-        const QStringList orden{lista.itemText(0), lista.itemText(1), lista.itemText(2),
-                                lista.itemText(3)};
+        const QStringList orden{lista.itemText(0), lista.itemText(1), lista.itemText(2), lista.itemText(3)};
         QCOMPARE(orden, QStringList({"b", "a", "c", "a"}));
         // Adding to an empty list selects nothing.
         QCOMPARE(lista.Seleccion(), qint16(-1));
@@ -70,14 +69,10 @@ private slots:
 
         QTest::newRow("primera") << QList<int>{0} << QList<bool>{true} << QList<int>{0};
         QTest::newRow("ultima") << QList<int>{2} << QList<bool>{true} << QList<int>{2};
-        QTest::newRow("la misma dos veces")
-            << QList<int>{1, 1} << QList<bool>{true, true} << QList<int>{1, 1};
-        QTest::newRow("ninguna") << QList<int>{1, -1} << QList<bool>{true, true}
-                                 << QList<int>{1, -1};
-        QTest::newRow("despues de la ultima")
-            << QList<int>{1, 3} << QList<bool>{true, false} << QList<int>{1};
-        QTest::newRow("antes de ninguna")
-            << QList<int>{-2} << QList<bool>{false} << QList<int>{};
+        QTest::newRow("la misma dos veces") << QList<int>{1, 1} << QList<bool>{true, true} << QList<int>{1, 1};
+        QTest::newRow("ninguna") << QList<int>{1, -1} << QList<bool>{true, true} << QList<int>{1, -1};
+        QTest::newRow("despues de la ultima") << QList<int>{1, 3} << QList<bool>{true, false} << QList<int>{1};
+        QTest::newRow("antes de ninguna") << QList<int>{-2} << QList<bool>{false} << QList<int>{};
     }
 
     void fijarSeleccionLanzaClick()
@@ -91,8 +86,10 @@ private slots:
         // Click runs inside FijarSeleccion, with the new selection already in place.
         QList<int> vistas;
         int dentro = 0;
-        connect(&lista, &ListaDesplegable::Click, &lista,
-                [&] { vistas << lista.Seleccion(); ++dentro; });
+        connect(&lista, &ListaDesplegable::Click, &lista, [&] {
+            vistas << lista.Seleccion();
+            ++dentro;
+        });
         for (qsizetype i = 0; i < posiciones.size(); ++i) {
             const int antes = dentro;
             QCOMPARE(lista.FijarSeleccion(posiciones[i]), resultados[i]);

@@ -85,8 +85,11 @@ class TstProgramaCarpeta : public QObject
         for (char **v = environ; *v; ++v)
             if (!QByteArray(*v).startsWith("QT_QPA_PLATFORM="))
                 entorno << QByteArray(*v);
-        entorno << "QT_QPA_PLATFORM=offscreen" << "MDBOPTS=debug_all" << "MDBICONV=ISO-8859-1"
-                << "MDB_JET3_CHARSET=KOI8-R" << "G_DEBUG=fatal-warnings";
+        entorno << "QT_QPA_PLATFORM=offscreen"
+                << "MDBOPTS=debug_all"
+                << "MDBICONV=ISO-8859-1"
+                << "MDB_JET3_CHARSET=KOI8-R"
+                << "G_DEBUG=fatal-warnings";
         return entorno;
     }
 
@@ -97,7 +100,8 @@ class TstProgramaCarpeta : public QObject
         posix_spawn_file_actions_t acciones;
         posix_spawn_file_actions_init(&acciones);
         posix_spawn_file_actions_addopen(&acciones, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&acciones, STDOUT_FILENO, salida_.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&acciones, STDOUT_FILENO, salida_.constData(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
         posix_spawn_file_actions_adddup2(&acciones, STDOUT_FILENO, STDERR_FILENO);
         posix_spawn_file_actions_addchdir_np(&acciones, carpeta.constData());
         QByteArrayList lista{programa.startsWith('/') ? programa : "./" + programa};
@@ -193,7 +197,10 @@ private slots:
     void cleanup() { QVERIFY(SinHijos()); }
 
     // Paths longer than one system call takes, which QTemporaryDir cannot remove.
-    void cleanupTestCase() { QCOMPARE(QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), base_.path()}), 0); }
+    void cleanupTestCase()
+    {
+        QCOMPARE(QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), base_.path()}), 0);
+    }
 
     void carpetas_data()
     {
@@ -219,8 +226,8 @@ private slots:
         const QByteArray catalogo = carpeta + "/Precios_actualizaciones.mdb";
 
         // The checker lists what the catalogue holds, as from the catalogue in any folder.
-        const pid_t referencia = Lanzar(QFile::encodeName(CarpetaPrograma()), "precios-catalogo",
-                                        {QFile::encodeName(Catalogo("completo"))});
+        const pid_t referencia =
+            Lanzar(QFile::encodeName(CarpetaPrograma()), "precios-catalogo", {QFile::encodeName(Catalogo("completo"))});
         QCOMPARE(Esperar(referencia), QStringLiteral("código 0"));
         const QStringList esperado = Salida().mid(1);
         QVERIFY(esperado.size() > 20);
@@ -283,9 +290,9 @@ private slots:
         const QString ausente = QStringLiteral("precios-catalogo: No se encuentra el fichero: ");
         QTest::newRow("ruta del programa demasiado larga") << false << false << "código 3" << ausente;
         QTest::newRow("sin /proc") << true << false << "código 3" << ausente;
-        QTest::newRow("sin /proc, con fichero")
-            << true << true << "código 4"
-            << "precios-catalogo: No se puede leer el catálogo: no se encuentra la carpeta del programa, ni el lector en ella";
+        QTest::newRow("sin /proc, con fichero") << true << true << "código 4"
+                                                << "precios-catalogo: No se puede leer el catálogo: no se encuentra la "
+                                                   "carpeta del programa, ni el lector en ella";
     }
 
     void sinCarpeta()
@@ -306,9 +313,11 @@ private slots:
             const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
             if (unshare.isEmpty() || system("unshare -m --propagation private true 2>/dev/null") != 0)
                 QSKIP("Sin permiso para ocultar /proc en un espacio de montajes propio");
-            QByteArrayList orden{"-m", "--propagation", "private", "sh", "-c",
-                                 "mount -t tmpfs ninguno /proc && cd \"$1\" && shift && exec ./precios-catalogo \"$@\"",
-                                 "sh", carpeta};
+            QByteArrayList orden{
+                "-m",      "--propagation",
+                "private", "sh",
+                "-c",      "mount -t tmpfs ninguno /proc && cd \"$1\" && shift && exec ./precios-catalogo \"$@\"",
+                "sh",      carpeta};
             if (conFichero)
                 orden << QFile::encodeName(fichero);
             pid = Lanzar("/", QFile::encodeName(unshare), orden);

@@ -15,8 +15,7 @@ private slots:
         QTest::addColumn<QStringList>("variables"); // NAME=value set over the cleared ones
 
         QTest::newRow("sin variables") << QStringList{};
-        QTest::newRow("variables vacías")
-            << QStringList{"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="};
+        QTest::newRow("variables vacías") << QStringList{"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="};
         QTest::newRow("sesión Wayland sin su pantalla") << QStringList{"XDG_SESSION_TYPE=wayland"};
     }
 

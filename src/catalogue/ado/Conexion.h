@@ -73,7 +73,7 @@ private:
 
     QString texto_;
     FabricaFuente fabrica_;
-    std::unique_ptr<FuenteCatalogo> fuente_; // from the first Open
+    std::unique_ptr<FuenteCatalogo> fuente_;  // from the first Open
     std::unique_ptr<CatalogoAbierto> lector_; // while open
     bool aperturaFallida_ = false;
     std::optional<PlazoLectura> plazo_;

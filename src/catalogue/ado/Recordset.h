@@ -15,8 +15,14 @@
 
 class Conexion;
 
-enum TipoCursor { adOpenForwardOnly = 0 };
-enum TipoBloqueo { adLockReadOnly = 1 };
+enum TipoCursor
+{
+    adOpenForwardOnly = 0
+};
+enum TipoBloqueo
+{
+    adLockReadOnly = 1
+};
 
 // Stands in for ADODB.Recordset: one query at a time, read forward. Every call can fail
 // (a closed row set, a missing column, a connection closed under it), and says so in its
@@ -84,7 +90,7 @@ private:
     LoteFilas lote_;
     std::size_t fila_ = 0; // in lote_
     bool fallido_ = false;
-    QString texto_; // the query, for the warning of a failure
+    QString texto_;                        // the query, for the warning of a failure
     std::shared_ptr<QStringList> errores_; // its connection's Errors, from Open on
 
     // The column of a name, matched once per open query: a caller walking the rows by name

@@ -63,13 +63,15 @@ QString RutaAbsoluta(QByteArrayView ruta)
 bool ExisteFichero(const QString &fichero)
 {
     // A fresh stat each time: a file that appears later is seen at once.
-    struct stat estado{};
+    struct stat estado
+    {};
     return !fichero.isEmpty() && stat(BytesDeRuta(fichero).constData(), &estado) == 0;
 }
 
 std::optional<QString> MotivoInalcanzable(const QString &fichero)
 {
-    struct stat estado{};
+    struct stat estado
+    {};
     if (fichero.isEmpty() || stat(BytesDeRuta(fichero).constData(), &estado) == 0 || errno != ELOOP)
         return std::nullopt;
     return MotivoFicheroInaccesible(fichero, ELOOP, true);

@@ -18,7 +18,8 @@ public:
     using Plazo = std::optional<Reloj::time_point>; // none: no limit
 
     // Why a frame did not pass.
-    enum class Falla {
+    enum class Falla
+    {
         Tiempo,  // the deadline passed
         Fin,     // the other end closed
         Ilegible // a frame longer than any of ours

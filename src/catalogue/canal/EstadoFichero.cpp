@@ -22,14 +22,15 @@ bool Antes(const timespec &a, const timespec &b)
 
 bool EstadoFichero::operator==(const EstadoFichero &o) const
 {
-    return dispositivo == o.dispositivo && nodo == o.nodo && tam == o.tam
-           && modificado.tv_sec == o.modificado.tv_sec && modificado.tv_nsec == o.modificado.tv_nsec
-           && cambiado.tv_sec == o.cambiado.tv_sec && cambiado.tv_nsec == o.cambiado.tv_nsec;
+    return dispositivo == o.dispositivo && nodo == o.nodo && tam == o.tam && modificado.tv_sec == o.modificado.tv_sec
+           && modificado.tv_nsec == o.modificado.tv_nsec && cambiado.tv_sec == o.cambiado.tv_sec
+           && cambiado.tv_nsec == o.cambiado.tv_nsec;
 }
 
 std::optional<EstadoFichero> EstadoDe(const QString &fichero)
 {
-    struct stat st{};
+    struct stat st
+    {};
     if (fichero.isEmpty() || stat(BytesDeRuta(fichero).constData(), &st) != 0)
         return std::nullopt;
     return Regular(st);
@@ -37,7 +38,8 @@ std::optional<EstadoFichero> EstadoDe(const QString &fichero)
 
 std::optional<EstadoFichero> EstadoDe(int descriptor)
 {
-    struct stat st{};
+    struct stat st
+    {};
     if (fstat(descriptor, &st) != 0)
         return std::nullopt;
     return Regular(st);

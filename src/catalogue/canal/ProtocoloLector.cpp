@@ -14,8 +14,15 @@ namespace ProtocoloLector {
 namespace {
 
 // The first byte of every answer, and of every request.
-enum : char { MarcaAbierto = 'A', MarcaFallo = 'F', MarcaResultado = 'R', MarcaLote = 'L' };
-enum : char {
+enum : char
+{
+    MarcaAbierto = 'A',
+    MarcaFallo = 'F',
+    MarcaResultado = 'R',
+    MarcaLote = 'L'
+};
+enum : char
+{
     PideAbrir = 'O',
     PideCerrar = 'C',
     PideConsulta = 'Q',
@@ -324,26 +331,28 @@ void EscribirValor(Escritura &e, const ValorCampo &valor)
 {
     const ValorCampo::Valor &v = valor.Contenido();
     e.Byte(char(v.index()));
-    std::visit([&](const auto &x) {
-        using T = std::decay_t<decltype(x)>;
-        if constexpr (std::is_same_v<T, std::monostate>) {
-        } else if constexpr (std::is_same_v<T, QString>) {
-            e.Texto(x);
-        } else if constexpr (std::is_same_v<T, ValorCampo::Moneda>) {
-            e.Fijo(x.diezmilesimas);
-        } else if constexpr (std::is_same_v<T, ValorCampo::Decimal>) {
-            e.Fijo(x.alto);
-            e.Fijo(x.bajo);
-            e.Byte(char(x.negativo));
-            e.Byte(char(x.escala));
-        } else if constexpr (std::is_same_v<T, ValorCampo::FechaHora>) {
-            e.Fijo(x.dias); // the bits of the double, NaNs included
-        } else if constexpr (std::is_same_v<T, bool>) {
-            e.Byte(char(x));
-        } else {
-            e.Fijo(x);
-        }
-    }, v);
+    std::visit(
+        [&](const auto &x) {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, std::monostate>) {
+            } else if constexpr (std::is_same_v<T, QString>) {
+                e.Texto(x);
+            } else if constexpr (std::is_same_v<T, ValorCampo::Moneda>) {
+                e.Fijo(x.diezmilesimas);
+            } else if constexpr (std::is_same_v<T, ValorCampo::Decimal>) {
+                e.Fijo(x.alto);
+                e.Fijo(x.bajo);
+                e.Byte(char(x.negativo));
+                e.Byte(char(x.escala));
+            } else if constexpr (std::is_same_v<T, ValorCampo::FechaHora>) {
+                e.Fijo(x.dias); // the bits of the double, NaNs included
+            } else if constexpr (std::is_same_v<T, bool>) {
+                e.Byte(char(x));
+            } else {
+                e.Fijo(x);
+            }
+        },
+        v);
 }
 
 // The bytes EscribirValor writes for a value of each alternative but a text: its index,
@@ -390,12 +399,18 @@ bool LeerValor(Lectura &l, std::vector<ValorCampo> &valores, BloquesDeTexto &tex
         const auto b = static_cast<unsigned char>(l.Byte());
         return b <= 1 && poner(integral_constant<std::size_t, 1>(), b == 1);
     }
-    case 2: return poner(integral_constant<std::size_t, 2>(), static_cast<std::uint8_t>(l.Byte()));
-    case 3: return poner(integral_constant<std::size_t, 3>(), l.Fijo<std::int16_t>());
-    case 4: return poner(integral_constant<std::size_t, 4>(), l.Fijo<std::int32_t>());
-    case 5: return poner(integral_constant<std::size_t, 5>(), l.Fijo<float>());
-    case 6: return poner(integral_constant<std::size_t, 6>(), l.Fijo<double>());
-    case 7: return poner(integral_constant<std::size_t, 7>(), ValorCampo::Moneda{l.Fijo<std::int64_t>()});
+    case 2:
+        return poner(integral_constant<std::size_t, 2>(), static_cast<std::uint8_t>(l.Byte()));
+    case 3:
+        return poner(integral_constant<std::size_t, 3>(), l.Fijo<std::int16_t>());
+    case 4:
+        return poner(integral_constant<std::size_t, 4>(), l.Fijo<std::int32_t>());
+    case 5:
+        return poner(integral_constant<std::size_t, 5>(), l.Fijo<float>());
+    case 6:
+        return poner(integral_constant<std::size_t, 6>(), l.Fijo<double>());
+    case 7:
+        return poner(integral_constant<std::size_t, 7>(), ValorCampo::Moneda{l.Fijo<std::int64_t>()});
     case 8: {
         ValorCampo::Decimal d;
         d.alto = l.Fijo<std::uint64_t>();
@@ -405,9 +420,12 @@ bool LeerValor(Lectura &l, std::vector<ValorCampo> &valores, BloquesDeTexto &tex
         d.negativo = negativo == 1;
         return negativo <= 1 && poner(integral_constant<std::size_t, 8>(), d);
     }
-    case 9: return poner(integral_constant<std::size_t, 9>(), ValorCampo::FechaHora{l.Fijo<double>()});
-    case 10: return poner(integral_constant<std::size_t, 10>(), l.Texto(textos));
-    default: return false;
+    case 9:
+        return poner(integral_constant<std::size_t, 9>(), ValorCampo::FechaHora{l.Fijo<double>()});
+    case 10:
+        return poner(integral_constant<std::size_t, 10>(), l.Texto(textos));
+    default:
+        return false;
     }
 }
 
@@ -415,26 +433,38 @@ bool LeerValor(Lectura &l, std::vector<ValorCampo> &valores, BloquesDeTexto &tex
 bool SaltarValor(Lectura &l)
 {
     switch (static_cast<unsigned char>(l.Byte())) {
-    case 0: return l.Bien();
+    case 0:
+        return l.Bien();
     case 1: {
         const auto b = static_cast<unsigned char>(l.Byte());
         return b <= 1 && l.Bien();
     }
-    case 2: l.Tomar(1); return l.Bien();
-    case 3: l.Tomar(2); return l.Bien();
+    case 2:
+        l.Tomar(1);
+        return l.Bien();
+    case 3:
+        l.Tomar(2);
+        return l.Bien();
     case 4:
-    case 5: l.Tomar(4); return l.Bien();
+    case 5:
+        l.Tomar(4);
+        return l.Bien();
     case 6:
     case 7:
-    case 9: l.Tomar(8); return l.Bien();
+    case 9:
+        l.Tomar(8);
+        return l.Bien();
     case 8: {
         l.Tomar(16);
         const auto negativo = static_cast<unsigned char>(l.Byte());
         l.Byte();
         return negativo <= 1 && l.Bien();
     }
-    case 10: l.SaltarTexto(); return l.Bien();
-    default: return false;
+    case 10:
+        l.SaltarTexto();
+        return l.Bien();
+    default:
+        return false;
     }
 }
 
@@ -494,7 +524,6 @@ QByteArray TramaCursor(char marca, std::uint32_t cursor)
     e.Fijo(cursor);
     return e.Terminar();
 }
-
 
 } // namespace
 
@@ -593,7 +622,9 @@ QByteArray TramaFallo(const QString &motivo)
 struct TramaDeFilas::Datos
 {
     Datos(char marca, const std::vector<ColumnaResultado> *columnas, std::size_t anchoFilas)
-        : e(ReservaCabecera(columnas)), ancho(anchoFilas), maximo(FilasPorLoteDe(anchoFilas))
+        : e(ReservaCabecera(columnas)),
+          ancho(anchoFilas),
+          maximo(FilasPorLoteDe(anchoFilas))
     {
         e.Byte(marca);
         fin = e.Hueco(1);
@@ -612,7 +643,8 @@ struct TramaDeFilas::Datos
         std::size_t reserva = 256;
         if (columnas)
             for (const ColumnaResultado &columna : *columnas)
-                reserva += 1 + LargoCuenta(std::uint64_t(columna.nombre.size()) * 2) + std::size_t(columna.nombre.size());
+                reserva +=
+                    1 + LargoCuenta(std::uint64_t(columna.nombre.size()) * 2) + std::size_t(columna.nombre.size());
         return qsizetype(reserva);
     }
 
@@ -628,8 +660,7 @@ struct TramaDeFilas::Datos
 
 TramaDeFilas::TramaDeFilas(const std::vector<ColumnaResultado> &columnas)
     : d_(std::make_unique<Datos>(MarcaResultado, &columnas, columnas.size()))
-{
-}
+{}
 
 TramaDeFilas::TramaDeFilas(std::size_t ancho) : d_(std::make_unique<Datos>(MarcaLote, nullptr, ancho)) {}
 

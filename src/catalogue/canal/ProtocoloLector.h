@@ -6,8 +6,8 @@
 // are one build on one machine) and the payload. The window asks the reader to open a
 // file, to run a query, for the next rows of a query, to let a query go and to close the
 // file; the reader answers the opening, the query and each request for rows with one
-// frame each, before the window asks anything more. A query's rows come in batches, so that rows nobody reads are never read
-// from the file, and no answer holds more than a batch can.
+// frame each, before the window asks anything more. A query's rows come in batches, so that rows nobody reads are never
+// read from the file, and no answer holds more than a batch can.
 //
 // Payloads: integers of fixed width in host order, counts and text lengths as LEB128,
 // texts as Latin-1 bytes when every character fits, UTF-16 units otherwise, so that the
@@ -66,7 +66,14 @@ QByteArray TramaSoltar(std::uint32_t cursor); // the query is no longer read; no
 
 struct Peticion
 {
-    enum class Clase { Abrir, Cerrar, Consulta, Siguiente, Soltar };
+    enum class Clase
+    {
+        Abrir,
+        Cerrar,
+        Consulta,
+        Siguiente,
+        Soltar
+    };
     Clase clase = Clase::Cerrar;
     QString fichero;          // Abrir
     std::uint32_t cursor = 0; // Consulta, Siguiente, Soltar
@@ -116,15 +123,21 @@ private:
 // batch decoded whole held several times the room of its frame.
 struct FilasCodificadas
 {
-    QByteArray carga;       // the answer's payload
-    std::size_t desde = 0;  // where the next row starts in it
-    std::size_t filas = 0;  // rows not decoded yet
-    std::size_t ancho = 0;  // values a row
+    QByteArray carga;      // the answer's payload
+    std::size_t desde = 0; // where the next row starts in it
+    std::size_t filas = 0; // rows not decoded yet
+    std::size_t ancho = 0; // values a row
 };
 
 struct Respuesta
 {
-    enum class Clase { Abierto, Fallo, Resultado, Lote };
+    enum class Clase
+    {
+        Abierto,
+        Fallo,
+        Resultado,
+        Lote
+    };
     Clase clase = Clase::Fallo;
     QString motivo;                         // Fallo
     std::vector<ColumnaResultado> columnas; // Resultado

@@ -61,7 +61,9 @@ Esperado<void> RestringirConLandlock(int hasta)
         reglas.handled_access_net = 0b11; // bind and connect over TCP
     if (version >= 6)
         reglas.scoped = 0b11; // abstract Unix sockets and signals outside the domain
-    const std::size_t tam = version >= 6 ? sizeof reglas : version >= 4 ? 2 * sizeof(std::uint64_t) : sizeof(std::uint64_t);
+    const std::size_t tam = version >= 6   ? sizeof reglas
+                            : version >= 4 ? 2 * sizeof(std::uint64_t)
+                                           : sizeof(std::uint64_t);
     const Descriptor conjunto(int(syscall(SYS_landlock_create_ruleset, &reglas, tam, 0)));
     if (!conjunto)
         return NoSeConfina("landlock_create_ruleset", errno);
@@ -167,11 +169,11 @@ Esperado<void> FiltrarLlamadas(int canal)
     };
     const auto permitir = [&](int llamada, auto... condiciones) { regla(SCMP_ACT_ALLOW, llamada, condiciones...); };
     const auto canalSolo = SCMP_A0(SCMP_CMP_EQ, scmp_datum_t(canal));
-    for (int llamada : {SCMP_SYS(close), SCMP_SYS(dup), SCMP_SYS(dup2), SCMP_SYS(munmap), SCMP_SYS(mremap),
-                        SCMP_SYS(brk), SCMP_SYS(poll), SCMP_SYS(clock_gettime), SCMP_SYS(gettimeofday),
-                        SCMP_SYS(futex), SCMP_SYS(getrandom), SCMP_SYS(getpid), SCMP_SYS(gettid),
-                        SCMP_SYS(rt_sigprocmask), SCMP_SYS(rt_sigaction), SCMP_SYS(rt_sigreturn),
-                        SCMP_SYS(restart_syscall), SCMP_SYS(exit), SCMP_SYS(exit_group)})
+    for (int llamada :
+         {SCMP_SYS(close), SCMP_SYS(dup), SCMP_SYS(dup2), SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(brk),
+          SCMP_SYS(poll), SCMP_SYS(clock_gettime), SCMP_SYS(gettimeofday), SCMP_SYS(futex), SCMP_SYS(getrandom),
+          SCMP_SYS(getpid), SCMP_SYS(gettid), SCMP_SYS(rt_sigprocmask), SCMP_SYS(rt_sigaction), SCMP_SYS(rt_sigreturn),
+          SCMP_SYS(restart_syscall), SCMP_SYS(exit), SCMP_SYS(exit_group)})
         permitir(llamada);
     permitir(SCMP_SYS(read), SCMP_A0(SCMP_CMP_GE, scmp_datum_t(STDERR_FILENO + 1)));
     for (int salida : {STDOUT_FILENO, STDERR_FILENO})
@@ -191,12 +193,28 @@ Esperado<void> FiltrarLlamadas(int canal)
         // the threads from a helper that shares the memory and traces them, after
         // reading /proc/self (which Landlock leaves it, and nothing else). Files opened
         // here are stopped by Landlock alone: this build is for the tests, never shipped.
-        for (int llamada : {SCMP_SYS(ptrace), SCMP_SYS(wait4), SCMP_SYS(prctl),
-                            SCMP_SYS(sched_yield), SCMP_SYS(sched_getaffinity), SCMP_SYS(open), SCMP_SYS(openat),
-                            SCMP_SYS(readlink), SCMP_SYS(readlinkat), SCMP_SYS(getdents), SCMP_SYS(getdents64),
-                            SCMP_SYS(stat), SCMP_SYS(sigaltstack), SCMP_SYS(getppid), SCMP_SYS(nanosleep),
-                            SCMP_SYS(clock_nanosleep), SCMP_SYS(process_vm_readv), SCMP_SYS(pipe),
-                            SCMP_SYS(pipe2), SCMP_SYS(fstat), SCMP_SYS(lseek), SCMP_SYS(pread64)})
+        for (int llamada : {SCMP_SYS(ptrace),
+                            SCMP_SYS(wait4),
+                            SCMP_SYS(prctl),
+                            SCMP_SYS(sched_yield),
+                            SCMP_SYS(sched_getaffinity),
+                            SCMP_SYS(open),
+                            SCMP_SYS(openat),
+                            SCMP_SYS(readlink),
+                            SCMP_SYS(readlinkat),
+                            SCMP_SYS(getdents),
+                            SCMP_SYS(getdents64),
+                            SCMP_SYS(stat),
+                            SCMP_SYS(sigaltstack),
+                            SCMP_SYS(getppid),
+                            SCMP_SYS(nanosleep),
+                            SCMP_SYS(clock_nanosleep),
+                            SCMP_SYS(process_vm_readv),
+                            SCMP_SYS(pipe),
+                            SCMP_SYS(pipe2),
+                            SCMP_SYS(fstat),
+                            SCMP_SYS(lseek),
+                            SCMP_SYS(pread64)})
             permitir(llamada);
         // Its shadow memory is kept out of huge pages and core files.
         permitir(SCMP_SYS(madvise));

@@ -30,4 +30,3 @@ struct Muros
     int landlock = INT_MAX;
 };
 Esperado<void> ConfinarLector(std::uint64_t imagen, int canal, Muros muros = {});
-

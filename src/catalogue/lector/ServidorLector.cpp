@@ -112,12 +112,12 @@ private:
     Descriptor descriptor_;
     void *datos_ = MAP_FAILED;
     std::size_t tam_ = 0;
-    std::optional<EstadoFichero> estado_; // at its opening, when that state vouches for it
+    std::optional<EstadoFichero> estado_;  // at its opening, when that state vouches for it
     std::optional<EstadoFichero> abierto_; // at its opening
 };
 
 Esperado<std::unique_ptr<CatalogoAbierto>> FicheroDelLector::Abrir(const AbrirFicheroLector &abrir,
-                                                                  const QString &fichero)
+                                                                   const QString &fichero)
 {
     if (usado_) {
         if (guardado && fichero == fichero_ && estado_ && EstadoDe(descriptor_.Numero()) == estado_)
@@ -131,7 +131,8 @@ Esperado<std::unique_ptr<CatalogoAbierto>> FicheroDelLector::Abrir(const AbrirFi
     fichero_ = fichero;
     // Not blocking, so that a FIFO put in the file's place does not hold the reader.
     const QByteArray nombre = BytesDeRuta(fichero);
-    struct stat atributos{};
+    struct stat atributos
+    {};
     if (stat(nombre.constData(), &atributos) != 0)
         return Fallo{MotivoFicheroInaccesible(fichero, errno, true)};
     descriptor_ = Descriptor(open(nombre.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -155,9 +156,8 @@ Esperado<std::unique_ptr<CatalogoAbierto>> FicheroDelLector::Abrir(const AbrirFi
         if (datos_ == MAP_FAILED)
             return Fallo{QStringLiteral("no se puede leer «%1»: %2").arg(fichero, TextoErrorSistema(errno))};
     }
-    auto lector = abrir(QByteArrayView(static_cast<const char *>(datos_ == MAP_FAILED ? nullptr : datos_),
-                                       qsizetype(tam_)),
-                        fichero);
+    auto lector = abrir(
+        QByteArrayView(static_cast<const char *>(datos_ == MAP_FAILED ? nullptr : datos_), qsizetype(tam_)), fichero);
     // Whatever libmdb made of a file that changed meanwhile, its reason is that.
     if (Cambiado())
         return Fallo{MotivoFicheroCambiado()};
@@ -258,8 +258,8 @@ Esperado<QByteArray> PrimeraRespuesta(CatalogoAbierto &lector, const FicheroDelL
 }
 
 // The first rows of a query, or why it fails; a query with rows still to come stays open.
-QByteArray Consultar(CatalogoAbierto *lector, const FicheroDelLector &fichero, const ProtocoloLector::Peticion &peticion,
-                     Abiertas &abiertas)
+QByteArray Consultar(CatalogoAbierto *lector, const FicheroDelLector &fichero,
+                     const ProtocoloLector::Peticion &peticion, Abiertas &abiertas)
 {
     abiertas.erase(peticion.cursor);
     if (!lector)
@@ -281,8 +281,8 @@ QByteArray Siguiente(Abiertas::iterator abierta, Abiertas &abiertas, const Fiche
     ProtocoloLector::TramaDeFilas trama(consulta.cursor->Columnas().size());
     QString motivo;
     const bool leidas = Llenar(consulta, fichero, trama, motivo);
-    QByteArray respuesta = leidas ? Acotada(trama.Terminar(Terminada(consulta)), consulta.tabla)
-                                  : ProtocoloLector::TramaFallo(motivo);
+    QByteArray respuesta =
+        leidas ? Acotada(trama.Terminar(Terminada(consulta)), consulta.tabla) : ProtocoloLector::TramaFallo(motivo);
     if (!leidas || Terminada(consulta))
         abiertas.erase(abierta);
     return respuesta;
@@ -293,7 +293,8 @@ QByteArray Siguiente(Abiertas::iterator abierta, Abiertas &abiertas, const Fiche
 int ServirCatalogo(int argc, char *[], const AbrirFicheroLector &abrir, const AntesDePaso &antes)
 {
     AplicarLimites();
-    struct stat canal{};
+    struct stat canal
+    {};
     if (argc != 1 || fstat(CanalDelLector, &canal) != 0 || !S_ISSOCK(canal.st_mode))
         return 2;
     Canal ventana{Descriptor(CanalDelLector)};

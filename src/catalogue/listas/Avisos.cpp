@@ -20,8 +20,7 @@ QString TextoOmision(const Omision &omision, const QLocale &regional)
     const QString claves = TextoClaves(omision.claves, regional);
     return QStringLiteral("Fila omitida: tabla %1, fila %2%3, columna %4: %5")
         .arg(omision.tabla, QString::number(omision.fila),
-             claves.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(claves), omision.columna,
-             omision.motivo);
+             claves.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(claves), omision.columna, omision.motivo);
 }
 
 QString TextoOmisionesSinDetalle(const ListaLeida &lista)

@@ -24,7 +24,7 @@ struct Fila
     ValorCampo primero; // what its entry is formed from
     ValorCampo segundo;
     double valor = 0;
-    bool simple = false; // the number is a Single's
+    bool simple = false;                     // the number is a Single's
     const QString *columnaFallida = nullptr; // none while the row is formed
     const QString *motivo = nullptr;
     bool deTexto = false; // its entry is a stored text
@@ -122,8 +122,8 @@ QString UltimoError(const Conexion &conexion)
 // a row left out (warned of when `avisar`). False, and nothing taken, once the list is
 // full: a row past it would never be shown.
 template <typename Forma>
-bool TomarFila(ListaLeida &lista, const FilaLeida &leida, const std::vector<ColumnaLeida> &claves,
-               bool conValores, Forma &formar, const QLocale &regional, bool avisar)
+bool TomarFila(ListaLeida &lista, const FilaLeida &leida, const std::vector<ColumnaLeida> &claves, bool conValores,
+               Forma &formar, const QLocale &regional, bool avisar)
 {
     if (lista.textos.size() >= MaximoEntradas) {
         lista.llena = true;
@@ -171,9 +171,8 @@ bool TomarFila(ListaLeida &lista, const FilaLeida &leida, const std::vector<Colu
 // open), keeps what it forms, and closes. A row left out is recorded with its stored
 // place and its values in `claves`.
 template <typename Forma>
-ListaLeida LeerLista(Recordset &rs, Conexion &conexion, const QString &consulta,
-                     const QString &tabla, const QStringList &nombresClaves, bool conValores,
-                     Forma formar, const QLocale &regional)
+ListaLeida LeerLista(Recordset &rs, Conexion &conexion, const QString &consulta, const QString &tabla,
+                     const QStringList &nombresClaves, bool conValores, Forma formar, const QLocale &regional)
 {
     ListaLeida lista;
     lista.tabla = tabla;
@@ -229,9 +228,10 @@ class TextoYNumero
 {
 public:
     TextoYNumero(const QString &columnaTexto, const QString &columnaNumero, const QLocale &regional)
-        : texto_{columnaTexto, {}}, numero_{columnaNumero, {}}, regional_(regional)
-    {
-    }
+        : texto_{columnaTexto, {}},
+          numero_{columnaNumero, {}},
+          regional_(regional)
+    {}
 
     void Buscar(const Recordset &rs)
     {
@@ -297,8 +297,8 @@ private:
 
 ListaLeida LeerFamilias(Recordset &rs, Conexion &conexion, const QLocale &regional)
 {
-    return LeerLista(rs, conexion, ConsultaFamilias, QStringLiteral("familias"), {QStringLiteral("indice")},
-                     false, NombreDeFamilia(regional), regional);
+    return LeerLista(rs, conexion, ConsultaFamilias, QStringLiteral("familias"), {QStringLiteral("indice")}, false,
+                     NombreDeFamilia(regional), regional);
 }
 
 ListaLeida LeerAnyos(Recordset &rs, Conexion &conexion, const QLocale &regional)
@@ -425,11 +425,12 @@ std::optional<std::int64_t> NumeroDeFamilia(const ValorCampo &valor)
     return std::visit(
         [](const auto &v) -> std::optional<std::int64_t> {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, std::uint8_t> || std::is_same_v<T, std::int16_t>
-                          || std::is_same_v<T, std::int32_t>) {
+            if constexpr (std::is_same_v<
+                              T, std::uint8_t> || std::is_same_v<T, std::int16_t> || std::is_same_v<T, std::int32_t>) {
                 return v;
-            } else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>
-                                 || std::is_same_v<T, ValorCampo::FechaHora>) {
+            } else if constexpr (std::is_same_v<
+                                     T,
+                                     float> || std::is_same_v<T, double> || std::is_same_v<T, ValorCampo::FechaHora>) {
                 double d;
                 if constexpr (std::is_same_v<T, ValorCampo::FechaHora>)
                     d = v.dias;

@@ -31,7 +31,7 @@ struct ClaveFila
 struct Omision
 {
     QString tabla;
-    std::uint32_t fila = 0; // the row's place in its table as stored, from 1
+    std::uint32_t fila = 0;        // the row's place in its table as stored, from 1
     std::vector<ClaveFila> claves; // those of its key columns the table has
     QString columna;
     QString motivo;
@@ -58,12 +58,12 @@ struct ListaLeida
     // The numbers come from a Single column (one column's, so all of one type): each is
     // the float widened, as the window reckons with it.
     bool valoresSimples = false;
-    std::vector<std::uint32_t> filas; // each entry's stored place, parallel to textos
-    bool entradasDeTexto = false; // some entry came from a Text or Memo value
-    std::vector<Omision> omitidas;     // the first MaximoOmisionesDetalladas rows left out
+    std::vector<std::uint32_t> filas;   // each entry's stored place, parallel to textos
+    bool entradasDeTexto = false;       // some entry came from a Text or Memo value
+    std::vector<Omision> omitidas;      // the first MaximoOmisionesDetalladas rows left out
     std::size_t omitidasSinDetalle = 0; // and how many more, only counted
-    bool llena = false; // the query has more rows than a list holds (MaximoEntradas, or
-                        // MaximoCaracteresLista of text); those are not read
+    bool llena = false;                 // the query has more rows than a list holds (MaximoEntradas, or
+                                        // MaximoCaracteresLista of text); those are not read
 };
 
 // The connection text for a catalogue file: the path as it is, or quoted where the
@@ -87,8 +87,7 @@ ListasCatalogo LeerListas(Conexion &conexion, const QLocale &regional = QLocale(
 
 // The read of a family change: opens the connection, runs the programs query of the
 // family number (its 1-based place in the families list) and closes the connection.
-ListaLeida LeerProgramasDeFamilia(Conexion &conexion, int familia,
-                                  const QLocale &regional = QLocale());
+ListaLeida LeerProgramasDeFamilia(Conexion &conexion, int familia, const QLocale &regional = QLocale());
 
 // The family number a program's `familia` stands for: a whole number, compared exactly
 // as the programs query compares it; nothing for a null, a Boolean, a text or a fraction.

@@ -23,8 +23,9 @@ qsizetype CotaValor(const ValorCampo &valor, const SignosRegionales &signos)
                 return v.size();
             else if constexpr (std::is_same_v<T, bool>)
                 return 9; // "Verdadero"
-            else if constexpr (std::is_same_v<T, std::uint8_t> || std::is_same_v<T, std::int16_t>
-                               || std::is_same_v<T, std::int32_t>)
+            else if constexpr (std::is_same_v<
+                                   T,
+                                   std::uint8_t> || std::is_same_v<T, std::int16_t> || std::is_same_v<T, std::int32_t>)
                 return 11 + separadores;
             else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>)
                 return 32 + separadores; // 15 digits, point, signs, "E-308" or "0.000"
@@ -153,7 +154,7 @@ void EntradasLista::Insertar(qsizetype k, qsizetype cuantas)
 {
     std::vector<Entrada> &entradas = Propias();
     entradas.insert(entradas.begin() + k, std::size_t(cuantas),
-                     Entrada{ValorCampo(ValorCampo::Valor(QString())), {}, Forma::Texto});
+                    Entrada{ValorCampo(ValorCampo::Valor(QString())), {}, Forma::Texto});
 }
 
 void EntradasLista::Quitar(qsizetype k, qsizetype cuantas)

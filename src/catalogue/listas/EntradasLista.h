@@ -18,7 +18,8 @@ class EntradasLista
 {
 public:
     // How an entry's text is formed from its values.
-    enum class Forma : unsigned char {
+    enum class Forma : unsigned char
+    {
         Texto,         // a text as given
         Nombre,        // a family's name: a null is an empty text
         Valor,         // a year's or a seat count's value

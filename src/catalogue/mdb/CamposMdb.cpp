@@ -59,15 +59,21 @@ ValorCampo::Decimal LeerDecimal(const unsigned char *p, int escala)
 int BytesNecesarios(TipoColumna tipo)
 {
     switch (tipo) {
-    case TipoColumna::Byte: return 1;
-    case TipoColumna::Integer: return 2;
+    case TipoColumna::Byte:
+        return 1;
+    case TipoColumna::Integer:
+        return 2;
     case TipoColumna::Long:
-    case TipoColumna::Single: return 4;
+    case TipoColumna::Single:
+        return 4;
     case TipoColumna::Currency:
     case TipoColumna::Double:
-    case TipoColumna::DateTime: return 8;
-    case TipoColumna::Decimal: return 17;
-    default: return 0;
+    case TipoColumna::DateTime:
+        return 8;
+    case TipoColumna::Decimal:
+        return 17;
+    default:
+        return 0;
     }
 }
 
@@ -85,8 +91,7 @@ bool DobleIgualAEntero(double d, std::int64_t n)
     return std::int64_t(d) == n;
 }
 
-QString Convertir(MdbHandle *mdb, const char *bytes, std::size_t largo, std::size_t maximo,
-                  std::string &tampon)
+QString Convertir(MdbHandle *mdb, const char *bytes, std::size_t largo, std::size_t maximo, std::string &tampon)
 {
     tampon.resize(maximo + 1);
     const int n = mdb_unicode2ascii(mdb, bytes, largo, tampon.data(), maximo);
@@ -203,14 +208,13 @@ std::optional<std::pair<const char *, std::size_t>> FilaLarga(MdbHandle *mdb, st
     void *pagina_buf = nullptr;
     int inicio = 0;
     std::size_t largo = 0;
-    if (mdb_find_pg_row(mdb, int(pagFila), &pagina_buf, &inicio, &largo) != 0 || !pagina_buf
-        || inicio < 0 || std::size_t(inicio) + largo > std::size_t(mdb->fmt->pg_size))
+    if (mdb_find_pg_row(mdb, int(pagFila), &pagina_buf, &inicio, &largo) != 0 || !pagina_buf || inicio < 0
+        || std::size_t(inicio) + largo > std::size_t(mdb->fmt->pg_size))
         return std::nullopt;
     return std::pair{static_cast<const char *>(pagina_buf) + inicio, largo};
 }
 
-std::optional<QString> MemoMdb(MdbHandle *mdb, const CampoCrudo &campo, std::string &tampon,
-                               MemosConsulta &memos)
+std::optional<QString> MemoMdb(MdbHandle *mdb, const CampoCrudo &campo, std::string &tampon, MemosConsulta &memos)
 {
     const auto bytes = BytesLargos(mdb, campo, memos);
     if (!bytes)
@@ -233,18 +237,30 @@ int Escala(const MdbColumn &columna)
 TipoColumna TipoDeColumna(int tipoMdb)
 {
     switch (tipoMdb) {
-    case MDB_BOOL: return TipoColumna::Boolean;
-    case MDB_BYTE: return TipoColumna::Byte;
-    case MDB_INT: return TipoColumna::Integer;
-    case MDB_LONGINT: return TipoColumna::Long;
-    case MDB_MONEY: return TipoColumna::Currency;
-    case MDB_FLOAT: return TipoColumna::Single;
-    case MDB_DOUBLE: return TipoColumna::Double;
-    case MDB_DATETIME: return TipoColumna::DateTime;
-    case MDB_TEXT: return TipoColumna::Text;
-    case MDB_MEMO: return TipoColumna::Memo;
-    case MDB_NUMERIC: return TipoColumna::Decimal;
-    default: return TipoColumna::Otro;
+    case MDB_BOOL:
+        return TipoColumna::Boolean;
+    case MDB_BYTE:
+        return TipoColumna::Byte;
+    case MDB_INT:
+        return TipoColumna::Integer;
+    case MDB_LONGINT:
+        return TipoColumna::Long;
+    case MDB_MONEY:
+        return TipoColumna::Currency;
+    case MDB_FLOAT:
+        return TipoColumna::Single;
+    case MDB_DOUBLE:
+        return TipoColumna::Double;
+    case MDB_DATETIME:
+        return TipoColumna::DateTime;
+    case MDB_TEXT:
+        return TipoColumna::Text;
+    case MDB_MEMO:
+        return TipoColumna::Memo;
+    case MDB_NUMERIC:
+        return TipoColumna::Decimal;
+    default:
+        return TipoColumna::Otro;
     }
 }
 
@@ -323,15 +339,24 @@ bool AnadirCampo(MdbHandle *mdb, const ColumnaMdb &columna, const CampoCrudo &ca
 
     const unsigned char *p = campo.bytes;
     switch (tipo) {
-    case TipoColumna::Byte: return poner(std::in_place_index<2>, std::uint8_t(p[0]));
-    case TipoColumna::Integer: return poner(std::in_place_index<3>, std::int16_t(ConSigno(p, 2)));
-    case TipoColumna::Long: return poner(std::in_place_index<4>, std::int32_t(ConSigno(p, 4)));
-    case TipoColumna::Single: return poner(std::in_place_index<5>, Simple(p));
-    case TipoColumna::Double: return poner(std::in_place_index<6>, Doble(p));
-    case TipoColumna::Currency: return poner(std::in_place_index<7>, ValorCampo::Moneda{ConSigno(p, 8)});
-    case TipoColumna::Decimal: return poner(std::in_place_index<8>, LeerDecimal(p, columna.escala));
-    case TipoColumna::DateTime: return poner(std::in_place_index<9>, ValorCampo::FechaHora{Doble(p)});
-    case TipoColumna::Text: return poner(std::in_place_index<10>, TextoMdb(mdb, campo, lectura));
+    case TipoColumna::Byte:
+        return poner(std::in_place_index<2>, std::uint8_t(p[0]));
+    case TipoColumna::Integer:
+        return poner(std::in_place_index<3>, std::int16_t(ConSigno(p, 2)));
+    case TipoColumna::Long:
+        return poner(std::in_place_index<4>, std::int32_t(ConSigno(p, 4)));
+    case TipoColumna::Single:
+        return poner(std::in_place_index<5>, Simple(p));
+    case TipoColumna::Double:
+        return poner(std::in_place_index<6>, Doble(p));
+    case TipoColumna::Currency:
+        return poner(std::in_place_index<7>, ValorCampo::Moneda{ConSigno(p, 8)});
+    case TipoColumna::Decimal:
+        return poner(std::in_place_index<8>, LeerDecimal(p, columna.escala));
+    case TipoColumna::DateTime:
+        return poner(std::in_place_index<9>, ValorCampo::FechaHora{Doble(p)});
+    case TipoColumna::Text:
+        return poner(std::in_place_index<10>, TextoMdb(mdb, campo, lectura));
     case TipoColumna::Memo: {
         auto memo = MemoMdb(mdb, campo, lectura.tampon, lectura.memos);
         if (!memo)
@@ -381,16 +406,21 @@ std::optional<bool> IgualAEntero(const ColumnaMdb &columna, const CampoCrudo &ca
 
     const unsigned char *p = campo.bytes;
     switch (tipo) {
-    case TipoColumna::Byte: return n == p[0];
-    case TipoColumna::Integer: return n == ConSigno(p, 2);
-    case TipoColumna::Long: return n == ConSigno(p, 4);
+    case TipoColumna::Byte:
+        return n == p[0];
+    case TipoColumna::Integer:
+        return n == ConSigno(p, 2);
+    case TipoColumna::Long:
+        return n == ConSigno(p, 4);
     case TipoColumna::Currency: {
         std::int64_t escalado = 0;
         return !__builtin_mul_overflow(n, std::int64_t(10000), &escalado) && escalado == ConSigno(p, 8);
     }
-    case TipoColumna::Single: return DobleIgualAEntero(Simple(p), n);
+    case TipoColumna::Single:
+        return DobleIgualAEntero(Simple(p), n);
     case TipoColumna::Double:
-    case TipoColumna::DateTime: return DobleIgualAEntero(Doble(p), n);
+    case TipoColumna::DateTime:
+        return DobleIgualAEntero(Doble(p), n);
     case TipoColumna::Decimal: {
         const ValorCampo::Decimal d = LeerDecimal(p, columna.escala);
         const Entero128 magnitud = (Entero128(d.alto) << 64) | d.bajo;
@@ -404,6 +434,7 @@ std::optional<bool> IgualAEntero(const ColumnaMdb &columna, const CampoCrudo &ca
             return n == 0;
         return magnitud == buscado && d.negativo == (n < 0);
     }
-    default: return false;
+    default:
+        return false;
     }
 }

@@ -57,9 +57,11 @@ class RecorridoMapa
 {
 public:
     RecorridoMapa(MdbHandle *mdb, const MdbTableDef &tabla, qint64 tamFichero)
-        : mdb_(mdb), mapa_(tabla.usage_map), tamMapa_(guint(tabla.map_sz)), tamFichero_(tamFichero)
-    {
-    }
+        : mdb_(mdb),
+          mapa_(tabla.usage_map),
+          tamMapa_(guint(tabla.map_sz)),
+          tamFichero_(tamFichero)
+    {}
 
     // As mdb_map_find_next from `desde`.
     gint32 Siguiente(guint32 desde)
@@ -177,9 +179,9 @@ std::size_t MaximoValores(qint64 tamFichero)
 // How a walk treats what it meets besides the rows of a query.
 struct ModoRecorrido
 {
-    std::vector<bool> leidas;     // the columns decoded; the others give null
-    std::vector<bool> acotadas;   // the columns checked to lie in their row
-    bool saltarIlegibles = false; // a row libmdb cannot crack is passed over
+    std::vector<bool> leidas;          // the columns decoded; the others give null
+    std::vector<bool> acotadas;        // the columns checked to lie in their row
+    bool saltarIlegibles = false;      // a row libmdb cannot crack is passed over
     std::optional<std::size_t> filtro; // only the rows where this column equals valorFiltro
     std::int64_t valorFiltro = 0;
 };
@@ -194,10 +196,15 @@ class CursorMdb final : public CursorCatalogo
 public:
     CursorMdb(MdbHandle *mdb, qint64 tamFichero, Tabla tabla, std::vector<ColumnaResultado> columnas,
               std::vector<TipoColumna> tipos, ModoRecorrido modo)
-        : mdb_(mdb), tamFichero_(tamFichero), tabla_(std::move(tabla)), columnas_(std::move(columnas)),
-          tipos_(std::move(tipos)), modo_(std::move(modo)),
+        : mdb_(mdb),
+          tamFichero_(tamFichero),
+          tabla_(std::move(tabla)),
+          columnas_(std::move(columnas)),
+          tipos_(std::move(tipos)),
+          modo_(std::move(modo)),
           lectura_{{tamFichero, tamFichero}, {}, {}},
-          mapa_(mdb, *tabla_, tamFichero), maximoValores_(MaximoValores(tamFichero))
+          mapa_(mdb, *tabla_, tamFichero),
+          maximoValores_(MaximoValores(tamFichero))
     {
         // What each row needs of its columns, found once for the query.
         for (std::size_t i = 0; i < tipos_.size(); ++i) {
@@ -235,9 +242,9 @@ private:
     std::size_t maximoValores_;
     std::vector<ColumnaMdb> columnasMdb_;
     std::vector<std::size_t> acotadas_; // the columns checked to lie in their row
-    std::vector<MdbField> campos_; // reused from row to row
-    std::size_t dados_ = 0; // values given so far, across every call
-    std::uint32_t almacenadas_ = 0; // rows of the table met so far, given or filtered out
+    std::vector<MdbField> campos_;      // reused from row to row
+    std::size_t dados_ = 0;             // values given so far, across every call
+    std::uint32_t almacenadas_ = 0;     // rows of the table met so far, given or filtered out
     bool empezado_ = false;
     bool enPagina_ = false; // a data page is being walked: filasPagina_ slots, fila_ next
     bool terminado_ = false;
@@ -309,8 +316,8 @@ Esperado<void> CursorMdb::AnadirFilas(std::size_t filas, LoteFilas &lote)
     }
     // Room for what is asked, within the table's row count, which is not trusted further
     // than the file: filling a vector that grows as it goes costs a page fault per page.
-    const std::size_t esperadas = std::min<std::size_t>({filas, std::size_t(tabla_->num_rows),
-                                                         std::size_t(tamFichero_) / 64 / ancho});
+    const std::size_t esperadas =
+        std::min<std::size_t>({filas, std::size_t(tabla_->num_rows), std::size_t(tamFichero_) / 64 / ancho});
     valores.reserve(valores.size() + esperadas * ancho);
     lote.posiciones.reserve(lote.posiciones.size() + esperadas);
 
@@ -354,11 +361,12 @@ Esperado<void> CursorMdb::AnadirFilas(std::size_t filas, LoteFilas &lote)
             return Fallar(danada());
         ++almacenadas_;
         if (dados_ + ancho > maximoValores_)
-            return Fallar(QStringLiteral("la tabla «%1» da más valores de los que puede tener el fichero")
-                              .arg(Nombre()));
+            return Fallar(
+                QStringLiteral("la tabla «%1» da más valores de los que puede tener el fichero").arg(Nombre()));
         if (const auto filtro = modo_.filtro) {
             const ColumnaMdb &columna = columnasMdb_[*filtro];
-            const auto igual = IgualAEntero(columna, CrudoDe(mdb_->pg_buf, columna, campos_[*filtro]), modo_.valorFiltro);
+            const auto igual =
+                IgualAEntero(columna, CrudoDe(mdb_->pg_buf, columna, campos_[*filtro]), modo_.valorFiltro);
             if (!igual)
                 return Fallar(danada());
             if (!*igual)
@@ -379,9 +387,10 @@ class CursorOrdenado final : public CursorCatalogo
 {
 public:
     CursorOrdenado(Resultado filas, std::vector<std::uint32_t> posiciones, std::vector<std::size_t> orden)
-        : filas_(std::move(filas)), posiciones_(std::move(posiciones)), orden_(std::move(orden))
-    {
-    }
+        : filas_(std::move(filas)),
+          posiciones_(std::move(posiciones)),
+          orden_(std::move(orden))
+    {}
 
     const std::vector<ColumnaResultado> &Columnas() const override { return filas_.columnas; }
     bool Abierto() const override { return true; }
@@ -420,7 +429,8 @@ private:
         posiciones.reserve(quedan);
         for (std::size_t k = siguiente_; k < orden_.size(); ++k) {
             const auto fila = filas_.valores.begin() + std::ptrdiff_t(orden_[k] * ancho);
-            valores.insert(valores.end(), std::make_move_iterator(fila), std::make_move_iterator(fila + std::ptrdiff_t(ancho)));
+            valores.insert(valores.end(), std::make_move_iterator(fila),
+                           std::make_move_iterator(fila + std::ptrdiff_t(ancho)));
             posiciones.push_back(posiciones_[orden_[k]]);
         }
         filas_.valores = std::move(valores);
@@ -434,8 +444,8 @@ private:
 
     Resultado filas_;
     std::vector<std::uint32_t> posiciones_; // of filas_' rows, as stored
-    std::vector<std::size_t> orden_; // the rows' positions in filas_, sorted
-    std::size_t siguiente_ = 0;      // the next of orden_ to give
+    std::vector<std::size_t> orden_;        // the rows' positions in filas_, sorted
+    std::size_t siguiente_ = 0;             // the next of orden_ to give
 };
 
 // The columns of a table as libmdb read them, checked: nothing when the definition is
@@ -605,7 +615,8 @@ Esperado<std::unique_ptr<CursorCatalogo>> CatalogoMdb::AbrirConsulta(const Consu
     if (consulta.filtro) {
         columnaFiltro = resultado.Columna(consulta.filtro->columna);
         if (!columnaFiltro)
-            return Fallo{QStringLiteral("no existe la columna «%1» en «%2»").arg(consulta.filtro->columna, consulta.tabla)};
+            return Fallo{
+                QStringLiteral("no existe la columna «%1» en «%2»").arg(consulta.filtro->columna, consulta.tabla)};
         // As Jet's type check: a number cannot be compared with a text column.
         const TipoColumna tipo = tipos[*columnaFiltro];
         if (EsColumnaDeTexto(tipo) || tipo == TipoColumna::Otro)
@@ -624,8 +635,8 @@ Esperado<std::unique_ptr<CursorCatalogo>> CatalogoMdb::AbrirConsulta(const Consu
         modo.acotadas.push_back(SeLeenSusBytes(tipo));
     modo.filtro = columnaFiltro;
     modo.valorFiltro = consulta.filtro ? consulta.filtro->valor : 0;
-    auto cursor = std::make_unique<CursorMdb>(mdb_, tamFichero_, std::move(tabla), resultado.columnas,
-                                              std::move(tipos), std::move(modo));
+    auto cursor = std::make_unique<CursorMdb>(mdb_, tamFichero_, std::move(tabla), resultado.columnas, std::move(tipos),
+                                              std::move(modo));
     if (!columnaOrden)
         return std::unique_ptr<CursorCatalogo>(std::move(cursor));
     LoteFilas todas;
@@ -645,7 +656,7 @@ namespace {
 // The rest of an opening, whether libmdb opened a path or an image: the catalogue read,
 // and the texts' character set checked.
 Esperado<std::unique_ptr<CatalogoAbierto>> Completar(MdbHandle *mdb, qint64 tamFichero, const QString &ruta,
-                                                   MensajesMdb &mensajes)
+                                                     MensajesMdb &mensajes)
 {
     auto lector = std::make_unique<CatalogoMdb>(mdb, tamFichero);
     if (!LeerCatalogo(mdb, tamFichero))
@@ -716,7 +727,8 @@ QString MotivoSinAbrir(const QString &ruta, const QByteArray &cabecera)
     if (!EsDeAccess(cabecera))
         return QStringLiteral("«%1» no es un fichero de Access").arg(ruta);
     const auto *p = reinterpret_cast<const unsigned char *>(cabecera.constData()) + PosicionVersion;
-    const std::uint32_t version = p[0] | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+    const std::uint32_t version =
+        p[0] | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
     if (!VersionQueLeeLibmdb(version))
         return QStringLiteral("«%1» es de una versión de Access que libmdb no lee (versión %2 del formato)")
             .arg(ruta, QString::number(version));
@@ -737,7 +749,8 @@ Esperado<std::unique_ptr<CatalogoAbierto>> AbrirCatalogoMdb(const QString &ruta)
         if (getcwd(actual, sizeof actual))
             nombre = QByteArray(actual) + '/' + nombre;
     }
-    struct stat estado{};
+    struct stat estado
+    {};
     QByteArray cabecera;
     if (const auto motivo = MotivoAntesDeAbrir(ruta, nombre, estado, cabecera))
         return Fallo{*motivo};
@@ -757,7 +770,8 @@ Esperado<std::unique_ptr<CatalogoAbierto>> AbrirImagenMdb(QByteArrayView imagen,
     MensajesMdb mensajes;
     MdbHandle *mdb = mdb_open_buffer(const_cast<char *>(imagen.data()), std::size_t(imagen.size()), MDB_NOFLAGS);
     if (!mdb)
-        return Fallo{mensajes.Con(MotivoSinAbrir(ruta, imagen.first(std::min(imagen.size(), LargoCabecera)).toByteArray()))};
+        return Fallo{
+            mensajes.Con(MotivoSinAbrir(ruta, imagen.first(std::min(imagen.size(), LargoCabecera)).toByteArray()))};
     return Completar(mdb, imagen.size(), ruta, mensajes);
 }
 
@@ -809,9 +823,9 @@ private:
     {
     public:
         CursorCompartido(std::shared_ptr<Estado> estado, std::unique_ptr<CursorCatalogo> cursor)
-            : estado_(std::move(estado)), cursor_(std::move(cursor))
-        {
-        }
+            : estado_(std::move(estado)),
+              cursor_(std::move(cursor))
+        {}
         const std::vector<ColumnaResultado> &Columnas() const override { return cursor_->Columnas(); }
         bool Abierto() const override { return estado_->abierto; }
         Esperado<void> Leer(std::size_t filas, LoteFilas &lote) override

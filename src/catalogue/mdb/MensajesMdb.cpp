@@ -20,8 +20,8 @@ struct Captura
     int lectura = -1;       // the pipe's ends
     int memoria = -1;       // where libmdb writes
     bool intentada = false; // made, or tried once
-    int profundidad = 0;   // captures alive
-    int salida = -1;       // descriptors 1 and 2 as they were, while captured
+    int profundidad = 0;    // captures alive
+    int salida = -1;        // descriptors 1 and 2 as they were, while captured
     int errores = -1;
 };
 

@@ -32,10 +32,7 @@ class SesionLector
 public:
     explicit SesionLector(QString programa) : programa_(std::move(programa)) {}
     // A reader there already, with no program to start another when it is lost.
-    explicit SesionLector(std::unique_ptr<ProcesoLector> proceso)
-        : sobreCanal_(true), proceso_(std::move(proceso))
-    {
-    }
+    explicit SesionLector(std::unique_ptr<ProcesoLector> proceso) : sobreCanal_(true), proceso_(std::move(proceso)) {}
 
     // A reader now, when there is none; one that cannot start is started again, and its
     // failure reported, by the opening.
@@ -94,14 +91,14 @@ private:
     Fallo Vencer();
 
     QString programa_;
-    const bool sobreCanal_ = false; // a reader over a given channel: the only one there is
+    const bool sobreCanal_ = false;          // a reader over a given channel: the only one there is
     std::unique_ptr<ProcesoLector> proceso_; // none yet, or lost
     // A reader opens one file in its life (it confines itself once it has): whether it
     // was asked to, which, and the file's state then while that state vouches for it.
     bool usado_ = false;
     QString leido_;
     std::optional<EstadoFichero> estadoLeido_;
-    std::uint64_t fichero_ = 0;              // the file open now, by number; 0 for none
+    std::uint64_t fichero_ = 0; // the file open now, by number; 0 for none
     std::uint64_t ultimoFichero_ = 0;
     std::uint32_t ultimoCursor_ = 0;
     std::optional<Canal::Falla> ultimaPerdida_; // how the last reader was lost
@@ -125,7 +122,8 @@ Fallo SesionLector::Vencer()
 {
     if (!vencido_) {
         const auto segundos = std::chrono::duration_cast<std::chrono::seconds>(plazo_->largo).count();
-        vencido_ = Fallo{QStringLiteral("la lectura no terminó en %1 s").arg(QLocale::c().toString(qlonglong(segundos)))};
+        vencido_ =
+            Fallo{QStringLiteral("la lectura no terminó en %1 s").arg(QLocale::c().toString(qlonglong(segundos)))};
     }
     return *vencido_;
 }
@@ -228,7 +226,7 @@ void SesionLector::Cerrar(std::uint64_t fichero)
 }
 
 Esperado<SesionLector::Primeras> SesionLector::Consultar(std::uint64_t fichero, const Consulta &consulta,
-                                                        Reloj::time_point plazo)
+                                                         Reloj::time_point plazo)
 {
     if (!Abierto(fichero))
         return SinLector();
@@ -247,7 +245,7 @@ Esperado<SesionLector::Primeras> SesionLector::Consultar(std::uint64_t fichero, 
 }
 
 Esperado<void> SesionLector::Siguiente(std::uint64_t fichero, std::uint32_t cursor, std::size_t ancho,
-                                      ProtocoloLector::FilasCodificadas &filas, bool &fin, Reloj::time_point plazo)
+                                       ProtocoloLector::FilasCodificadas &filas, bool &fin, Reloj::time_point plazo)
 {
     if (!Abierto(fichero))
         return SinLector();
@@ -282,11 +280,14 @@ class CursorRemoto final : public CursorCatalogo
 public:
     CursorRemoto(std::shared_ptr<SesionLector> sesion, std::uint64_t fichero, SesionLector::Primeras primeras,
                  Reloj::time_point plazo)
-        : sesion_(std::move(sesion)), fichero_(fichero), cursor_(primeras.cursor),
-          columnas_(std::move(primeras.columnas)), resto_(std::move(primeras.filas)), fin_(primeras.fin),
+        : sesion_(std::move(sesion)),
+          fichero_(fichero),
+          cursor_(primeras.cursor),
+          columnas_(std::move(primeras.columnas)),
+          resto_(std::move(primeras.filas)),
+          fin_(primeras.fin),
           plazo_(plazo)
-    {
-    }
+    {}
     ~CursorRemoto() override
     {
         if (!fin_ && !fallido_)
@@ -365,9 +366,9 @@ class CatalogoRemoto final : public CatalogoAbierto
 {
 public:
     CatalogoRemoto(std::shared_ptr<SesionLector> sesion, std::uint64_t fichero)
-        : sesion_(std::move(sesion)), fichero_(fichero)
-    {
-    }
+        : sesion_(std::move(sesion)),
+          fichero_(fichero)
+    {}
     ~CatalogoRemoto() override { sesion_->Cerrar(fichero_); }
 
     bool Abierto() const override { return sesion_->Abierto(fichero_); }

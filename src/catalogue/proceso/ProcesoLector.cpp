@@ -127,9 +127,10 @@ QString DescribirFin(const siginfo_t &info)
 } // namespace
 
 ProcesoLector::ProcesoLector(pid_t pid, Descriptor pidfd, Descriptor canal)
-    : pid_(pid), pidfd_(std::move(pidfd)), canal_(std::move(canal), pidfd_.Numero())
-{
-}
+    : pid_(pid),
+      pidfd_(std::move(pidfd)),
+      canal_(std::move(canal), pidfd_.Numero())
+{}
 
 Esperado<std::unique_ptr<ProcesoLector>> ProcesoLector::Iniciar(const QString &programa)
 {

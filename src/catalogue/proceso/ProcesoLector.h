@@ -39,7 +39,7 @@ private:
     // Kills the whole group and reaps the process.
     void Terminar();
 
-    pid_t pid_; // -1 for none: ended, or not ours
+    pid_t pid_;        // -1 for none: ended, or not ours
     Descriptor pidfd_; // for waiting on its end; none when the kernel has none to give
     ::Canal canal_;
 };

@@ -101,7 +101,6 @@ public:
     // The file read-only. One file is open at a time: opening another, or letting the
     // reader go, ends the one before and every cursor on it (their reads then fail).
     virtual Esperado<std::unique_ptr<CatalogoAbierto>> AbrirFichero(const QString &fichero) = 0;
-
 };
 
 // The complete answer at once: every row of the query, as the tests and the fuzzer

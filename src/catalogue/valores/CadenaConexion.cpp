@@ -42,7 +42,8 @@ Esperado<CadenaConexion> AnalizarCadenaConexion(const QString &texto)
         const qsizetype igual = parte.indexOf(u'=');
         if (igual < 0) {
             if (!parte.trimmed().isEmpty()) {
-                return Fallo{QStringLiteral("la cadena de conexión tiene una parte sin '=': «%1»").arg(parte.trimmed())};
+                return Fallo{
+                    QStringLiteral("la cadena de conexión tiene una parte sin '=': «%1»").arg(parte.trimmed())};
             }
             pos = fin + 1;
             continue;
@@ -77,7 +78,7 @@ Esperado<CadenaConexion> AnalizarCadenaConexion(const QString &texto)
     }
     if (!hayProveedor || cadena.proveedor.compare(u"Microsoft.Jet.OLEDB.4.0", Qt::CaseInsensitive) != 0) {
         return Fallo{hayProveedor ? QStringLiteral("proveedor no admitido: «%1»").arg(cadena.proveedor)
-                              : QStringLiteral("la cadena de conexión no nombra el proveedor")};
+                                  : QStringLiteral("la cadena de conexión no nombra el proveedor")};
     }
     if (cadena.origenDatos.isEmpty()) {
         return Fallo{QStringLiteral("la cadena de conexión no tiene origen de datos")};
@@ -87,8 +88,8 @@ Esperado<CadenaConexion> AnalizarCadenaConexion(const QString &texto)
 
 QString ValorCadenaConexion(const QString &valor)
 {
-    const bool tal = !valor.isEmpty() && valor == valor.trimmed() && !valor.contains(u';')
-                     && !valor.contains(u'"') && !valor.contains(u'\'');
+    const bool tal = !valor.isEmpty() && valor == valor.trimmed() && !valor.contains(u';') && !valor.contains(u'"')
+                     && !valor.contains(u'\'');
     if (tal)
         return valor;
     QString entrecomillado = valor;

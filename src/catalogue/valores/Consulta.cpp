@@ -10,12 +10,23 @@ namespace {
 
 struct Pieza
 {
-    enum Clase { Palabra, Entero, Simbolo } clase;
+    enum Clase
+    {
+        Palabra,
+        Entero,
+        Simbolo
+    } clase;
     QString texto;
 };
 
-bool EsLetra(QChar c) { return c.isLetter() || c == u'_'; }
-bool EsCifra(QChar c) { return c >= u'0' && c <= u'9'; }
+bool EsLetra(QChar c)
+{
+    return c.isLetter() || c == u'_';
+}
+bool EsCifra(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 // Words, integers (with an optional sign) and the symbols '*' and '='; blanks only
 // separate. Nothing when another character appears.
@@ -51,9 +62,8 @@ std::optional<std::vector<Pieza>> Trocear(const QString &texto)
 
 bool EsReservada(const QString &palabra)
 {
-    static const QStringList reservadas{QStringLiteral("select"), QStringLiteral("from"),
-                                        QStringLiteral("where"), QStringLiteral("order"),
-                                        QStringLiteral("by")};
+    static const QStringList reservadas{QStringLiteral("select"), QStringLiteral("from"), QStringLiteral("where"),
+                                        QStringLiteral("order"), QStringLiteral("by")};
     return reservadas.contains(palabra, Qt::CaseInsensitive);
 }
 

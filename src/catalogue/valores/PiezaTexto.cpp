@@ -18,8 +18,8 @@ PiezaTexto::PiezaTexto(const ValorCampo &valor, const SignosRegionales &signos) 
                 texto_ = &v;
                 largo_ = v.size();
                 return;
-            } else if constexpr (std::is_same_v<T, std::uint8_t> || std::is_same_v<T, std::int16_t>
-                                 || std::is_same_v<T, std::int32_t>) {
+            } else if constexpr (
+                std::is_same_v<T, std::uint8_t> || std::is_same_v<T, std::int16_t> || std::is_same_v<T, std::int32_t>) {
                 fin = CifrasEntero(v, cifras_);
             } else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
                 if (std::isfinite(v)) {

@@ -15,7 +15,7 @@ std::weak_ordering Comparar(const ValorCampo &a, const ValorCampo &b)
     const auto &va = a.Contenido();
     const auto &vb = b.Contenido();
     if (a.EsNulo() || b.EsNulo())
-        return !b.EsNulo() ? std::weak_ordering::less
+        return !b.EsNulo()   ? std::weak_ordering::less
                : !a.EsNulo() ? std::weak_ordering::greater
                              : std::weak_ordering::equivalent;
     if (const auto *ta = std::get_if<QString>(&va)) {
@@ -121,8 +121,7 @@ std::optional<std::vector<std::size_t>> OrdenPorClavesEnteras(const Resultado &r
         tipo = valor.Contenido().index();
         claves.emplace_back(*clave, fila);
     }
-    std::stable_sort(claves.begin(), claves.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::stable_sort(claves.begin(), claves.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     for (const auto &clave : claves)
         orden.push_back(clave.second);
     return orden;
@@ -137,7 +136,8 @@ std::vector<std::size_t> OrdenDeFilas(const Resultado &resultado, std::size_t co
     std::vector<std::size_t> orden(resultado.Filas());
     std::iota(orden.begin(), orden.end(), std::size_t(0));
     std::stable_sort(orden.begin(), orden.end(), [&](std::size_t a, std::size_t b) {
-        return Comparar(resultado.Valor(a, columna), resultado.Valor(b, columna)) < 0; // NOLINT(modernize-use-nullptr): an ordering against 0, no pointer
+        return Comparar(resultado.Valor(a, columna), resultado.Valor(b, columna))
+               < 0; // NOLINT(modernize-use-nullptr): an ordering against 0, no pointer
     });
     return orden;
 }

@@ -10,8 +10,19 @@
 
 // The complete answer to one query: its columns and every row, typed. This is all a row
 // set ever sees of the file, so the reading can happen elsewhere (another process).
-enum class TipoColumna {
-    Boolean, Byte, Integer, Long, Currency, Single, Double, DateTime, Text, Memo, Decimal,
+enum class TipoColumna
+{
+    Boolean,
+    Byte,
+    Integer,
+    Long,
+    Currency,
+    Single,
+    Double,
+    DateTime,
+    Text,
+    Memo,
+    Decimal,
     Otro // binary, OLE, GUID...: read as null
 };
 

@@ -10,9 +10,10 @@ class SignosRegionales
 {
 public:
     explicit SignosRegionales(const QLocale &regional)
-        : regional_(regional), decimal_(regional.decimalPoint()), menos_(regional.negativeSign())
-    {
-    }
+        : regional_(regional),
+          decimal_(regional.decimalPoint()),
+          menos_(regional.negativeSign())
+    {}
 
     const QLocale &Regional() const { return regional_; }
     const QString &Decimal() const { return decimal_; }

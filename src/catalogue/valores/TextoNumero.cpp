@@ -94,7 +94,8 @@ char *CifrasComaFlotante(double valor, int cifras, char *destino)
     // after rounding chooses the notation.
     char cientifica[64];
     char *finCientifica = std::to_chars(cientifica, cientifica + sizeof cientifica, std::fabs(valor),
-                                        std::chars_format::scientific, cifras - 1).ptr;
+                                        std::chars_format::scientific, cifras - 1)
+                              .ptr;
     const char *e = std::find(cientifica, finCientifica, 'e');
     int exponente = 0;
     std::from_chars(e + 2, finCientifica, exponente); // e[1] is its sign
@@ -147,8 +148,7 @@ char *CifrasEntero(std::int64_t valor, char *destino)
 
 char *CifrasMoneda(std::int64_t diezmilesimas, char *destino)
 {
-    const std::uint64_t magnitud = diezmilesimas < 0 ? 0 - std::uint64_t(diezmilesimas)
-                                                     : std::uint64_t(diezmilesimas);
+    const std::uint64_t magnitud = diezmilesimas < 0 ? 0 - std::uint64_t(diezmilesimas) : std::uint64_t(diezmilesimas);
     char *q = destino;
     if (diezmilesimas < 0)
         *q++ = '-';
@@ -157,8 +157,8 @@ char *CifrasMoneda(std::int64_t diezmilesimas, char *destino)
     q = std::to_chars(q, destino + MaximoCifras, magnitud / 10000).ptr;
     const auto resto = unsigned(magnitud % 10000);
     if (resto != 0) {
-        const char decimales[4] = {char('0' + resto / 1000), char('0' + resto / 100 % 10),
-                                   char('0' + resto / 10 % 10), char('0' + resto % 10)};
+        const char decimales[4] = {char('0' + resto / 1000), char('0' + resto / 100 % 10), char('0' + resto / 10 % 10),
+                                   char('0' + resto % 10)};
         int cuantos = 4;
         while (decimales[cuantos - 1] == '0')
             --cuantos;

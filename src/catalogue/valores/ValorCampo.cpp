@@ -19,8 +19,13 @@
 
 namespace {
 
-template <class... F> struct Casos : F... { using F::operator()...; };
-template <class... F> Casos(F...) -> Casos<F...>;
+template <class... F>
+struct Casos : F...
+{
+    using F::operator()...;
+};
+template <class... F>
+Casos(F...) -> Casos<F...>;
 
 // An OLE date: whole days from 30 December 1899; the fraction, taken without its sign,
 // is the time of day (so -1.25 is 29 December 1899, 06:00).
@@ -68,17 +73,13 @@ std::optional<QString> TextoDe(const ValorCampo::Valor &valor, const QLocale &re
     return std::visit(
         Casos{
             [](std::monostate) -> std::optional<QString> { return std::nullopt; },
-            [](bool b) -> std::optional<QString> {
-                return b ? QStringLiteral("Verdadero") : QStringLiteral("Falso");
-            },
+            [](bool b) -> std::optional<QString> { return b ? QStringLiteral("Verdadero") : QStringLiteral("Falso"); },
             [&](std::uint8_t n) -> std::optional<QString> { return TextoEntero(n, regional); },
             [&](std::int16_t n) -> std::optional<QString> { return TextoEntero(n, regional); },
             [&](std::int32_t n) -> std::optional<QString> { return TextoEntero(n, regional); },
             [&](float f) -> std::optional<QString> { return TextoComaFlotante(f, 7, regional); },
             [&](double d) -> std::optional<QString> { return TextoComaFlotante(d, 15, regional); },
-            [&](const Moneda &m) -> std::optional<QString> {
-                return TextoMoneda(m.diezmilesimas, regional);
-            },
+            [&](const Moneda &m) -> std::optional<QString> { return TextoMoneda(m.diezmilesimas, regional); },
             [&](const Decimal &d) -> std::optional<QString> { return TextoDecimal(d, regional); },
             [&](const FechaHora &f) -> std::optional<QString> { return TextoFecha(f.dias, regional); },
             [](const QString &s) -> std::optional<QString> { return s; },

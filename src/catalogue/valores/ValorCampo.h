@@ -40,8 +40,8 @@ public:
 
     // Null, Boolean, Byte, Integer, Long, Single, Double, Currency, Decimal, Date/Time,
     // Text or Memo.
-    using Valor = std::variant<std::monostate, bool, std::uint8_t, std::int16_t, std::int32_t,
-                               float, double, Moneda, Decimal, FechaHora, QString>;
+    using Valor = std::variant<std::monostate, bool, std::uint8_t, std::int16_t, std::int32_t, float, double, Moneda,
+                               Decimal, FechaHora, QString>;
 
     ValorCampo() = default; // null
     explicit ValorCampo(Valor valor) : valor_(std::move(valor)) {}
@@ -49,8 +49,7 @@ public:
     template <std::size_t Indice, typename... Argumentos>
     explicit ValorCampo(std::in_place_index_t<Indice> indice, Argumentos &&...argumentos)
         : valor_(indice, std::forward<Argumentos>(argumentos)...)
-    {
-    }
+    {}
 
     const Valor &Contenido() const { return valor_; }
     friend bool operator==(const ValorCampo &, const ValorCampo &) = default;

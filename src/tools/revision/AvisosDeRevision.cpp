@@ -14,15 +14,16 @@ class AvisosDeLista
 public:
     // `deFamilias` for the families' own list, whose entries are named by their number.
     AvisosDeLista(const ListaLeida &lista, int familia, bool deFamilias, std::vector<Aviso> &avisos)
-        : lista_(lista), familia_(familia), deFamilias_(deFamilias), avisos_(avisos)
-    {
-    }
+        : lista_(lista),
+          familia_(familia),
+          deFamilias_(deFamilias),
+          avisos_(avisos)
+    {}
     AvisosDeLista(const AvisosDeLista &) = delete;
     AvisosDeLista &operator=(const AvisosDeLista &) = delete;
 
     // One of entry `k`; `titulo` names its kind in the report.
-    void Anadir(Aviso::Clase clase, qsizetype k, const QString &columna, const QString &titulo,
-                const QString &motivo)
+    void Anadir(Aviso::Clase clase, qsizetype k, const QString &columna, const QString &titulo, const QString &motivo)
     {
         if (detallados_ >= MaximoOmisionesDetalladas) {
             ++sinDetalle_;
@@ -35,9 +36,10 @@ public:
         a.columna = columna;
         a.motivo = motivo;
         const QString cual = deFamilias_ ? QStringLiteral("familia %1 «%2»").arg(k + 1).arg(a.entrada)
-                                        : QStringLiteral("«%1»").arg(a.entrada);
-        a.texto = Prefijo() + QStringLiteral("%1: tabla %2, fila %3 (%4), columna %5: %6")
-                                  .arg(titulo, lista_.tabla, QString::number(a.fila), cual, columna, motivo);
+                                         : QStringLiteral("«%1»").arg(a.entrada);
+        a.texto = Prefijo()
+                  + QStringLiteral("%1: tabla %2, fila %3 (%4), columna %5: %6")
+                        .arg(titulo, lista_.tabla, QString::number(a.fila), cual, columna, motivo);
         avisos_.push_back(std::move(a));
     }
 
@@ -96,11 +98,11 @@ std::optional<qlonglong> Anyo(const QString &entrada)
 // What a list's entries are made of, for its warnings.
 struct Forma
 {
-    QString columna;      // the entry's
-    QString columnaValor; // its number's, or none (the families)
+    QString columna;                                     // the entry's
+    QString columnaValor;                                // its number's, or none (the families)
     QString (*nombre)(const QString &entrada) = nullptr; // the name in it, whose blankness counts
-    QString tituloValor;  // the warning of a number not above zero
-    bool anyos = false;   // sorted by its column, as a text when it holds texts
+    QString tituloValor;                                 // the warning of a number not above zero
+    bool anyos = false;                                  // sorted by its column, as a text when it holds texts
     bool familias = false;
 };
 
@@ -146,7 +148,10 @@ void AvisosDe(const ListaLeida &lista, int familia, const Forma &forma, std::vec
     }
 }
 
-QString Entera(const QString &entrada) { return entrada; }
+QString Entera(const QString &entrada)
+{
+    return entrada;
+}
 
 } // namespace
 

@@ -12,8 +12,11 @@ void AnadirCampoCsv(QByteArray &csv, QStringView texto)
         case u'-':
         case u'@':
         case u'\t':
-        case u'\r': csv += '\''; break;
-        default: break;
+        case u'\r':
+            csv += '\'';
+            break;
+        default:
+            break;
         }
     }
     AnadirVisible(csv, texto);

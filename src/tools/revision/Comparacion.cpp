@@ -44,8 +44,8 @@ std::vector<Entrada> Claves(std::vector<std::pair<QString, QString>> nombres, co
     entradas.reserve(nombres.size());
     for (std::size_t k = 0; k < nombres.size(); ++k) {
         int &vez = vistas[nombres[k]];
-        entradas.push_back({{std::move(nombres[k].first), std::move(nombres[k].second), vez++},
-                            k < valores.size() ? valores[k] : 0});
+        entradas.push_back(
+            {{std::move(nombres[k].first), std::move(nombres[k].second), vez++}, k < valores.size() ? valores[k] : 0});
     }
     return entradas;
 }
@@ -126,8 +126,8 @@ void CompararListas(Nombrada nombradaAntes, Nombrada nombradaDespues, Cambio::Qu
     }
     for (std::size_t k = 0; k < antes.size(); ++k)
         if (!emparejada[k])
-            cambios.push_back({Cambio::Clase::Quitado, que, antes[k].clave.familia, antes[k].clave.nombre,
-                               antes[k].valor, 0});
+            cambios.push_back(
+                {Cambio::Clase::Quitado, que, antes[k].clave.familia, antes[k].clave.nombre, antes[k].valor, 0});
 }
 
 } // namespace

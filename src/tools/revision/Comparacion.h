@@ -12,13 +12,24 @@
 
 struct Cambio
 {
-    enum class Clase { Anadido, Quitado, Cambiado };
-    enum class Que { Familia, Anyo, Puestos, Programa };
+    enum class Clase
+    {
+        Anadido,
+        Quitado,
+        Cambiado
+    };
+    enum class Que
+    {
+        Familia,
+        Anyo,
+        Puestos,
+        Programa
+    };
     Clase clase;
     Que que;
-    QString familia; // a program's family
-    QString nombre;  // the family's name, the entry, or the program's `programa` text
-    double antes = 0; // the coefficient or price before (when quitado or cambiado)
+    QString familia;    // a program's family
+    QString nombre;     // the family's name, the entry, or the program's `programa` text
+    double antes = 0;   // the coefficient or price before (when quitado or cambiado)
     double despues = 0; // and after (when anadido or cambiado)
     // Whether each comes from a Single column, to be shown as typed (ComoSeEscribio).
     bool simpleAntes = false;

@@ -9,7 +9,7 @@ enum EstadoSalida : int
     ConProblemas = 1, // the catalogue reads, with problems, or with warnings under --estricto
                       // (with --comparar: something differs)
     ErrorDeUso = 2,
-    Ausente = 3,      // nothing at the path
-    Ilegible = 4,     // not readable as a catalogue: not opened, or none of its four tables read
-    SinSalida = 5,    // the report could not be written
+    Ausente = 3,   // nothing at the path
+    Ilegible = 4,  // not readable as a catalogue: not opened, or none of its four tables read
+    SinSalida = 5, // the report could not be written
 };

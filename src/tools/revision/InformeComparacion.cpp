@@ -5,7 +5,6 @@
 #include "Salida.h"
 #include "TextoVisible.h"
 
-
 #include <cmath>
 #include <optional>
 
@@ -73,9 +72,12 @@ void Nombre(QByteArray &out, const Cambio &c)
 QString Clase(Cambio::Clase clase)
 {
     switch (clase) {
-    case Cambio::Clase::Anadido: return QStringLiteral("anadido");
-    case Cambio::Clase::Quitado: return QStringLiteral("quitado");
-    case Cambio::Clase::Cambiado: return QStringLiteral("cambiado");
+    case Cambio::Clase::Anadido:
+        return QStringLiteral("anadido");
+    case Cambio::Clase::Quitado:
+        return QStringLiteral("quitado");
+    case Cambio::Clase::Cambiado:
+        return QStringLiteral("cambiado");
     }
     return {};
 }
@@ -83,10 +85,14 @@ QString Clase(Cambio::Clase clase)
 QString Que(Cambio::Que que)
 {
     switch (que) {
-    case Cambio::Que::Familia: return QStringLiteral("familia");
-    case Cambio::Que::Anyo: return QStringLiteral("anyo");
-    case Cambio::Que::Puestos: return QStringLiteral("puestos");
-    case Cambio::Que::Programa: return QStringLiteral("programa");
+    case Cambio::Que::Familia:
+        return QStringLiteral("familia");
+    case Cambio::Que::Anyo:
+        return QStringLiteral("anyo");
+    case Cambio::Que::Puestos:
+        return QStringLiteral("puestos");
+    case Cambio::Que::Programa:
+        return QStringLiteral("programa");
     }
     return {};
 }

@@ -66,16 +66,19 @@ Linea DeProblema(const Problema &p)
     switch (p.clase) {
     case Problema::Clase::ProgramaInalcanzable:
         l.columna = QStringLiteral("familia");
-        l.motivo = QStringLiteral("ninguna familia tiene el número %1 (%2)")
-                       .arg(p.valorFamilia.Texto(QLocale::c()).value_or(QStringLiteral("nulo")),
-                            p.familias > 0 ? QStringLiteral("1..%1").arg(p.familias)
-                                           : QStringLiteral("no hay familias"));
+        l.motivo =
+            QStringLiteral("ninguna familia tiene el número %1 (%2)")
+                .arg(p.valorFamilia.Texto(QLocale::c()).value_or(QStringLiteral("nulo")),
+                     p.familias > 0 ? QStringLiteral("1..%1").arg(p.familias) : QStringLiteral("no hay familias"));
         break;
     case Problema::Clase::LecturaInterrumpida:
     case Problema::Clase::OmitidasSinDetalle:
     case Problema::Clase::ListaLlena:
-    case Problema::Clase::InalcanzablesSinDetalle: l.cantidad = p.cantidad; break;
-    default: break;
+    case Problema::Clase::InalcanzablesSinDetalle:
+        l.cantidad = p.cantidad;
+        break;
+    default:
+        break;
     }
     l.texto = p.texto;
     return l;

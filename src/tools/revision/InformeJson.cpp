@@ -74,11 +74,18 @@ void EscribirProblema(EscritorJson &json, const Problema &p)
     }
     const char *cantidad = nullptr;
     switch (p.clase) {
-    case Problema::Clase::LecturaInterrumpida: cantidad = "filas_recibidas"; break;
+    case Problema::Clase::LecturaInterrumpida:
+        cantidad = "filas_recibidas";
+        break;
     case Problema::Clase::OmitidasSinDetalle:
-    case Problema::Clase::InalcanzablesSinDetalle: cantidad = "filas"; break;
-    case Problema::Clase::ListaLlena: cantidad = "maximo"; break;
-    default: break;
+    case Problema::Clase::InalcanzablesSinDetalle:
+        cantidad = "filas";
+        break;
+    case Problema::Clase::ListaLlena:
+        cantidad = "maximo";
+        break;
+    default:
+        break;
     }
     if (cantidad) {
         json.Clave(cantidad);

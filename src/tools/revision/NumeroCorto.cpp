@@ -51,8 +51,11 @@ void NumeroRegional::Anadir(QByteArray &utf8, double valor) const
     const auto largo = [](const QByteArray &simbolo) { return simbolo.size(); };
     qsizetype n = 0;
     for (const char *c = cifras; c < fin; ++c)
-        n += *c == '.' ? largo(decimal_) : *c == '-' ? largo(menos_) : *c == '+' ? largo(mas_)
-           : *c == 'e' ? largo(exponente_) : 1;
+        n += *c == '.'   ? largo(decimal_)
+             : *c == '-' ? largo(menos_)
+             : *c == '+' ? largo(mas_)
+             : *c == 'e' ? largo(exponente_)
+                         : 1;
     const qsizetype antes = utf8.size();
     utf8.resize(antes + n);
     char *d = utf8.data() + antes;
@@ -62,11 +65,20 @@ void NumeroRegional::Anadir(QByteArray &utf8, double valor) const
     };
     for (const char *c = cifras; c < fin; ++c) {
         switch (*c) {
-        case '.': poner(decimal_); break;
-        case '-': poner(menos_); break;
-        case '+': poner(mas_); break;
-        case 'e': poner(exponente_); break;
-        default: *d++ = *c;
+        case '.':
+            poner(decimal_);
+            break;
+        case '-':
+            poner(menos_);
+            break;
+        case '+':
+            poner(mas_);
+            break;
+        case 'e':
+            poner(exponente_);
+            break;
+        default:
+            *d++ = *c;
         }
     }
 }

@@ -19,7 +19,8 @@ QString TextoInalcanzable(const Problema &p, const QLocale &regional)
 {
     const QString claves = TextoClaves(p.claves, regional);
     const QString rango = p.familias > 0 ? QStringLiteral("1..%1").arg(p.familias) : QStringLiteral("no hay familias");
-    return QStringLiteral("Programa inalcanzable: tabla programas, fila %1%2, familia %3: ninguna familia tiene ese número (%4)")
+    return QStringLiteral(
+               "Programa inalcanzable: tabla programas, fila %1%2, familia %3: ninguna familia tiene ese número (%4)")
         .arg(QString::number(p.fila), claves.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(claves),
              p.valorFamilia.Texto(regional).value_or(QStringLiteral("nula")), rango);
 }

@@ -19,19 +19,19 @@ struct Problema
 {
     enum class Clase
     {
-        TablaIlegible,        // a query that did not open
-        LecturaInterrumpida,  // a query that stopped after `cantidad` rows
+        TablaIlegible,       // a query that did not open
+        LecturaInterrumpida, // a query that stopped after `cantidad` rows
         FilaOmitida,
-        OmitidasSinDetalle,   // `cantidad` more rows left out
-        ListaLlena,           // rows past a full list
-        ProgramaInalcanzable, // its `familia` is no family's place
+        OmitidasSinDetalle,      // `cantidad` more rows left out
+        ListaLlena,              // rows past a full list
+        ProgramaInalcanzable,    // its `familia` is no family's place
         InalcanzablesSinDetalle, // `cantidad` more of them
     };
     Problema(Clase clase, QString tabla, int familia = 0) : clase(clase), tabla(std::move(tabla)), familia(familia) {}
 
     Clase clase;
     QString tabla;
-    int familia = 0; // the family whose programs query it is, or 0
+    int familia = 0;        // the family whose programs query it is, or 0
     std::uint32_t fila = 0; // stored place, from 1, of a row left out or unreachable
     std::vector<ClaveFila> claves;
     QString columna;
@@ -86,7 +86,12 @@ struct Revision
 
 struct LecturaCatalogo
 {
-    enum class Estado { Leido, Ausente, Ilegible } estado = Estado::Leido;
+    enum class Estado
+    {
+        Leido,
+        Ausente,
+        Ilegible
+    } estado = Estado::Leido;
     QString motivo; // why it is missing or unreadable
     Revision revision;
 };

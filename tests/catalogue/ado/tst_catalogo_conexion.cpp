@@ -58,12 +58,14 @@ class TstCatalogoConexion : public QObject
 
     static void SoloRuido(const QString &ruta, const QByteArray &) { QVERIFY(Escribir(ruta, Ruido(40960, 7))); }
 
-    template <int Bytes> static void Truncado(const QString &ruta, const QByteArray &completo)
+    template <int Bytes>
+    static void Truncado(const QString &ruta, const QByteArray &completo)
     {
         QVERIFY(Escribir(ruta, completo.left(Bytes)));
     }
 
-    template <int Pagina> static void RuidoEnPagina(const QString &ruta, const QByteArray &completo)
+    template <int Pagina>
+    static void RuidoEnPagina(const QString &ruta, const QByteArray &completo)
     {
         QVERIFY(Escribir(ruta, QByteArray(completo).replace(qsizetype(Pagina) * 4096, 4096, Ruido(4096, 11))));
     }
@@ -85,7 +87,8 @@ private slots:
         QTest::newRow("sin blancos") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1" << true;
         QTest::newRow("mayusculas") << "PROVIDER=MICROSOFT.JET.OLEDB.4.0;DATA SOURCE=%1" << true;
         QTest::newRow("blancos alrededor") << "  provider  =  Microsoft.Jet.OLEDB.4.0  ;  data source =  %1  " << true;
-        QTest::newRow("otra clave") << "Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;Data Source=%1" << true;
+        QTest::newRow("otra clave") << "Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;Data Source=%1"
+                                    << true;
         QTest::newRow("otro proveedor") << "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=%1" << false;
         QTest::newRow("jet 3.51") << "Provider=Microsoft.Jet.OLEDB.3.51;Data Source=%1" << false;
         QTest::newRow("sin proveedor") << "Data Source=%1" << false;
@@ -131,17 +134,28 @@ private slots:
         QTest::addColumn<QString>("origen"); // empty: the text fails
 
         const QString jet = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;");
-        QTest::newRow("comillas dobles") << jet + "Data Source=\"/a;b\"" << "/a;b";
-        QTest::newRow("comillas simples") << jet + "Data Source='/a;b'" << "/a;b";
-        QTest::newRow("blancos dentro") << jet + "Data Source = \" /a \" " << " /a ";
-        QTest::newRow("comilla doblada") << jet + "Data Source=\"/a\"\"b\"" << "/a\"b";
-        QTest::newRow("la otra comilla") << jet + "Data Source=\"/a'b\"" << "/a'b";
-        QTest::newRow("simple doblada") << jet + "Data Source='/a''b'" << "/a'b";
-        QTest::newRow("más claves detrás") << jet + "Data Source=\"/a\";Mode=Read" << "/a";
-        QTest::newRow("proveedor entrecomillado") << "Provider=\"Microsoft.Jet.OLEDB.4.0\";Data Source=/a" << "/a";
-        QTest::newRow("sin cerrar") << jet + "Data Source=\"/a" << "";
-        QTest::newRow("algo tras las comillas") << jet + "Data Source=\"/a\"b" << "";
-        QTest::newRow("vacío entre comillas") << jet + "Data Source=\"\"" << "";
+        QTest::newRow("comillas dobles") << jet + "Data Source=\"/a;b\""
+                                         << "/a;b";
+        QTest::newRow("comillas simples") << jet + "Data Source='/a;b'"
+                                          << "/a;b";
+        QTest::newRow("blancos dentro") << jet + "Data Source = \" /a \" "
+                                        << " /a ";
+        QTest::newRow("comilla doblada") << jet + "Data Source=\"/a\"\"b\""
+                                         << "/a\"b";
+        QTest::newRow("la otra comilla") << jet + "Data Source=\"/a'b\""
+                                         << "/a'b";
+        QTest::newRow("simple doblada") << jet + "Data Source='/a''b'"
+                                        << "/a'b";
+        QTest::newRow("más claves detrás") << jet + "Data Source=\"/a\";Mode=Read"
+                                           << "/a";
+        QTest::newRow("proveedor entrecomillado") << "Provider=\"Microsoft.Jet.OLEDB.4.0\";Data Source=/a"
+                                                  << "/a";
+        QTest::newRow("sin cerrar") << jet + "Data Source=\"/a"
+                                    << "";
+        QTest::newRow("algo tras las comillas") << jet + "Data Source=\"/a\"b"
+                                                << "";
+        QTest::newRow("vacío entre comillas") << jet + "Data Source=\"\""
+                                              << "";
     }
 
     void origenEntrecomillado()
@@ -163,12 +177,18 @@ private slots:
         QTest::addColumn<QString>("engano"); // the other file, or nothing
         QTest::addColumn<bool>("entrecomillado");
 
-        QTest::newRow("corriente") << "cat.mdb" << "" << false;
-        QTest::newRow("blanco detrás") << "cat.mdb " << "cat.mdb" << true;
-        QTest::newRow("punto y coma") << "a;Data Source=cat.mdb" << "" << true;
-        QTest::newRow("comillas dobles") << "\"cat.mdb\"" << "" << true;
-        QTest::newRow("comillas simples") << "'cat.mdb'" << "" << true;
-        QTest::newRow("igual") << "a=b.mdb" << "" << false;
+        QTest::newRow("corriente") << "cat.mdb"
+                                   << "" << false;
+        QTest::newRow("blanco detrás") << "cat.mdb "
+                                       << "cat.mdb" << true;
+        QTest::newRow("punto y coma") << "a;Data Source=cat.mdb"
+                                      << "" << true;
+        QTest::newRow("comillas dobles") << "\"cat.mdb\""
+                                         << "" << true;
+        QTest::newRow("comillas simples") << "'cat.mdb'"
+                                          << "" << true;
+        QTest::newRow("igual") << "a=b.mdb"
+                               << "" << false;
     }
 
     void textoDelPrograma()
@@ -187,8 +207,8 @@ private slots:
         Conexion conexion;
         conexion.EstablecerConnectionString(texto);
         QVERIFY(conexion.Open());
-        const auto indices = Filas(conexion, QStringLiteral("SELECT * FROM familias ORDER BY indice"),
-                                   {QStringLiteral("indice")});
+        const auto indices =
+            Filas(conexion, QStringLiteral("SELECT * FROM familias ORDER BY indice"), {QStringLiteral("indice")});
         QVERIFY(indices);
         QCOMPARE(*indices, QStringList({"1", "2", "3", "4"}));
     }
@@ -268,8 +288,9 @@ private slots:
         QTest::newRow("catalogo cortado") << FicheroMalo(Truncado<16384>) << false << ninguna;
         QTest::newRow("catalogo a medias") << FicheroMalo(Truncado<40960>) << false << ninguna;
         QTest::newRow("cortado en puestos") << FicheroMalo(Truncado<131072>) << true
-                                             << QStringList{QStringLiteral("familias"), QStringLiteral("anyos")};
-        QTest::newRow("definicion de puestos danada") << FicheroMalo(RuidoEnPagina<32>) << true
+                                            << QStringList{QStringLiteral("familias"), QStringLiteral("anyos")};
+        QTest::newRow("definicion de puestos danada")
+            << FicheroMalo(RuidoEnPagina<32>) << true
             << QStringList{QStringLiteral("familias"), QStringLiteral("anyos"), QStringLiteral("programas")};
         QTest::newRow("cabecera danada") << FicheroMalo(RuidoEnPagina<0>) << false << ninguna;
     }
@@ -318,7 +339,8 @@ private slots:
         auto huella = [&] {
             QFile fichero(ruta);
             return fichero.open(QIODevice::ReadOnly)
-                ? QCryptographicHash::hash(fichero.readAll(), QCryptographicHash::Sha256) : QByteArray();
+                       ? QCryptographicHash::hash(fichero.readAll(), QCryptographicHash::Sha256)
+                       : QByteArray();
         };
         const QByteArray antes = huella();
         QVERIFY(!antes.isEmpty());

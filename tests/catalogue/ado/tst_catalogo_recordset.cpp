@@ -72,8 +72,8 @@ private slots:
              {"850|Nóminas Estándar", "1234,5678|Nóminas Plus"});
         fila("familia sin programas", "completo", "SELECT * FROM programas WHERE familia=4", "programa", {});
         fila("orden estable", "completo", "SELECT * FROM programas ORDER BY familia", "familia,programa",
-             {"1|Contabilidad Base", "1|Contabilidad Profesional", "1|Contabilidad Módulo Bancos",
-              "2|Nóminas Estándar", "2|Nóminas Plus", "3|Facturación Lite", "3|Facturación TPV"});
+             {"1|Contabilidad Base", "1|Contabilidad Profesional", "1|Contabilidad Módulo Bancos", "2|Nóminas Estándar",
+              "2|Nóminas Plus", "3|Facturación Lite", "3|Facturación TPV"});
         fila("orden por moneda", "completo", "SELECT * FROM programas ORDER BY precio", "precio",
              {"0,1", "99,99", "420,75", "850", "1000", "1234,5678", "1500,5"});
         fila("filtro en moneda", "completo", "SELECT * FROM programas WHERE precio=850", "programa",
@@ -107,8 +107,7 @@ private slots:
         fila("byte y numeric", "tipos", "SELECT * FROM puestos", "puestos,coeficiente", {"1|1,25", "200|3,75"});
         fila("filtro en byte", "tipos", "SELECT * FROM puestos WHERE puestos=200", "coeficiente", {"3,75"});
         fila("double y fecha", "tipos", "SELECT * FROM programas", "precio,programa,alta",
-             {"1234,5|Doble|1/1/70", "0,3|Suma inexacta|∅", "1E+20|Enorme|∅", "2,675|Redondeo|∅",
-              "-5|Negativo|∅"});
+             {"1234,5|Doble|1/1/70", "0,3|Suma inexacta|∅", "1E+20|Enorme|∅", "2,675|Redondeo|∅", "-5|Negativo|∅"});
         fila("filtro en double", "tipos", "SELECT * FROM programas WHERE precio=-5", "programa", {"Negativo"});
         fila("orden por double", "tipos", "SELECT * FROM programas ORDER BY precio", "programa",
              {"Negativo", "Suma inexacta", "Redondeo", "Doble", "Enorme"});
@@ -130,10 +129,14 @@ private slots:
     {
         QTest::addColumn<QString>("consulta");
         QTest::addColumn<QString>("columnas");
-        QTest::newRow("familias") << "SELECT * FROM familias" << "indice,nombre";
-        QTest::newRow("anyos") << "SELECT * FROM anyos" << "anyo,coeficiente";
-        QTest::newRow("puestos") << "SELECT * FROM puestos" << "puestos,coeficiente";
-        QTest::newRow("programas") << "SELECT * FROM programas" << "familia,precio,programa";
+        QTest::newRow("familias") << "SELECT * FROM familias"
+                                  << "indice,nombre";
+        QTest::newRow("anyos") << "SELECT * FROM anyos"
+                               << "anyo,coeficiente";
+        QTest::newRow("puestos") << "SELECT * FROM puestos"
+                                 << "puestos,coeficiente";
+        QTest::newRow("programas") << "SELECT * FROM programas"
+                                   << "familia,precio,programa";
     }
 
     void formato2003IgualQue2000()
@@ -153,14 +156,27 @@ private slots:
         QTest::addColumn<int>("cuantas");
         QTest::addColumn<QString>("primera");
         QTest::addColumn<QString>("ultima");
-        QTest::newRow("anyos guardados") << "SELECT * FROM anyos" << "anyo" << 40000 << "40000" << "1";
-        QTest::newRow("anyos ordenados") << "SELECT * FROM anyos ORDER BY anyo" << "coeficiente" << 40000
-                                         << "1,00001" << "1,4";
-        QTest::newRow("puestos") << "SELECT * FROM puestos" << "puestos" << 40000 << "Puesto 1" << "Puesto 40000";
-        QTest::newRow("familia uno") << "SELECT * FROM programas WHERE familia=1" << "familia" << 40000 << "1" << "1";
-        QTest::newRow("familia dos") << "SELECT * FROM programas WHERE familia=2" << "familia" << 10 << "2" << "2";
-        QTest::newRow("familia tres") << "SELECT * FROM programas WHERE familia=3" << "familia" << 200000 << "3" << "3";
-        QTest::newRow("todos") << "SELECT * FROM programas" << "familia" << 240010 << "1" << "3";
+        QTest::newRow("anyos guardados") << "SELECT * FROM anyos"
+                                         << "anyo" << 40000 << "40000"
+                                         << "1";
+        QTest::newRow("anyos ordenados") << "SELECT * FROM anyos ORDER BY anyo"
+                                         << "coeficiente" << 40000 << "1,00001"
+                                         << "1,4";
+        QTest::newRow("puestos") << "SELECT * FROM puestos"
+                                 << "puestos" << 40000 << "Puesto 1"
+                                 << "Puesto 40000";
+        QTest::newRow("familia uno") << "SELECT * FROM programas WHERE familia=1"
+                                     << "familia" << 40000 << "1"
+                                     << "1";
+        QTest::newRow("familia dos") << "SELECT * FROM programas WHERE familia=2"
+                                     << "familia" << 10 << "2"
+                                     << "2";
+        QTest::newRow("familia tres") << "SELECT * FROM programas WHERE familia=3"
+                                      << "familia" << 200000 << "3"
+                                      << "3";
+        QTest::newRow("todos") << "SELECT * FROM programas"
+                               << "familia" << 240010 << "1"
+                               << "3";
     }
 
     void catalogoGrande()
@@ -184,16 +200,27 @@ private slots:
         QTest::addColumn<QString>("consulta");
         QTest::addColumn<QString>("columna");
         QTest::addColumn<double>("numero");
-        QTest::newRow("single ensanchado") << "tipos" << "SELECT * FROM anyos" << "coeficiente"
-                                           << double(0.1f);
-        QTest::newRow("double inexacto") << "tipos" << "SELECT * FROM programas WHERE familia=1 ORDER BY programa"
+        QTest::newRow("single ensanchado") << "tipos"
+                                           << "SELECT * FROM anyos"
+                                           << "coeficiente" << double(0.1f);
+        QTest::newRow("double inexacto") << "tipos"
+                                         << "SELECT * FROM programas WHERE familia=1 ORDER BY programa"
                                          << "precio" << 1234.5;
-        QTest::newRow("numeric") << "tipos" << "SELECT * FROM puestos" << "coeficiente" << 1.25;
-        QTest::newRow("moneda") << "completo" << "SELECT * FROM programas WHERE familia=2 ORDER BY programa"
+        QTest::newRow("numeric") << "tipos"
+                                 << "SELECT * FROM puestos"
+                                 << "coeficiente" << 1.25;
+        QTest::newRow("moneda") << "completo"
+                                << "SELECT * FROM programas WHERE familia=2 ORDER BY programa"
                                 << "precio" << 850.0;
-        QTest::newRow("fecha") << "tipos" << "SELECT * FROM programas" << "alta" << 25569.0;
-        QTest::newRow("texto con miles") << "coef_texto" << "SELECT * FROM programas" << "precio" << 1000.5;
-        QTest::newRow("long") << "completo" << "SELECT * FROM anyos" << "anyo" << 2026.0;
+        QTest::newRow("fecha") << "tipos"
+                               << "SELECT * FROM programas"
+                               << "alta" << 25569.0;
+        QTest::newRow("texto con miles") << "coef_texto"
+                                         << "SELECT * FROM programas"
+                                         << "precio" << 1000.5;
+        QTest::newRow("long") << "completo"
+                              << "SELECT * FROM anyos"
+                              << "anyo" << 2026.0;
     }
 
     void numerosExactos()
@@ -230,16 +257,16 @@ private slots:
         QTest::addColumn<QStringList>("indices");
         QTest::newRow("minusculas") << "select * from familias" << QStringList{"3", "1", "4", "2"};
         QTest::newRow("tabla en mayusculas") << "SELECT * FROM FAMILIAS" << QStringList{"3", "1", "4", "2"};
-        QTest::newRow("blancos y saltos") << "  SELECT\t*\n FROM   familias  ORDER   BY\tindice "
-                                          << QStringList{"1", "2", "3", "4"};
+        QTest::newRow("blancos y saltos")
+            << "  SELECT\t*\n FROM   familias  ORDER   BY\tindice " << QStringList{"1", "2", "3", "4"};
         QTest::newRow("sin blancos en simbolos") << "SELECT*FROM familias WHERE indice=4" << QStringList{"4"};
         QTest::newRow("blancos en el igual") << "SELECT * FROM familias WHERE indice = 2" << QStringList{"2"};
-        QTest::newRow("columnas en mayusculas") << "Select * From familias Where INDICE=3 Order By NOMBRE"
-                                                << QStringList{"3"};
+        QTest::newRow("columnas en mayusculas")
+            << "Select * From familias Where INDICE=3 Order By NOMBRE" << QStringList{"3"};
         QTest::newRow("signo mas") << "SELECT * FROM familias WHERE indice=+1" << QStringList{"1"};
         QTest::newRow("negativo") << "SELECT * FROM familias WHERE indice=-1" << QStringList{};
-        QTest::newRow("fuera de rango de la columna") << "SELECT * FROM familias WHERE indice=9223372036854775807"
-                                                      << QStringList{};
+        QTest::newRow("fuera de rango de la columna")
+            << "SELECT * FROM familias WHERE indice=9223372036854775807" << QStringList{};
     }
 
     void consultasAceptadas()
@@ -360,7 +387,7 @@ private slots:
         QCOMPARE(rs.Eof(), std::optional<bool>(false));
         QVERIFY(rs.MoveNext());
         QCOMPARE(rs.Eof(), std::optional<bool>(true));
-        QVERIFY(!rs.MoveNext());                      // no row past the end
+        QVERIFY(!rs.MoveNext());                       // no row past the end
         QVERIFY(!rs.Fields(QStringLiteral("precio"))); // nor a value
         QVERIFY(rs.Close());
         // Reopened after Close, it starts again from the first row.
@@ -378,17 +405,24 @@ private slots:
         QTest::addColumn<QString>("consulta");
         QTest::addColumn<QString>("columnas");
         QTest::addColumn<int>("paso"); // rows passed at a time; 0 for all those in hand
-        QTest::newRow("programas todos, de una vez") << "grande" << "SELECT * FROM programas"
+        QTest::newRow("programas todos, de una vez") << "grande"
+                                                     << "SELECT * FROM programas"
                                                      << "familia,precio,programa" << 0;
-        QTest::newRow("programas todos, de siete en siete") << "grande" << "SELECT * FROM programas"
+        QTest::newRow("programas todos, de siete en siete") << "grande"
+                                                            << "SELECT * FROM programas"
                                                             << "programa,familia" << 7;
-        QTest::newRow("familia uno, de una en una") << "grande" << "SELECT * FROM programas WHERE familia=1"
+        QTest::newRow("familia uno, de una en una") << "grande"
+                                                    << "SELECT * FROM programas WHERE familia=1"
                                                     << "precio,programa" << 1;
-        QTest::newRow("anyos ordenados") << "grande" << "SELECT * FROM anyos ORDER BY anyo" << "anyo,coeficiente"
-                                         << 1000;
-        QTest::newRow("tipos y nulos") << "tipos" << "SELECT * FROM programas" << "precio,programa,alta" << 2;
-        QTest::newRow("ninguna fila") << "completo" << "SELECT * FROM programas WHERE familia=99" << "programa"
-                                      << 0;
+        QTest::newRow("anyos ordenados") << "grande"
+                                         << "SELECT * FROM anyos ORDER BY anyo"
+                                         << "anyo,coeficiente" << 1000;
+        QTest::newRow("tipos y nulos") << "tipos"
+                                       << "SELECT * FROM programas"
+                                       << "precio,programa,alta" << 2;
+        QTest::newRow("ninguna fila") << "completo"
+                                      << "SELECT * FROM programas WHERE familia=99"
+                                      << "programa" << 0;
     }
 
     void enManoComoMoveNext()

@@ -23,10 +23,14 @@ private slots:
     {
         QTest::addColumn<QString>("carpeta");
         QTest::addColumn<QString>("ruta");
-        QTest::newRow("sin separador final") << "/opt/precios" << "/opt/precios/Precios_actualizaciones.mdb";
-        QTest::newRow("con separador final") << "/opt/precios/" << "/opt/precios/Precios_actualizaciones.mdb";
-        QTest::newRow("raiz") << "/" << "/Precios_actualizaciones.mdb";
-        QTest::newRow("relativa") << "programa" << "programa/Precios_actualizaciones.mdb";
+        QTest::newRow("sin separador final") << "/opt/precios"
+                                             << "/opt/precios/Precios_actualizaciones.mdb";
+        QTest::newRow("con separador final") << "/opt/precios/"
+                                             << "/opt/precios/Precios_actualizaciones.mdb";
+        QTest::newRow("raiz") << "/"
+                              << "/Precios_actualizaciones.mdb";
+        QTest::newRow("relativa") << "programa"
+                                  << "programa/Precios_actualizaciones.mdb";
     }
 
     void rutaCatalogo()
@@ -71,7 +75,8 @@ private slots:
         QCOMPARE(symlink("bucle", dentro + "bucle"), 0);
         const QString ruta = carpeta.filePath(relativa);
         QCOMPARE(ExisteFichero(ruta), existe);
-        QCOMPARE(MotivoInalcanzable(ruta), inalcanzable.isEmpty() ? std::nullopt : std::optional(inalcanzable.arg(ruta)));
+        QCOMPARE(MotivoInalcanzable(ruta),
+                 inalcanzable.isEmpty() ? std::nullopt : std::optional(inalcanzable.arg(ruta)));
     }
 
     void existeFicheroNoRecuerdaFallos()
@@ -144,8 +149,7 @@ private slots:
         proceso.start(enlace, {QStringLiteral("--carpeta-programa")});
         QVERIFY(proceso.waitForFinished(30000));
         QCOMPARE(proceso.exitCode(), 0);
-        QCOMPARE(QString::fromUtf8(proceso.readAllStandardOutput()).trimmed(),
-                 QFileInfo(real).absolutePath());
+        QCOMPARE(QString::fromUtf8(proceso.readAllStandardOutput()).trimmed(), QFileInfo(real).absolutePath());
         QCOMPARE(CarpetaPrograma(), QFileInfo(real).absolutePath());
     }
 };

@@ -85,11 +85,11 @@ private slots:
 
     void intentos_data()
     {
-        QTest::addColumn<QString>("accion");   // confinado's first argument
-        QTest::addColumn<QString>("muros");    // its option: which walls stand
+        QTest::addColumn<QString>("accion");    // confinado's first argument
+        QTest::addColumn<QString>("muros");     // its option: which walls stand
         QTest::addColumn<bool>("soloLandlock"); // under the sanitizers only Landlock refuses it
         QTest::addColumn<QString>("confinado");
-        QTest::addColumn<qint64>("escritos");  // the bytes it leaves in the file, unconfined
+        QTest::addColumn<qint64>("escritos"); // the bytes it leaves in the file, unconfined
 
         const QString filtro = QStringLiteral("señal %1").arg(SIGSYS);
         // Under the sanitizers the filter lets files be opened (they read /proc/self);

@@ -26,8 +26,8 @@ QString Describir(const ListaLeida &l)
         QString claves;
         for (const ClaveFila &c : o.claves)
             claves += c.columna + u'=' + c.valor.Texto(QLocale::c()).value_or(QStringLiteral("∅")) + u' ';
-        partes << QStringLiteral("omitida %1 fila %2 %3%4: %5").arg(o.tabla).arg(o.fila).arg(claves, o.columna,
-                                                                                               o.motivo);
+        partes
+            << QStringLiteral("omitida %1 fila %2 %3%4: %5").arg(o.tabla).arg(o.fila).arg(claves, o.columna, o.motivo);
     }
     return partes.join(u'\n');
 }

@@ -106,8 +106,8 @@ private slots:
     {
         QTest::addColumn<QString>("catalogo");
         // One page per table up to the thousands of pages of grande's programs.
-        for (const char *catalogo : {"ejemplo", "completo", "completo_2003", "tipos", "nulos", "familias_vacia",
-                                     "indices_10_20_30", "grande"})
+        for (const char *catalogo :
+             {"ejemplo", "completo", "completo_2003", "tipos", "nulos", "familias_vacia", "indices_10_20_30", "grande"})
             QTest::newRow(catalogo) << QString::fromLatin1(catalogo);
     }
 
@@ -132,7 +132,9 @@ private slots:
             QVERIFY2(resultado, qPrintable(resultado ? QString() : resultado.Motivo()));
             QVERIFY2(qint64(resultado->filas.Filas()) == tabla.filas,
                      qPrintable(QStringLiteral("%1: %2 filas, libmdb %3")
-                                    .arg(tabla.nombre).arg(resultado->filas.Filas()).arg(tabla.filas)));
+                                    .arg(tabla.nombre)
+                                    .arg(resultado->filas.Filas())
+                                    .arg(tabla.filas)));
         }
     }
 };

@@ -28,11 +28,9 @@ private slots:
 
         const QStringList ninguna;
         // A null field whose offsets lay past the page: its bytes were addressed anyway.
-        QTest::newRow("campo fuera de la página") << "campo_fuera_de_pagina" << true
-                                                  << QStringList{"familias"};
+        QTest::newRow("campo fuera de la página") << "campo_fuera_de_pagina" << true << QStringList{"familias"};
         // A row count in a table's definition far beyond what the file holds.
-        QTest::newRow("filas desmesuradas") << "filas_desmesuradas" << true
-                                            << QStringList{"puestos"};
+        QTest::newRow("filas desmesuradas") << "filas_desmesuradas" << true << QStringList{"puestos"};
         // Object properties whose chunk lengths do not move forward, on which libmdb's
         // reading of the catalogue allocated without end or looped. Properties are not
         // read: the files open, and their damaged catalogues name none of our tables (the
@@ -50,8 +48,8 @@ private slots:
         const QString ruta = Regresion(fichero);
         QVERIFY2(QFileInfo::exists(ruta), qPrintable(ruta));
 
-        for (const QLocale &regional : {QLocale(QLocale::Spanish, QLocale::Spain),
-                                        QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        for (const QLocale &regional :
+             {QLocale(QLocale::Spanish, QLocale::Spain), QLocale(QLocale::English, QLocale::UnitedStates)}) {
             Conexion conexion;
             conexion.EstablecerConnectionString(CadenaJet(ruta));
             const ListasCatalogo listas = LeerListas(conexion, regional);

@@ -42,7 +42,8 @@ class TstCatalogoTextos : public QObject
         if (!mdb)
             return sitios;
         char nombre[] = "programas";
-        MdbTableDef *tabla = mdb_read_catalog(mdb, MDB_TABLE) ? mdb_read_table_by_name(mdb, nombre, MDB_TABLE) : nullptr;
+        MdbTableDef *tabla =
+            mdb_read_catalog(mdb, MDB_TABLE) ? mdb_read_table_by_name(mdb, nombre, MDB_TABLE) : nullptr;
         if (tabla && mdb_read_columns(tabla)) {
             const int c = NumeroColumna(tabla, columna);
             std::vector<MdbField> campos(tabla->num_cols);
@@ -72,7 +73,8 @@ class TstCatalogoTextos : public QObject
         if (!mdb)
             return textos;
         char nombre[] = "programas";
-        MdbTableDef *tabla = mdb_read_catalog(mdb, MDB_TABLE) ? mdb_read_table_by_name(mdb, nombre, MDB_TABLE) : nullptr;
+        MdbTableDef *tabla =
+            mdb_read_catalog(mdb, MDB_TABLE) ? mdb_read_table_by_name(mdb, nombre, MDB_TABLE) : nullptr;
         if (tabla && mdb_read_columns(tabla)) {
             std::vector<char> texto(MDB_BIND_SIZE);
             int largo = 0;
@@ -120,30 +122,31 @@ private slots:
         QTest::addColumn<bool>("sabido");
         const QByteArray marca("\xff\xfe", 2);
         const QByteArray cero(1, '\0');
-        QTest::newRow("comprimido entero") << marca + "A\xe9" << QByteArray("x") << QByteArray("\xff")
-                                           << QStringLiteral("Aé") << QStringLiteral("x") << QStringLiteral("ÿ") << true;
+        QTest::newRow("comprimido entero")
+            << marca + "A\xe9" << QByteArray("x") << QByteArray("\xff") << QStringLiteral("Aé") << QStringLiteral("x")
+            << QStringLiteral("ÿ") << true;
         QTest::newRow("comprimido con unidades enteras")
             << marca + "ab" + cero + QByteArray("\xac\x20\x16\x04", 4) + cero << QByteArray("c") << QByteArray()
             << QStringLiteral("ab€Ж") << QStringLiteral("c") << QString() << true;
-        QTest::newRow("comprimido, sólo cambios de modo") << marca << cero << QByteArray() << QString() << QString()
-                                                         << QString() << true;
+        QTest::newRow("comprimido, sólo cambios de modo")
+            << marca << cero << QByteArray() << QString() << QString() << QString() << true;
         QTest::newRow("sin comprimir, Latin-1") << QByteArray() << QByteArray("A\0", 2) << QByteArray("\xe9\0", 2)
-                                               << QString() << QStringLiteral("A") << QStringLiteral("é") << true;
-        QTest::newRow("sin comprimir, fuera de Latin-1") << QByteArray() << QByteArray("\x16\x04", 2)
-                                                        << QByteArray("\xac\x20", 2) << QString()
-                                                        << QStringLiteral("Ж") << QStringLiteral("€") << true;
-        QTest::newRow("comprimido con un sustituto") << marca + "a" + cero + QByteArray("\x01\xd8", 2) + cero
-                                                     << QByteArray("x") << QByteArray() << QString() << QString()
-                                                     << QString() << false;
+                                                << QString() << QStringLiteral("A") << QStringLiteral("é") << true;
+        QTest::newRow("sin comprimir, fuera de Latin-1")
+            << QByteArray() << QByteArray("\x16\x04", 2) << QByteArray("\xac\x20", 2) << QString()
+            << QStringLiteral("Ж") << QStringLiteral("€") << true;
+        QTest::newRow("comprimido con un sustituto")
+            << marca + "a" + cero + QByteArray("\x01\xd8", 2) + cero << QByteArray("x") << QByteArray() << QString()
+            << QString() << QString() << false;
         QTest::newRow("comprimido con U+FEFF") << marca + "a" + cero + marca + cero << QByteArray("x") << QByteArray()
                                                << QString() << QString() << QString() << false;
-        QTest::newRow("comprimido acabado en un byte suelto") << marca << QByteArray("x") << cero + "y" << QString()
-                                                              << QString() << QString() << false;
-        QTest::newRow("sin comprimir con un sustituto") << QByteArray() << QByteArray("A\0", 2)
-                                                       << QByteArray("\x01\xd8", 2) << QString() << QString()
-                                                       << QString() << false;
-        QTest::newRow("sin comprimir impar") << QByteArray() << QByteArray("A\0", 2) << QByteArray("B") << QString()
-                                            << QString() << QString() << false;
+        QTest::newRow("comprimido acabado en un byte suelto")
+            << marca << QByteArray("x") << cero + "y" << QString() << QString() << QString() << false;
+        QTest::newRow("sin comprimir con un sustituto")
+            << QByteArray() << QByteArray("A\0", 2) << QByteArray("\x01\xd8", 2) << QString() << QString() << QString()
+            << false;
+        QTest::newRow("sin comprimir impar")
+            << QByteArray() << QByteArray("A\0", 2) << QByteArray("B") << QString() << QString() << QString() << false;
     }
 
     void comoLibmdb()

@@ -163,9 +163,9 @@ void Escribir(const void *datos, std::size_t n)
 {
     Canal ventana{Descriptor(3)};
     const std::vector<ColumnaResultado> columnas{
-        {QStringLiteral("nombre"), TipoColumna::Text},      {QStringLiteral("anyo"), TipoColumna::Long},
-        {QStringLiteral("puestos"), TipoColumna::Long},     {QStringLiteral("coeficiente"), TipoColumna::Double},
-        {QStringLiteral("familia"), TipoColumna::Text},     {QStringLiteral("precio"), TipoColumna::Currency},
+        {QStringLiteral("nombre"), TipoColumna::Text},  {QStringLiteral("anyo"), TipoColumna::Long},
+        {QStringLiteral("puestos"), TipoColumna::Long}, {QStringLiteral("coeficiente"), TipoColumna::Double},
+        {QStringLiteral("familia"), TipoColumna::Text}, {QStringLiteral("precio"), TipoColumna::Currency},
         {QStringLiteral("programa"), TipoColumna::Text}};
     // Enough a batch for a list to fill in a few answers; well within what a batch holds.
     constexpr std::uint32_t Filas = 4096;
@@ -242,8 +242,8 @@ bool Cambiar(const QByteArray &clase)
     const int fd = open(ruta.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
-    const bool escrito = pwrite(fd, bytes.constData(), std::size_t(bytes.size()), 0) == bytes.size()
-                         && ftruncate(fd, bytes.size()) == 0;
+    const bool escrito =
+        pwrite(fd, bytes.constData(), std::size_t(bytes.size()), 0) == bytes.size() && ftruncate(fd, bytes.size()) == 0;
     close(fd);
     return escrito && (clase != "sustituir" || rename(ruta.constData(), destino.constData()) == 0);
 }

@@ -29,7 +29,11 @@ class TstCatalogoLector : public QObject
 
 public:
     // The step a fault of the reader makes fail.
-    enum class Paso { Apertura, Consulta };
+    enum class Paso
+    {
+        Apertura,
+        Consulta
+    };
     Q_ENUM(Paso)
 
     // What is done with queries sent ahead.
@@ -63,7 +67,8 @@ private:
         if (const auto *x = std::get_if<float>(&va))
             return std::bit_cast<quint32>(*x) == std::bit_cast<quint32>(*std::get_if<float>(&vb));
         if (const auto *x = std::get_if<ValorCampo::FechaHora>(&va))
-            return std::bit_cast<quint64>(x->dias) == std::bit_cast<quint64>(std::get_if<ValorCampo::FechaHora>(&vb)->dias);
+            return std::bit_cast<quint64>(x->dias)
+                   == std::bit_cast<quint64>(std::get_if<ValorCampo::FechaHora>(&vb)->dias);
         return a == b;
     }
 
@@ -145,9 +150,9 @@ private slots:
         QTest::addColumn<QString>("catalogo");
         QTest::addColumn<QString>("consulta");
         for (const char *catalogo : {"tipos", "nulos", "completo_2003"})
-            for (const char *consulta : {"SELECT * FROM familias ORDER BY indice", "SELECT * FROM anyos",
-                                         "SELECT * FROM puestos", "SELECT * FROM programas WHERE familia=1",
-                                         "SELECT * FROM programas"})
+            for (const char *consulta :
+                 {"SELECT * FROM familias ORDER BY indice", "SELECT * FROM anyos", "SELECT * FROM puestos",
+                  "SELECT * FROM programas WHERE familia=1", "SELECT * FROM programas"})
                 QTest::addRow("%s: %s", catalogo, consulta) << catalogo << consulta;
     }
 
@@ -192,12 +197,15 @@ private slots:
         const float nanCorto = std::bit_cast<float>(std::uint32_t(0xffc0'1234U));
         const std::vector<ValorCampo> valores = {
             ValorCampo(),
-            ValorCampo(V(true)), ValorCampo(V(false)),
+            ValorCampo(V(true)),
+            ValorCampo(V(false)),
             ValorCampo(V(std::uint8_t(255))),
             ValorCampo(V(std::int16_t(-32768))),
             ValorCampo(V(std::numeric_limits<std::int32_t>::min())),
-            ValorCampo(V(nanCorto)), ValorCampo(V(-0.0f)),
-            ValorCampo(V(nanConCarga)), ValorCampo(V(-0.0)),
+            ValorCampo(V(nanCorto)),
+            ValorCampo(V(-0.0f)),
+            ValorCampo(V(nanConCarga)),
+            ValorCampo(V(-0.0)),
             ValorCampo(V(std::numeric_limits<double>::denorm_min())),
             ValorCampo(V(-std::numeric_limits<double>::infinity())),
             ValorCampo(V(0.1 + 0.2)),
@@ -236,7 +244,8 @@ private slots:
         QVERIFY(fallo && fallo->clase == ProtocoloLector::Respuesta::Clase::Fallo);
         QCOMPARE(fallo->motivo, motivo);
 
-        Consulta consulta{QStringLiteral("prógramas"), Consulta::Filtro{QStringLiteral("familia"), -(std::int64_t(1) << 40)},
+        Consulta consulta{QStringLiteral("prógramas"),
+                          Consulta::Filtro{QStringLiteral("familia"), -(std::int64_t(1) << 40)},
                           QStringLiteral("precio")};
         const auto devuelta = ProtocoloLector::LeerConsulta(Carga(ProtocoloLector::TramaConsulta(consulta)));
         QVERIFY(devuelta);
@@ -250,7 +259,8 @@ private slots:
     void respuestaCortada()
     {
         Resultado resultado;
-        resultado.columnas = {{QStringLiteral("nombre"), TipoColumna::Text}, {QStringLiteral("precio"), TipoColumna::Decimal}};
+        resultado.columnas = {{QStringLiteral("nombre"), TipoColumna::Text},
+                              {QStringLiteral("precio"), TipoColumna::Decimal}};
         resultado.valores = {ValorCampo(ValorCampo::Valor(QStringLiteral("Contabilidad €"))),
                              ValorCampo(ValorCampo::Valor(ValorCampo::Decimal{0, 12345, false, 2}))};
         const QByteArray carga = Carga(Trama(resultado));
@@ -267,10 +277,12 @@ private slots:
     {
         using V = ValorCampo::Valor;
         Resultado resultado;
-        resultado.columnas = {{QStringLiteral("programa"), TipoColumna::Text}, {QStringLiteral("precio"), TipoColumna::Decimal},
+        resultado.columnas = {{QStringLiteral("programa"), TipoColumna::Text},
+                              {QStringLiteral("precio"), TipoColumna::Decimal},
                               {QStringLiteral("activo"), TipoColumna::Boolean}};
         for (int fila = 0; fila < 23; ++fila) {
-            resultado.valores.push_back(fila % 5 == 0 ? ValorCampo() : ValorCampo(V(QStringLiteral("Nómina €%1").arg(fila))));
+            resultado.valores.push_back(fila % 5 == 0 ? ValorCampo()
+                                                      : ValorCampo(V(QStringLiteral("Nómina €%1").arg(fila))));
             resultado.valores.emplace_back(V(ValorCampo::Decimal{0, std::uint64_t(fila) * 977, fila % 2 == 0, 2}));
             resultado.valores.emplace_back(V(fila % 3 == 0));
         }
@@ -326,7 +338,8 @@ private slots:
                                                         {QStringLiteral("familia"), TipoColumna::Long}};
         LoteFilas lote;
         for (int fila = 0; fila < filas; ++fila) {
-            lote.valores.emplace_back(V(QString(largoTexto, QChar(u'a' + fila % 26)) + QChar(fila % 7 == 0 ? u'€' : u'n')));
+            lote.valores.emplace_back(
+                V(QString(largoTexto, QChar(u'a' + fila % 26)) + QChar(fila % 7 == 0 ? u'€' : u'n')));
             lote.valores.emplace_back(V(ValorCampo::Moneda{std::int64_t(fila) * 12345}));
             lote.valores.emplace_back(V(std::int32_t(fila % 3)));
             lote.posiciones.push_back(std::uint32_t(fila * 2 + 1));
@@ -339,7 +352,8 @@ private slots:
             QVERIFY(entera > 0);
             QCOMPARE(entera == lote.Filas(), largoTexto == 0 || filas < 100);
             for (const std::size_t pieza : {std::size_t(1), std::size_t(7), std::size_t(2048)}) {
-                auto trama = primera ? ProtocoloLector::TramaDeFilas(columnas) : ProtocoloLector::TramaDeFilas(columnas.size());
+                auto trama =
+                    primera ? ProtocoloLector::TramaDeFilas(columnas) : ProtocoloLector::TramaDeFilas(columnas.size());
                 std::size_t desde = 0;
                 while (!trama.Llena() && desde < lote.Filas()) {
                     LoteFilas trozo;
@@ -380,7 +394,8 @@ private slots:
         QTest::newRow("junto al largo que va solo") << largos({1022, 1023, 1024, 1025, 3000, 0, 5}, u'a') << 3;
         QStringList muchos; // several blocks' worth
         for (int i = 0; i < 3000; ++i)
-            muchos.append(QStringLiteral("Programa %1 ").arg(i).repeated(1 + i % 7) + (i % 11 == 0 ? QStringLiteral("€") : QString()));
+            muchos.append(QStringLiteral("Programa %1 ").arg(i).repeated(1 + i % 7)
+                          + (i % 11 == 0 ? QStringLiteral("€") : QString()));
         QTest::newRow("muchos, en varios bloques") << muchos << 2048;
         QTest::newRow("muchos, de uno en uno") << muchos << 1;
     }
@@ -435,19 +450,23 @@ private slots:
         const QString asan = QStringLiteral("el lector terminó con el código 1");
         QTest::newRow("violación al abrir") << Paso::Apertura << QByteArray("abrir:violacion") << senal.arg(11) << asan;
         QTest::newRow("salida al abrir") << Paso::Apertura << QByteArray("abrir:salir")
-                                         << "el lector terminó con el código 3" << "";
-        QTest::newRow("aborto en la consulta") << Paso::Consulta << QByteArray("programas:abortar") << senal.arg(6)
-                                               << "";
-        QTest::newRow("violación en la consulta") << Paso::Consulta << QByteArray("programas:violacion")
-                                                  << senal.arg(11) << asan;
+                                         << "el lector terminó con el código 3"
+                                         << "";
+        QTest::newRow("aborto en la consulta")
+            << Paso::Consulta << QByteArray("programas:abortar") << senal.arg(6) << "";
+        QTest::newRow("violación en la consulta")
+            << Paso::Consulta << QByteArray("programas:violacion") << senal.arg(11) << asan;
         QTest::newRow("sin memoria") << Paso::Consulta << QByteArray("programas:memoria")
                                      << "el lector se quedó sin memoria \\(límite de 1024 MiB\\)" << asan;
-        QTest::newRow("respuesta cortada") << Paso::Consulta << QByteArray("programas:cortar")
-                                           << "el lector terminó con el código 0" << "";
-        QTest::newRow("respuesta ilegible") << Paso::Consulta << QByteArray("programas:basura")
-                                            << "el lector respondió algo ilegible" << "";
+        QTest::newRow("respuesta cortada")
+            << Paso::Consulta << QByteArray("programas:cortar") << "el lector terminó con el código 0"
+            << "";
+        QTest::newRow("respuesta ilegible")
+            << Paso::Consulta << QByteArray("programas:basura") << "el lector respondió algo ilegible"
+            << "";
         QTest::newRow("sin respuesta") << Paso::Consulta << QByteArray("programas:colgarse")
-                                       << "el lector no respondió en 10 s" << "";
+                                       << "el lector no respondió en 10 s"
+                                       << "";
     }
 
     void averias()
@@ -464,7 +483,8 @@ private slots:
         Conexion conexion(LectorEn(Averiado()));
         conexion.EstablecerConnectionString(CadenaJet(catalogo_));
         if (paso == Paso::Apertura) {
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^No se puede abrir la conexión: ") + motivo));
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("^No se puede abrir la conexión: ") + motivo));
             QVERIFY(!conexion.Open());
             QCOMPARE(conexion.Errors().size(), 1);
             QVERIFY2(QRegularExpression(u'^' + motivo).match(conexion.Errors().first()).hasMatch(),
@@ -473,7 +493,9 @@ private slots:
             QVERIFY(conexion.Open());
             QCOMPARE(Filas(conexion, QStringLiteral("SELECT * FROM familias"), {QStringLiteral("nombre")})->size(), 4);
             QCOMPARE(conexion.Errors(), QStringList());
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^No se puede abrir ") + QRegularExpression::escape(programas) + QStringLiteral(" - ") + motivo));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^No se puede abrir ")
+                                                                  + QRegularExpression::escape(programas)
+                                                                  + QStringLiteral(" - ") + motivo));
             QVERIFY(!Filas(conexion, programas, {}));
             // As ADO, the connection keeps why its last step failed, for the checker to say.
             QCOMPARE(conexion.Errors().size(), 1);
@@ -584,7 +606,8 @@ private slots:
         QFETCH(QString, motivo);
         Conexion conexion(LectorEn(programa));
         conexion.EstablecerConnectionString(CadenaJet(catalogo_));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^No se puede abrir la conexión: ") + motivo));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^No se puede abrir la conexión: ") + motivo));
         QVERIFY(!conexion.Open());
         QVERIFY(!conexion.EstaAbierta());
     }
@@ -625,8 +648,8 @@ private slots:
         QVERIFY(QFile::copy(CatalogoPrueba(QStringLiteral("indices_10_20_30")), otro));
         Conexion conexion;
         const auto indices = [&] {
-            const auto filas = Filas(conexion, QStringLiteral("SELECT * FROM familias ORDER BY indice"),
-                                     {QStringLiteral("indice")});
+            const auto filas =
+                Filas(conexion, QStringLiteral("SELECT * FROM familias ORDER BY indice"), {QStringLiteral("indice")});
             return filas ? filas->join(u' ') : QStringLiteral("no abre");
         };
         const auto abrir = [&](const QString &fichero) {
@@ -679,8 +702,10 @@ private slots:
         QVERIFY(QFile::resize(fichero, bytes));
         Conexion conexion;
         conexion.EstablecerConnectionString(CadenaJet(fichero));
-        const QString motivo = QStringLiteral("«%1» es demasiado grande para ser un catálogo: un fichero de Access no pasa "
-                                              "de 2 GiB").arg(fichero);
+        const QString motivo =
+            QStringLiteral("«%1» es demasiado grande para ser un catálogo: un fichero de Access no pasa "
+                           "de 2 GiB")
+                .arg(fichero);
         if (!lee)
             QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("No se puede abrir la conexión: ") + motivo));
         QCOMPARE(conexion.Open(), lee);
@@ -689,8 +714,9 @@ private slots:
         QCOMPARE(lectores.size(), 1);
         QCOMPARE(Mapeado(lectores[0], fichero), lee);
         if (lee)
-            QCOMPARE(Filas(conexion, QStringLiteral("SELECT * FROM familias ORDER BY indice"), {QStringLiteral("indice")}),
-                     QStringList({"1", "2", "3", "4"}));
+            QCOMPARE(
+                Filas(conexion, QStringLiteral("SELECT * FROM familias ORDER BY indice"), {QStringLiteral("indice")}),
+                QStringList({"1", "2", "3", "4"}));
         conexion.Close();
         QVERIFY(QFile::remove(fichero));
     }
@@ -702,16 +728,20 @@ private slots:
     void reescritoAlLeer_data()
     {
         QTest::addColumn<QString>("catalogo");
-        QTest::addColumn<QString>("nuevo");  // whose bytes are written over it
+        QTest::addColumn<QString>("nuevo"); // whose bytes are written over it
         QTest::addColumn<QString>("consulta");
         QTest::addColumn<int>("familias"); // read before the change
-        QTest::addColumn<int>("antes"); // rows read of the query before the change; 0: before it opens
-        QTest::newRow("otro catálogo, entre dos consultas")
-            << "completo" << "indices_10_20_30" << "SELECT * FROM anyos ORDER BY anyo" << 4 << 0;
-        QTest::newRow("los mismos bytes, entre dos consultas")
-            << "completo" << "completo" << "SELECT * FROM puestos" << 4 << 0;
+        QTest::addColumn<int>("antes");    // rows read of the query before the change; 0: before it opens
+        QTest::newRow("otro catálogo, entre dos consultas") << "completo"
+                                                            << "indices_10_20_30"
+                                                            << "SELECT * FROM anyos ORDER BY anyo" << 4 << 0;
+        QTest::newRow("los mismos bytes, entre dos consultas") << "completo"
+                                                               << "completo"
+                                                               << "SELECT * FROM puestos" << 4 << 0;
         QTest::newRow("los mismos bytes, entre dos lotes")
-            << "grande" << "grande" << "SELECT * FROM programas WHERE familia=1" << 3 << int(ProtocoloLector::FilasPorLote);
+            << "grande"
+            << "grande"
+            << "SELECT * FROM programas WHERE familia=1" << 3 << int(ProtocoloLector::FilasPorLote);
     }
 
     void reescritoAlLeer()
@@ -734,7 +764,8 @@ private slots:
         Conexion conexion;
         conexion.EstablecerConnectionString(CadenaJet(fichero));
         QVERIFY(conexion.Open());
-        QCOMPARE(Filas(conexion, QStringLiteral("SELECT * FROM familias ORDER BY indice"), {QStringLiteral("nombre")})->size(),
+        QCOMPARE(Filas(conexion, QStringLiteral("SELECT * FROM familias ORDER BY indice"), {QStringLiteral("nombre")})
+                     ->size(),
                  familias);
         Recordset rs;
         if (antes > 0) {
@@ -745,10 +776,12 @@ private slots:
         }
         QVERIFY(Reescribir(fichero, bytes));
         if (antes > 0) {
-            QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("No se puede leer %1 - %2").arg(consulta, motivo)));
+            QTest::ignoreMessage(QtWarningMsg,
+                                 qPrintable(QStringLiteral("No se puede leer %1 - %2").arg(consulta, motivo)));
             QVERIFY(!rs.MoveNext());
         } else {
-            QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("No se puede abrir %1 - %2").arg(consulta, motivo)));
+            QTest::ignoreMessage(QtWarningMsg,
+                                 qPrintable(QStringLiteral("No se puede abrir %1 - %2").arg(consulta, motivo)));
             QVERIFY(!rs.Open(consulta, conexion, adOpenForwardOnly, adLockReadOnly));
         }
         QCOMPARE(conexion.Errors(), QStringList{motivo});
@@ -763,10 +796,14 @@ private slots:
         QTest::addColumn<int>("pagina"); // of the table's definition
         QTest::addColumn<QString>("consulta");
         QTest::addColumn<QString>("tabla");
-        QTest::newRow("familias, ordenada") << 24 << "SELECT * FROM familias ORDER BY indice" << "familias";
-        QTest::newRow("anyos, ordenada") << 28 << "SELECT * FROM anyos ORDER BY anyo" << "anyos";
-        QTest::newRow("puestos") << 32 << "SELECT * FROM puestos" << "puestos";
-        QTest::newRow("programas, filtrada") << 36 << "SELECT * FROM programas WHERE familia=1" << "programas";
+        QTest::newRow("familias, ordenada") << 24 << "SELECT * FROM familias ORDER BY indice"
+                                            << "familias";
+        QTest::newRow("anyos, ordenada") << 28 << "SELECT * FROM anyos ORDER BY anyo"
+                                         << "anyos";
+        QTest::newRow("puestos") << 32 << "SELECT * FROM puestos"
+                                 << "puestos";
+        QTest::newRow("programas, filtrada") << 36 << "SELECT * FROM programas WHERE familia=1"
+                                             << "programas";
     }
 
     void tablaSinColumnas()
@@ -798,7 +835,8 @@ private slots:
         QVERIFY(conexion.Open());
         const QList<QByteArray> lector = NumerosHijos();
         QCOMPARE(lector.size(), 1);
-        QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("No se puede abrir %1 - %2").arg(consulta, motivo)));
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable(QStringLiteral("No se puede abrir %1 - %2").arg(consulta, motivo)));
         QVERIFY(!Filas(conexion, consulta, {}));
         QCOMPARE(conexion.Errors(), QStringList{motivo});
         QVERIFY(conexion.EstaAbierta());
@@ -932,8 +970,10 @@ private slots:
 
         qunsetenv("PRECIOS_PRUEBA_AVERIA");
         QVERIFY(conexion.Open());
-        QCOMPARE(Filas(conexion, QStringLiteral("SELECT * FROM programas WHERE familia=2"),
-                       {QStringLiteral("programa")})->size(), 10);
+        QCOMPARE(
+            Filas(conexion, QStringLiteral("SELECT * FROM programas WHERE familia=2"), {QStringLiteral("programa")})
+                ->size(),
+            10);
     }
 };
 

@@ -23,9 +23,14 @@ class TstRespuestasLector : public QObject
     static QStringList Describir(const ListaLeida &lista)
     {
         QStringList lineas{QStringLiteral("abierta %1, llena %2, %3 omitidas más")
-                               .arg(lista.abierta).arg(lista.llena).arg(lista.omitidasSinDetalle)};
+                               .arg(lista.abierta)
+                               .arg(lista.llena)
+                               .arg(lista.omitidasSinDetalle)};
         for (qsizetype i = 0; i < lista.textos.size(); ++i)
-            lineas << lista.textos[i] + (i < qsizetype(lista.valores.size()) ? QStringLiteral(" = %1").arg(lista.valores[std::size_t(i)]) : QString());
+            lineas << lista.textos[i]
+                          + (i < qsizetype(lista.valores.size())
+                                 ? QStringLiteral(" = %1").arg(lista.valores[std::size_t(i)])
+                                 : QString());
         for (const Omision &o : lista.omitidas)
             lineas << QStringLiteral("omitida %1 %2 %3: %4").arg(o.tabla).arg(o.fila).arg(o.columna, o.motivo);
         return lineas;
@@ -45,7 +50,8 @@ class TstRespuestasLector : public QObject
     static QList<int> Entradas(const LecturaRespuestas &leido)
     {
         const auto entradas = [](const ListaLeida &lista) { return lista.abierta ? int(lista.textos.size()) : -1; };
-        QList<int> cuentas{entradas(leido.listas.familias), entradas(leido.listas.anyos), entradas(leido.listas.puestos)};
+        QList<int> cuentas{entradas(leido.listas.familias), entradas(leido.listas.anyos),
+                           entradas(leido.listas.puestos)};
         for (const ListaLeida &programas : leido.programas)
             cuentas << entradas(programas);
         return cuentas;
@@ -56,8 +62,16 @@ class TstRespuestasLector : public QObject
     {
     public:
         explicit Carga(char marca) { b_ += marca; }
-        Carga &Byte(char c) { b_ += c; return *this; }
-        Carga &Bytes(const QByteArray &bytes) { b_ += bytes; return *this; }
+        Carga &Byte(char c)
+        {
+            b_ += c;
+            return *this;
+        }
+        Carga &Bytes(const QByteArray &bytes)
+        {
+            b_ += bytes;
+            return *this;
+        }
         template <typename T>
         Carga &Fijo(T valor)
         {
@@ -71,11 +85,32 @@ class TstRespuestasLector : public QObject
             b_ += char(n);
             return *this;
         }
-        Carga &Texto(const QByteArray &latin1) { Cuenta(std::uint64_t(latin1.size()) * 2); b_ += latin1; return *this; }
-        Carga &Columna(TipoColumna tipo, const QByteArray &nombre) { Byte(char(tipo)); return Texto(nombre); }
-        Carga &Entero(std::int32_t n) { Byte(4); return Fijo(n); }
-        Carga &Doble(double d) { Byte(6); return Fijo(d); }
-        Carga &Nombre(const QByteArray &latin1) { Byte(10); return Texto(latin1); }
+        Carga &Texto(const QByteArray &latin1)
+        {
+            Cuenta(std::uint64_t(latin1.size()) * 2);
+            b_ += latin1;
+            return *this;
+        }
+        Carga &Columna(TipoColumna tipo, const QByteArray &nombre)
+        {
+            Byte(char(tipo));
+            return Texto(nombre);
+        }
+        Carga &Entero(std::int32_t n)
+        {
+            Byte(4);
+            return Fijo(n);
+        }
+        Carga &Doble(double d)
+        {
+            Byte(6);
+            return Fijo(d);
+        }
+        Carga &Nombre(const QByteArray &latin1)
+        {
+            Byte(10);
+            return Texto(latin1);
+        }
         // The frame, with the length its payload has unless another is given.
         QByteArray Trama(std::optional<std::uint32_t> largo = {}) const
         {
@@ -104,8 +139,14 @@ class TstRespuestasLector : public QObject
         c.Byte(fin).Cuenta(2).Columna(TipoColumna::Long, "indice").Columna(TipoColumna::Text, "nombre");
         return c.Fijo(std::uint32_t(1)).Cuenta(1).Entero(1).Nombre("Contabilidad").Trama();
     }
-    static QByteArray Anyos() { return Resultado(true, "anyo", "coeficiente").Cuenta(1).Entero(2024).Doble(1.5).Trama(); }
-    static QByteArray Puestos() { return Resultado(true, "puestos", "coeficiente").Cuenta(1).Entero(3).Doble(2).Trama(); }
+    static QByteArray Anyos()
+    {
+        return Resultado(true, "anyo", "coeficiente").Cuenta(1).Entero(2024).Doble(1.5).Trama();
+    }
+    static QByteArray Puestos()
+    {
+        return Resultado(true, "puestos", "coeficiente").Cuenta(1).Entero(3).Doble(2).Trama();
+    }
     static QByteArray Programas()
     {
         Carga c('R');
@@ -183,7 +224,8 @@ private slots:
         const QString cerroCanal = QStringLiteral("el lector cerró su canal");
         // A reader lost is not started again: the family change fails to open, and its query
         // fails by that cause without a warning of its own.
-        const QStringList sinPrograma = QStringList{QStringLiteral("No se puede abrir la conexión: el lector se perdió")};
+        const QStringList sinPrograma =
+            QStringList{QStringLiteral("No se puede abrir la conexión: el lector se perdió")};
         const QStringList demasTrasFamilias = noAbre(anyos, cerrada) + noAbre(puestos, cerrada) + sinPrograma;
         const QByteArray resto = Anyos() + Puestos() + Abierto() + Programas();
 
@@ -207,12 +249,14 @@ private slots:
             << QStringList{QStringLiteral("No se puede abrir la conexión: no existe el fichero")}
             << QList<int>{-1, -1, -1, 1};
         QTest::newRow("cortada en una fila")
-            << Abierto() + Familias().chopped(3)
-            << noAbre(familias, cerroCanal) + demasTrasFamilias << QList<int>{-1, -1, -1, -1};
+            << Abierto() + Familias().chopped(3) << noAbre(familias, cerroCanal) + demasTrasFamilias
+            << QList<int>{-1, -1, -1, -1};
         QTest::newRow("lote mayor que lo pedido")
             // Each row: its place 1, and true twice.
-            << Abierto() + Resultado(true, "indice", "nombre", std::uint32_t(ProtocoloLector::FilasPorLoteDe(2) + 1))
-                               .Bytes(QByteArray(5 * qsizetype(ProtocoloLector::FilasPorLoteDe(2) + 1), '\1')).Trama()
+            << Abierto()
+                   + Resultado(true, "indice", "nombre", std::uint32_t(ProtocoloLector::FilasPorLoteDe(2) + 1))
+                         .Bytes(QByteArray(5 * qsizetype(ProtocoloLector::FilasPorLoteDe(2) + 1), '\1'))
+                         .Trama()
                    + resto
             << noAbre(familias, ilegible) + demasTrasFamilias << QList<int>{-1, -1, -1, -1};
         QTest::newRow("más filas que la carga")
@@ -227,19 +271,18 @@ private slots:
         // The families come in two answers: the next rows are asked for before the years.
         const QByteArray antes = Abierto() + Familias(false);
         const QByteArray despues = Anyos() + Puestos() + Abierto() + Programas();
-        QTest::newRow("en dos lotes")
-            << antes + LoteFamilias(true).Cuenta(2).Entero(2).Nombre("Nominas").Trama() + despues + Abierto()
-                   + Programas()
-            << QStringList() << QList<int>{2, 1, 1, 1, 1};
+        QTest::newRow("en dos lotes") << antes + LoteFamilias(true).Cuenta(2).Entero(2).Nombre("Nominas").Trama()
+                                             + despues + Abierto() + Programas()
+                                      << QStringList() << QList<int>{2, 1, 1, 1, 1};
         QTest::newRow("lote vacío sin fin")
-            << antes + LoteFamilias(false, 0).Trama() + despues
-            << noLee(familias, ilegible, 1) + demasTrasFamilias << QList<int>{1, -1, -1, -1};
+            << antes + LoteFamilias(false, 0).Trama() + despues << noLee(familias, ilegible, 1) + demasTrasFamilias
+            << QList<int>{1, -1, -1, -1};
         QTest::newRow("lote más ancho que la consulta")
             << antes + LoteFamilias(true).Cuenta(2).Entero(2).Nombre("Nominas").Entero(3).Trama() + despues
             << noLee(familias, ilegible, 1) + demasTrasFamilias << QList<int>{1, -1, -1, -1};
         QTest::newRow("resultado donde iba un lote")
-            << antes + Familias() + despues
-            << noLee(familias, ilegible, 1) + demasTrasFamilias << QList<int>{1, -1, -1, -1};
+            << antes + Familias() + despues << noLee(familias, ilegible, 1) + demasTrasFamilias
+            << QList<int>{1, -1, -1, -1};
         QTest::newRow("lote de una consulta acabada")
             << Abierto() + Familias() + LoteFamilias(true).Cuenta(2).Entero(2).Nombre("Nominas").Trama() + resto
             << noAbre(anyos, ilegible) + noAbre(puestos, cerrada) + sinPrograma << QList<int>{1, -1, -1, -1};

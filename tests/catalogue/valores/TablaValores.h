@@ -13,7 +13,17 @@
 #include <random>
 #include <vector>
 
-enum class TipoValores { Byte, Integer, Long, Single, Double, Currency, Decimal, Otros };
+enum class TipoValores
+{
+    Byte,
+    Integer,
+    Long,
+    Single,
+    Double,
+    Currency,
+    Decimal,
+    Otros
+};
 
 inline std::vector<ValorCampo> TablaValores(TipoValores tipo)
 {
@@ -42,15 +52,32 @@ inline std::vector<ValorCampo> TablaValores(TipoValores tipo)
     }
     case TipoValores::Single: {
         using L = std::numeric_limits<float>;
-        for (float f : {0.0f, -0.0f, L::min(), -L::min(), L::denorm_min(), -L::denorm_min(), L::max(), -L::max(),
-                        L::infinity(), -L::infinity(), L::quiet_NaN(), 0.1f, 1.1f, 16777216.0f, 9999999.0f,
-                        9999999.5f, 1e7f, 0.0001f, 0.00009999999f, 0.00001f})
+        for (float f : {0.0f,
+                        -0.0f,
+                        L::min(),
+                        -L::min(),
+                        L::denorm_min(),
+                        -L::denorm_min(),
+                        L::max(),
+                        -L::max(),
+                        L::infinity(),
+                        -L::infinity(),
+                        L::quiet_NaN(),
+                        0.1f,
+                        1.1f,
+                        16777216.0f,
+                        9999999.0f,
+                        9999999.5f,
+                        1e7f,
+                        0.0001f,
+                        0.00009999999f,
+                        0.00001f})
             con(f);
         // Both sides of every power of ten, where %G's notation and rounding turn.
         for (int e = -45; e <= 38; ++e) {
             const float p = std::pow(10.0f, float(e));
-            for (float f : {p, std::nextafter(p, 0.0f), std::nextafter(p, L::infinity()), p * 0.99999995f,
-                            p * 9.9999995f})
+            for (float f :
+                 {p, std::nextafter(p, 0.0f), std::nextafter(p, L::infinity()), p * 0.99999995f, p * 9.9999995f})
                 for (float s : {-1.0f, 1.0f})
                     con(s * f);
         }
@@ -65,10 +92,29 @@ inline std::vector<ValorCampo> TablaValores(TipoValores tipo)
     }
     case TipoValores::Double: {
         using L = std::numeric_limits<double>;
-        for (double d : {0.0, -0.0, L::min(), -L::min(), L::denorm_min(), -L::denorm_min(), L::max(), -L::max(),
-                         L::infinity(), -L::infinity(), L::quiet_NaN(), -L::quiet_NaN(), 0.1 + 0.2, 1.0 / 3,
-                         123456789012345.0, 999999999999999.0, 999999999999999.5, 1e15, 9.9999999999999999e14,
-                         0.0001, 0.000099999999999999995, 1e-5, 2.675})
+        for (double d : {0.0,
+                         -0.0,
+                         L::min(),
+                         -L::min(),
+                         L::denorm_min(),
+                         -L::denorm_min(),
+                         L::max(),
+                         -L::max(),
+                         L::infinity(),
+                         -L::infinity(),
+                         L::quiet_NaN(),
+                         -L::quiet_NaN(),
+                         0.1 + 0.2,
+                         1.0 / 3,
+                         123456789012345.0,
+                         999999999999999.0,
+                         999999999999999.5,
+                         1e15,
+                         9.9999999999999999e14,
+                         0.0001,
+                         0.000099999999999999995,
+                         1e-5,
+                         2.675})
             con(d);
         for (int e = -324; e <= 308; ++e) {
             const double p = std::pow(10.0, double(e));

@@ -152,10 +152,9 @@ private slots:
         QTest::addColumn<TipoValores>("tipo");
         QTest::addColumn<QLocale>("regional");
         const std::pair<const char *, TipoValores> tipos[] = {
-            {"byte", TipoValores::Byte},         {"integer", TipoValores::Integer},
-            {"long", TipoValores::Long},         {"single", TipoValores::Single},
-            {"double", TipoValores::Double},     {"currency", TipoValores::Currency},
-            {"decimal", TipoValores::Decimal},   {"otros", TipoValores::Otros},
+            {"byte", TipoValores::Byte},       {"integer", TipoValores::Integer}, {"long", TipoValores::Long},
+            {"single", TipoValores::Single},   {"double", TipoValores::Double},   {"currency", TipoValores::Currency},
+            {"decimal", TipoValores::Decimal}, {"otros", TipoValores::Otros},
         };
         for (const char *nombre : {"es_ES", "en_US", "de_CH", "ar_EG", "fa_IR"})
             for (const auto &[tipo, valores] : tipos)
@@ -258,23 +257,23 @@ private slots:
         QTest::newRow("textos no son numeros")
             << QList<ValorCampo>{ValorCampo(QStringLiteral("999")), ValorCampo(QStringLiteral("2024"))}
             << QList<int>{1, 0};
-        QTest::newRow("moneda exacta")
-            << QList<ValorCampo>{Moneda(10001), Moneda(10000), Moneda(-1)} << QList<int>{2, 1, 0};
+        QTest::newRow("moneda exacta") << QList<ValorCampo>{Moneda(10001), Moneda(10000), Moneda(-1)}
+                                       << QList<int>{2, 1, 0};
         QTest::newRow("enteros con nulos y repetidos")
             << QList<ValorCampo>{ValorCampo(std::int16_t(7)), ValorCampo(), ValorCampo(std::int16_t(-3)),
                                  ValorCampo(std::int16_t(7)), ValorCampo(), ValorCampo(std::int16_t(-32768))}
             << QList<int>{1, 4, 5, 2, 0, 3};
-        QTest::newRow("bytes")
-            << QList<ValorCampo>{ValorCampo(std::uint8_t(255)), ValorCampo(std::uint8_t(0)), ValorCampo(std::uint8_t(128))}
-            << QList<int>{1, 2, 0};
+        QTest::newRow("bytes") << QList<ValorCampo>{ValorCampo(std::uint8_t(255)), ValorCampo(std::uint8_t(0)),
+                                                    ValorCampo(std::uint8_t(128))}
+                               << QList<int>{1, 2, 0};
         QTest::newRow("moneda en los extremos")
             << QList<ValorCampo>{Moneda(std::numeric_limits<std::int64_t>::max()), Moneda(0),
                                  Moneda(std::numeric_limits<std::int64_t>::min()), ValorCampo()}
             << QList<int>{3, 2, 1, 0};
         // A Boolean counts as -1 or 0: true goes first.
-        QTest::newRow("booleanos")
-            << QList<ValorCampo>{ValorCampo(false), ValorCampo(true), ValorCampo(), ValorCampo(true)}
-            << QList<int>{2, 1, 3, 0};
+        QTest::newRow("booleanos") << QList<ValorCampo>{ValorCampo(false), ValorCampo(true), ValorCampo(),
+                                                        ValorCampo(true)}
+                                   << QList<int>{2, 1, 3, 0};
         QTest::newRow("decimal con signo")
             << QList<ValorCampo>{Decimal(false, 5, 2), Decimal(true, 7, 2), Decimal(true, 0, 2), Decimal(false, 1, 2)}
             << QList<int>{1, 2, 3, 0};
