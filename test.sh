@@ -23,7 +23,7 @@ esac
 
 ensure_packages
 # The suite is on even where ./run.sh configured the folder without it; the compile
-# commands are for scripts/tidy.sh.
+# commands are for scripts/lint.sh.
 build_project "$build_dir" -DBUILD_TESTING=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "${cmake_args[@]}"
 
 ctest_cmd=(ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)")
