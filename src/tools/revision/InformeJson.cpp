@@ -41,18 +41,38 @@ void Texto(EscritorJson &json, const char *clave, const char *valor)
     json.Texto(QString::fromUtf8(valor));
 }
 
+// What a problem and a warning both give after their code: their table, their words and
+// the family whose programs they are of.
+void TablaYTexto(EscritorJson &json, const QString &tabla, const QString &texto, int familia)
+{
+    json.Clave("tabla");
+    json.Texto(tabla);
+    json.Clave("texto");
+    json.Texto(texto);
+    if (familia > 0) {
+        json.Clave("familia");
+        json.Entero(familia);
+    }
+}
+
+// Their column and reason, where they have one.
+void ColumnaYMotivo(EscritorJson &json, const QString &columna, const QString &motivo)
+{
+    if (!columna.isEmpty()) {
+        json.Clave("columna");
+        json.Texto(columna);
+    }
+    if (!motivo.isEmpty()) {
+        json.Clave("motivo");
+        json.Texto(motivo);
+    }
+}
+
 void EscribirProblema(EscritorJson &json, const Problema &p)
 {
     json.AbrirObjeto();
     Texto(json, "clase", CodigoProblema(p.clase));
-    json.Clave("tabla");
-    json.Texto(p.tabla);
-    json.Clave("texto");
-    json.Texto(p.texto);
-    if (p.familia > 0) {
-        json.Clave("familia");
-        json.Entero(p.familia);
-    }
+    TablaYTexto(json, p.tabla, p.texto, p.familia);
     if (p.fila > 0) {
         json.Clave("fila");
         json.Entero(p.fila);
@@ -64,14 +84,7 @@ void EscribirProblema(EscritorJson &json, const Problema &p)
         }
         json.CerrarObjeto();
     }
-    if (!p.columna.isEmpty()) {
-        json.Clave("columna");
-        json.Texto(p.columna);
-    }
-    if (!p.motivo.isEmpty()) {
-        json.Clave("motivo");
-        json.Texto(p.motivo);
-    }
+    ColumnaYMotivo(json, p.columna, p.motivo);
     const char *cantidad = nullptr;
     switch (p.clase) {
     case Problema::Clase::LecturaInterrumpida:
@@ -106,28 +119,14 @@ void EscribirAviso(EscritorJson &json, const Aviso &a)
 {
     json.AbrirObjeto();
     Texto(json, "clase", CodigoAviso(a.clase));
-    json.Clave("tabla");
-    json.Texto(a.tabla);
-    json.Clave("texto");
-    json.Texto(a.texto);
-    if (a.familia > 0) {
-        json.Clave("familia");
-        json.Entero(a.familia);
-    }
+    TablaYTexto(json, a.tabla, a.texto, a.familia);
     if (a.fila > 0) {
         json.Clave("fila");
         json.Entero(a.fila);
         json.Clave("entrada");
         json.Texto(a.entrada);
     }
-    if (!a.columna.isEmpty()) {
-        json.Clave("columna");
-        json.Texto(a.columna);
-    }
-    if (!a.motivo.isEmpty()) {
-        json.Clave("motivo");
-        json.Texto(a.motivo);
-    }
+    ColumnaYMotivo(json, a.columna, a.motivo);
     if (a.clase == Aviso::Clase::AvisosSinDetalle) {
         json.Clave("avisos");
         json.Entero(std::int64_t(a.cantidad));
