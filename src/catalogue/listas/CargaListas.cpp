@@ -1,5 +1,7 @@
 #include "CargaListas.h"
 
+#include "FilasLeidas.h"
+
 #include "Avisos.h"
 #include "CadenaConexion.h"
 #include "Conexion.h"
@@ -8,27 +10,11 @@
 #include "TextoVisible.h"
 
 #include <algorithm>
-#include <cmath>
 #include <iterator>
-#include <type_traits>
 #include <optional>
 #include <utility>
 
 namespace {
-
-// A row's contribution, or the column that kept it out and why. Formed for every row of
-// a list, it refers to its failure's texts rather than copy them.
-struct Fila
-{
-    EntradasLista::Forma forma = EntradasLista::Forma::Texto;
-    ValorCampo primero; // what its entry is formed from
-    ValorCampo segundo;
-    double valor = 0;
-    bool simple = false;                     // the number is a Single's
-    const QString *columnaFallida = nullptr; // none while the row is formed
-    const QString *motivo = nullptr;
-    bool deTexto = false; // its entry is a stored text
-};
 
 const QString SinColumna = QStringLiteral("no hay tal columna");
 const QString ValorNulo = QStringLiteral("valor nulo");
@@ -38,47 +24,6 @@ const QString NoEsNumero = QStringLiteral("no es un número");
 Fila Fallo(const QString &columna, const QString &motivo)
 {
     return {EntradasLista::Forma::Texto, {}, {}, 0, false, &columna, &motivo, false};
-}
-
-// A column a list reads on every row: its name, and its place in the query once open,
-// looked up once for the query instead of once for each row.
-struct ColumnaLeida
-{
-    QString nombre;
-    std::optional<std::size_t> indice;
-
-    void Buscar(const Recordset &rs) { indice = rs.IndiceColumna(nombre); }
-};
-
-std::vector<ColumnaLeida> ColumnasLeidas(const QStringList &nombres)
-{
-    std::vector<ColumnaLeida> columnas;
-    for (const QString &nombre : nombres)
-        columnas.push_back({nombre, {}});
-    return columnas;
-}
-
-void Buscar(std::vector<ColumnaLeida> &columnas, const Recordset &rs)
-{
-    for (ColumnaLeida &columna : columnas)
-        columna.Buscar(rs);
-}
-
-// One of the rows in hand: its values in the query's column order, and its stored place.
-struct FilaLeida
-{
-    const ValorCampo *valores;
-    std::uint32_t posicion;
-};
-
-FilaLeida FilaEnMano(const Recordset::FilasEnMano &enMano, std::size_t k)
-{
-    return {enMano.valores + k * enMano.ancho, enMano.posiciones[k]};
-}
-
-const ValorCampo *Valor(const FilaLeida &fila, const ColumnaLeida &columna)
-{
-    return columna.indice ? &fila.valores[*columna.indice] : nullptr;
 }
 
 // The value as the row set holds it: copying each value of each row cost more than
@@ -97,25 +42,9 @@ Fila SinNumero(const QString &columna, const ValorCampo &valor)
     return Fallo(columna, valor.EsNulo() ? ValorNulo : NoEsNumero);
 }
 
-// The row's key values, for the record of a row left out: those of `columnas` it has.
-std::vector<ClaveFila> Claves(const FilaLeida &fila, const std::vector<ColumnaLeida> &columnas)
-{
-    std::vector<ClaveFila> claves;
-    for (const ColumnaLeida &columna : columnas)
-        if (const ValorCampo *valor = Valor(fila, columna))
-            claves.push_back({columna.nombre, *valor});
-    return claves;
-}
-
 void Avisar(const QString &texto)
 {
     qCWarning(lcCatalogo).noquote() << TextoVisible(texto);
-}
-
-// Why the connection's last step failed, as the connection keeps it.
-QString UltimoError(const Conexion &conexion)
-{
-    return conexion.Errors().value(0, QStringLiteral("motivo desconocido"));
 }
 
 // One row into the list, as the window takes it: its entry and value, or its record as
@@ -313,69 +242,81 @@ ListaLeida LeerPuestos(Recordset &rs, Conexion &conexion, const QLocale &regiona
                      TextoYNumero(QStringLiteral("puestos"), QStringLiteral("coeficiente"), regional), regional);
 }
 
-const auto TablaProgramas = QStringLiteral("programas");
-const auto ColumnaFamilia = QStringLiteral("familia");
-const auto ColumnaPrograma = QStringLiteral("programa");
-
-// A program's entry joins price and name; a null on either side counts as an empty text
-// there.
-class EntradaPrograma
-{
-public:
-    explicit EntradaPrograma(const QLocale &regional) : regional_(regional) {}
-
-    void Buscar(const Recordset &rs)
-    {
-        precio_.Buscar(rs);
-        programa_.Buscar(rs);
-    }
-
-    Fila operator()(const FilaLeida &leida)
-    {
-        Fila fila;
-        const ValorCampo *precio = Leer(leida, precio_, fila);
-        if (!precio)
-            return fila;
-        const ValorCampo *programa = Leer(leida, programa_, fila);
-        if (!programa)
-            return fila;
-        // The price already read gives the number too: one lookup of the column per row,
-        // not two.
-        const auto valor = precio->Numero(regional_);
-        if (!valor)
-            return SinNumero(precio_.nombre, *precio);
-        fila.valor = *valor;
-        fila.simple = std::holds_alternative<float>(precio->Contenido());
-        fila.forma = EntradasLista::Forma::PrecioYNombre;
-        fila.primero = *precio;
-        fila.segundo = *programa;
-        return fila;
-    }
-
-private:
-    ColumnaLeida precio_{QStringLiteral("precio"), {}};
-    ColumnaLeida programa_{ColumnaPrograma, {}};
-    const QLocale &regional_;
-};
-
 ListaLeida LeerProgramas(Recordset &rs, Conexion &conexion, const QString &consulta, const QLocale &regional)
 {
     return LeerLista(rs, conexion, consulta, TablaProgramas, {ColumnaPrograma}, true, EntradaPrograma(regional),
                      regional);
 }
 
-// The first rows of a group, for naming them; the rest only counted.
-void Recordar(std::vector<FilaDePrograma> &filas, std::size_t &sinDetalle, const FilaLeida &leida,
-              const ValorCampo &familia, const std::vector<ColumnaLeida> &claves)
+} // namespace
+
+std::vector<ColumnaLeida> ColumnasLeidas(const QStringList &nombres)
 {
-    if (filas.size() >= MaximoOmisionesDetalladas) {
-        ++sinDetalle;
-        return;
-    }
-    filas.push_back({leida.posicion, familia, Claves(leida, claves)});
+    std::vector<ColumnaLeida> columnas;
+    for (const QString &nombre : nombres)
+        columnas.push_back({nombre, {}});
+    return columnas;
 }
 
-} // namespace
+void Buscar(std::vector<ColumnaLeida> &columnas, const Recordset &rs)
+{
+    for (ColumnaLeida &columna : columnas)
+        columna.Buscar(rs);
+}
+
+FilaLeida FilaEnMano(const Recordset::FilasEnMano &enMano, std::size_t k)
+{
+    return {enMano.valores + k * enMano.ancho, enMano.posiciones[k]};
+}
+
+const ValorCampo *Valor(const FilaLeida &fila, const ColumnaLeida &columna)
+{
+    return columna.indice ? &fila.valores[*columna.indice] : nullptr;
+}
+
+// The row's key values, for the record of a row left out: those of `columnas` it has.
+std::vector<ClaveFila> Claves(const FilaLeida &fila, const std::vector<ColumnaLeida> &columnas)
+{
+    std::vector<ClaveFila> claves;
+    for (const ColumnaLeida &columna : columnas)
+        if (const ValorCampo *valor = Valor(fila, columna))
+            claves.push_back({columna.nombre, *valor});
+    return claves;
+}
+
+// Why the connection's last step failed, as the connection keeps it.
+QString UltimoError(const Conexion &conexion)
+{
+    return conexion.Errors().value(0, QStringLiteral("motivo desconocido"));
+}
+
+Fila EntradaPrograma::operator()(const FilaLeida &leida)
+{
+    Fila fila;
+    const ValorCampo *precio = Leer(leida, precio_, fila);
+    if (!precio)
+        return fila;
+    const ValorCampo *programa = Leer(leida, programa_, fila);
+    if (!programa)
+        return fila;
+    // The price already read gives the number too: one lookup of the column per row,
+    // not two.
+    const auto valor = precio->Numero(regional_);
+    if (!valor)
+        return SinNumero(precio_.nombre, *precio);
+    fila.valor = *valor;
+    fila.simple = std::holds_alternative<float>(precio->Contenido());
+    fila.forma = EntradasLista::Forma::PrecioYNombre;
+    fila.primero = *precio;
+    fila.segundo = *programa;
+    return fila;
+}
+
+bool TomarFila(ListaLeida &lista, const FilaLeida &leida, const std::vector<ColumnaLeida> &claves, bool conValores,
+               EntradaPrograma &formar, const QLocale &regional, bool avisar)
+{
+    return TomarFila<EntradaPrograma>(lista, leida, claves, conValores, formar, regional, avisar);
+}
 
 QString TextoConexion(const QString &fichero)
 {
@@ -411,112 +352,4 @@ ListaLeida LeerProgramasDeFamilia(Conexion &conexion, int familia, const QLocale
     ListaLeida programas = LeerProgramas(rs, conexion, consulta, regional);
     conexion.Close();
     return programas;
-}
-
-namespace {
-
-// A stored decimal's 96-bit magnitude (GCC's and clang's 128-bit integer).
-__extension__ typedef unsigned __int128 Magnitud;
-
-} // namespace
-
-std::optional<std::int64_t> NumeroDeFamilia(const ValorCampo &valor)
-{
-    return std::visit(
-        [](const auto &v) -> std::optional<std::int64_t> {
-            using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<
-                              T, std::uint8_t> || std::is_same_v<T, std::int16_t> || std::is_same_v<T, std::int32_t>) {
-                return v;
-            } else if constexpr (std::is_same_v<
-                                     T,
-                                     float> || std::is_same_v<T, double> || std::is_same_v<T, ValorCampo::FechaHora>) {
-                double d;
-                if constexpr (std::is_same_v<T, ValorCampo::FechaHora>)
-                    d = v.dias;
-                else
-                    d = double(v);
-                if (!std::isfinite(d) || d != std::trunc(d) || std::fabs(d) >= 0x1p62)
-                    return std::nullopt;
-                return std::int64_t(d);
-            } else if constexpr (std::is_same_v<T, ValorCampo::Moneda>) {
-                if (v.diezmilesimas % 10000 != 0)
-                    return std::nullopt;
-                return v.diezmilesimas / 10000;
-            } else if constexpr (std::is_same_v<T, ValorCampo::Decimal>) {
-                // Whole when its magnitude divides by 10^scale; a family number is small.
-                Magnitud magnitud = (static_cast<Magnitud>(v.alto) << 64) | v.bajo;
-                for (int i = 0; i < v.escala; ++i) {
-                    if (magnitud % 10 != 0)
-                        return std::nullopt;
-                    magnitud /= 10;
-                }
-                if (magnitud > static_cast<Magnitud>(1) << 62)
-                    return std::nullopt;
-                const auto n = std::int64_t(magnitud);
-                return v.negativo ? -n : n;
-            } else {
-                // A null, a Boolean (0 or -1 to the query) or a text reaches no family.
-                return std::nullopt;
-            }
-        },
-        valor.Contenido());
-}
-
-ProgramasLeidos LeerTodosLosProgramas(Conexion &conexion, const QLocale &regional)
-{
-    ProgramasLeidos leidos;
-    const QString consulta = QStringLiteral("SELECT * FROM programas");
-    EntradaPrograma formar(regional);
-    conexion.Open();
-    Recordset rs;
-    leidos.abierta = rs.Open(consulta, conexion, adOpenForwardOnly, adLockReadOnly);
-    if (!leidos.abierta) {
-        leidos.fallo = UltimoError(conexion);
-        conexion.Close();
-        return leidos;
-    }
-    formar.Buscar(rs);
-    ColumnaLeida columnaFamilia{ColumnaFamilia, {}};
-    columnaFamilia.Buscar(rs);
-    std::vector<ColumnaLeida> claves = ColumnasLeidas({ColumnaPrograma});
-    Buscar(claves, rs);
-    bool numerica = true;
-    while (numerica && rs.Eof() == false) {
-        const Recordset::FilasEnMano enMano = rs.EnMano();
-        std::size_t tomadas = 0;
-        for (; tomadas < enMano.filas; ++tomadas) {
-            const FilaLeida leida = FilaEnMano(enMano, tomadas);
-            const ValorCampo *familia = Valor(leida, columnaFamilia);
-            if (!familia || std::holds_alternative<QString>(familia->Contenido())) {
-                numerica = false; // each family's query fails on its own
-                break;
-            }
-            ++leidos.filasLeidas;
-            const auto numero = NumeroDeFamilia(*familia);
-            if (!numero || *numero < 1 || *numero > MaximoEntradas) {
-                Recordar(leidos.sinFamilia, leidos.sinFamiliaSinDetalle, leida, *familia, claves);
-            } else {
-                ProgramasLeidos::Grupo &grupo = leidos.porFamilia[int(*numero)];
-                if (grupo.lista.tabla.isEmpty()) {
-                    grupo.lista.tabla = TablaProgramas;
-                    grupo.lista.abierta = true;
-                    grupo.lista.textos.Regional(regional);
-                }
-                if (!grupo.lista.llena)
-                    TomarFila(grupo.lista, leida, claves, true, formar, regional, false);
-                Recordar(grupo.filas, grupo.filasSinDetalle, leida, *familia, claves);
-            }
-        }
-        if (numerica && !rs.Avanzar(tomadas))
-            break;
-    }
-    const auto fin = rs.Eof();
-    if (!fin.has_value())
-        leidos.fallo = UltimoError(conexion);
-    // With no row there is no telling the column's type or even whether it exists.
-    leidos.completa = numerica && fin == true && leidos.filasLeidas > 0;
-    rs.Close();
-    conexion.Close();
-    return leidos;
 }

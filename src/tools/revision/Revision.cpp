@@ -5,6 +5,7 @@
 #include "Conexion.h"
 #include "ErrorSistema.h"
 #include "MismoFichero.h"
+#include "RecorridoProgramas.h"
 #include "Recordset.h"
 #include "RutaCatalogo.h"
 

@@ -4,6 +4,7 @@
 
 #include "CargaListas.h"
 #include "Catalogos.h"
+#include "RecorridoProgramas.h"
 
 #include <QDir>
 #include <QLoggingCategory>
@@ -34,7 +35,7 @@ QString Describir(const ListaLeida &l)
 
 } // namespace
 
-class TstCatalogoListas : public QObject
+class TstRecorridoProgramas : public QObject
 {
     Q_OBJECT
 
@@ -105,5 +106,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstCatalogoListas)
-#include "tst_catalogo_listas.moc"
+QTEST_GUILESS_MAIN(TstRecorridoProgramas)
+#include "tst_recorrido_programas.moc"

@@ -1,0 +1,129 @@
+#include "RecorridoProgramas.h"
+
+#include "Conexion.h"
+#include "FilasLeidas.h"
+#include "Recordset.h"
+
+#include <cmath>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+namespace {
+
+// The first rows of a group, for naming them; the rest only counted.
+void Recordar(std::vector<FilaDePrograma> &filas, std::size_t &sinDetalle, const FilaLeida &leida,
+              const ValorCampo &familia, const std::vector<ColumnaLeida> &claves)
+{
+    if (filas.size() >= MaximoOmisionesDetalladas) {
+        ++sinDetalle;
+        return;
+    }
+    filas.push_back({leida.posicion, familia, Claves(leida, claves)});
+}
+
+// A stored decimal's 96-bit magnitude (GCC's and clang's 128-bit integer).
+__extension__ typedef unsigned __int128 Magnitud;
+
+} // namespace
+
+std::optional<std::int64_t> NumeroDeFamilia(const ValorCampo &valor)
+{
+    return std::visit(
+        [](const auto &v) -> std::optional<std::int64_t> {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<
+                              T, std::uint8_t> || std::is_same_v<T, std::int16_t> || std::is_same_v<T, std::int32_t>) {
+                return v;
+            } else if constexpr (std::is_same_v<
+                                     T,
+                                     float> || std::is_same_v<T, double> || std::is_same_v<T, ValorCampo::FechaHora>) {
+                double d;
+                if constexpr (std::is_same_v<T, ValorCampo::FechaHora>)
+                    d = v.dias;
+                else
+                    d = double(v);
+                if (!std::isfinite(d) || d != std::trunc(d) || std::fabs(d) >= 0x1p62)
+                    return std::nullopt;
+                return std::int64_t(d);
+            } else if constexpr (std::is_same_v<T, ValorCampo::Moneda>) {
+                if (v.diezmilesimas % 10000 != 0)
+                    return std::nullopt;
+                return v.diezmilesimas / 10000;
+            } else if constexpr (std::is_same_v<T, ValorCampo::Decimal>) {
+                // Whole when its magnitude divides by 10^scale; a family number is small.
+                Magnitud magnitud = (static_cast<Magnitud>(v.alto) << 64) | v.bajo;
+                for (int i = 0; i < v.escala; ++i) {
+                    if (magnitud % 10 != 0)
+                        return std::nullopt;
+                    magnitud /= 10;
+                }
+                if (magnitud > static_cast<Magnitud>(1) << 62)
+                    return std::nullopt;
+                const auto n = std::int64_t(magnitud);
+                return v.negativo ? -n : n;
+            } else {
+                // A null, a Boolean (0 or -1 to the query) or a text reaches no family.
+                return std::nullopt;
+            }
+        },
+        valor.Contenido());
+}
+
+ProgramasLeidos LeerTodosLosProgramas(Conexion &conexion, const QLocale &regional)
+{
+    ProgramasLeidos leidos;
+    const QString consulta = QStringLiteral("SELECT * FROM programas");
+    EntradaPrograma formar(regional);
+    conexion.Open();
+    Recordset rs;
+    leidos.abierta = rs.Open(consulta, conexion, adOpenForwardOnly, adLockReadOnly);
+    if (!leidos.abierta) {
+        leidos.fallo = UltimoError(conexion);
+        conexion.Close();
+        return leidos;
+    }
+    formar.Buscar(rs);
+    ColumnaLeida columnaFamilia{ColumnaFamilia, {}};
+    columnaFamilia.Buscar(rs);
+    std::vector<ColumnaLeida> claves = ColumnasLeidas({ColumnaPrograma});
+    Buscar(claves, rs);
+    bool numerica = true;
+    while (numerica && rs.Eof() == false) {
+        const Recordset::FilasEnMano enMano = rs.EnMano();
+        std::size_t tomadas = 0;
+        for (; tomadas < enMano.filas; ++tomadas) {
+            const FilaLeida leida = FilaEnMano(enMano, tomadas);
+            const ValorCampo *familia = Valor(leida, columnaFamilia);
+            if (!familia || std::holds_alternative<QString>(familia->Contenido())) {
+                numerica = false; // each family's query fails on its own
+                break;
+            }
+            ++leidos.filasLeidas;
+            const auto numero = NumeroDeFamilia(*familia);
+            if (!numero || *numero < 1 || *numero > MaximoEntradas) {
+                Recordar(leidos.sinFamilia, leidos.sinFamiliaSinDetalle, leida, *familia, claves);
+            } else {
+                ProgramasLeidos::Grupo &grupo = leidos.porFamilia[int(*numero)];
+                if (grupo.lista.tabla.isEmpty()) {
+                    grupo.lista.tabla = TablaProgramas;
+                    grupo.lista.abierta = true;
+                    grupo.lista.textos.Regional(regional);
+                }
+                if (!grupo.lista.llena)
+                    TomarFila(grupo.lista, leida, claves, true, formar, regional, false);
+                Recordar(grupo.filas, grupo.filasSinDetalle, leida, *familia, claves);
+            }
+        }
+        if (numerica && !rs.Avanzar(tomadas))
+            break;
+    }
+    const auto fin = rs.Eof();
+    if (!fin.has_value())
+        leidos.fallo = UltimoError(conexion);
+    // With no row there is no telling the column's type or even whether it exists.
+    leidos.completa = numerica && fin == true && leidos.filasLeidas > 0;
+    rs.Close();
+    conexion.Close();
+    return leidos;
+}
