@@ -56,6 +56,16 @@ struct AvisosCatalogo
     }
 };
 
+// The window's load, its messages closed as they come; the catalogue's warnings it gave.
+MensajeVisto CargarRecogiendo(frmPrincipal *v, QStringList &avisos)
+{
+    AvisosCatalogo recogida;
+    const MensajeVisto visto = CargarCerrandoMensajes(v);
+    for (const auto &aviso : AvisosCatalogo::recogidos)
+        avisos << aviso.texto;
+    return visto;
+}
+
 } // namespace
 
 class TstCarga : public QObject
@@ -456,13 +466,7 @@ private slots:
         }
         auto v = std::make_unique<frmPrincipal>(carpeta->path());
         QStringList avisos;
-        MensajeVisto visto;
-        {
-            AvisosCatalogo recogida;
-            visto = CargarCerrandoMensajes(v.get());
-            for (const auto &aviso : AvisosCatalogo::recogidos)
-                avisos << aviso.texto;
-        }
+        const MensajeVisto visto = CargarRecogiendo(v.get(), avisos);
         const QString esperado = aviso.contains(QLatin1String("%1")) ? aviso.arg(fichero) : aviso;
         QVERIFY2(!avisos.isEmpty() && avisos.first().startsWith(esperado), qPrintable(avisos.join(u'\n')));
         QCOMPARE(visto.cuantos, 0);
@@ -496,13 +500,7 @@ private slots:
         }
         auto v = std::make_unique<frmPrincipal>(carpeta->path());
         QStringList avisos;
-        MensajeVisto visto;
-        {
-            AvisosCatalogo recogida;
-            visto = CargarCerrandoMensajes(v.get());
-            for (const auto &aviso : AvisosCatalogo::recogidos)
-                avisos << aviso.texto;
-        }
+        const MensajeVisto visto = CargarRecogiendo(v.get(), avisos);
         QCOMPARE(visto.cuantos, 0);
         QCOMPARE(avisos, (QStringList{"No se puede abrir SELECT * FROM puestos - la tabla «puestos» no tiene columnas",
                                       "Tabla puestos: no se puede leer: la tabla «puestos» no tiene columnas"}));
@@ -537,13 +535,7 @@ private slots:
 
         auto v = std::make_unique<frmPrincipal>(carpeta->path());
         QStringList vistos;
-        MensajeVisto visto;
-        {
-            AvisosCatalogo recogida;
-            visto = CargarCerrandoMensajes(v.get());
-            for (const auto &aviso : AvisosCatalogo::recogidos)
-                vistos << aviso.texto;
-        }
+        const MensajeVisto visto = CargarRecogiendo(v.get(), vistos);
         QCOMPARE(visto.cuantos, 1);
         QCOMPARE(visto.texto, QStringLiteral("No se encuentra el fichero: ") + fichero);
         QCOMPARE(visto.titulo, QStringLiteral("Precios actualizaciones"));
