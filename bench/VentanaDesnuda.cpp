@@ -2,6 +2,8 @@
 // with the main window's controls (four lists, four boxes, the captions and the button)
 // at the same places, in the same letters, centred as it is; no catalogue, no reader.
 
+#include "Disposicion.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -9,8 +11,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QWidget>
-
-#include <cmath>
 
 namespace {
 
@@ -21,54 +21,24 @@ enum class Tipo
     Rotulo,
     Boton
 };
-enum class Letra
-{
-    Normal,
-    Mediana,
-    Grande
-};
 
+// The main window's controls by name, with the texts they start with; where each sits and
+// in which letter is the window's own layout (src/ui/Disposicion.cpp, built in).
 struct Control
 {
     Tipo tipo;
+    const char *nombre;
     const char *texto;
-    int izquierda, arriba, ancho, alto; // twips, as the window's layout keeps them
-    Letra letra;
 };
 
 constexpr Control Controles[] = {
-    {Tipo::Lista, "", 60, 360, 8055, 315, Letra::Normal},
-    {Tipo::Lista, "", 120, 1140, 3255, 315, Letra::Normal},
-    {Tipo::Lista, "", 3525, 1140, 1575, 315, Letra::Normal},
-    {Tipo::Lista, "", 5205, 1140, 1155, 315, Letra::Normal},
-    {Tipo::Caja, "", 6585, 1080, 1515, 480, Letra::Grande},
-    {Tipo::Boton, "Salir", 3473, 1680, 1335, 375, Letra::Normal},
-    {Tipo::Rotulo, "Año:", 3525, 840, 1575, 255, Letra::Normal},
-    {Tipo::Rotulo, "Programas:", 60, 120, 2355, 255, Letra::Normal},
-    {Tipo::Rotulo, "Precio:", 6585, 780, 1515, 255, Letra::Normal},
-    {Tipo::Rotulo, "Puestos:", 5205, 840, 1155, 255, Letra::Normal},
-    {Tipo::Rotulo, "Familias:", 120, 840, 2355, 255, Letra::Normal},
-    {Tipo::Caja, "0", 6600, 1920, 915, 300, Letra::Mediana},
-    {Tipo::Rotulo, "Descuento:", 6600, 1620, 915, 255, Letra::Normal},
-    {Tipo::Caja, "", 6600, 2580, 1515, 480, Letra::Grande},
-    {Tipo::Rotulo, "Total:", 6600, 2280, 1515, 255, Letra::Normal},
-    {Tipo::Caja, "21", 7620, 1920, 495, 300, Letra::Mediana},
-    {Tipo::Rotulo, "Iva:", 7620, 1620, 495, 255, Letra::Normal},
+    {Tipo::Lista, "cmbProgramas", ""},      {Tipo::Lista, "cmbFamilias", ""},       {Tipo::Lista, "cmbAnyos", ""},
+    {Tipo::Lista, "cmbPuestos", ""},        {Tipo::Caja, "txtPrecio", ""},          {Tipo::Boton, "cmdSalir", "Salir"},
+    {Tipo::Rotulo, "Label1", "Año:"},       {Tipo::Rotulo, "Label2", "Programas:"}, {Tipo::Rotulo, "Label3", "Precio:"},
+    {Tipo::Rotulo, "Label4", "Puestos:"},   {Tipo::Rotulo, "Label5", "Familias:"},  {Tipo::Caja, "txtDescuento", "0"},
+    {Tipo::Rotulo, "Label6", "Descuento:"}, {Tipo::Caja, "txtTotal", ""},           {Tipo::Rotulo, "Label7", "Total:"},
+    {Tipo::Caja, "txtIva", "21"},           {Tipo::Rotulo, "Label8", "Iva:"},
 };
-
-int Pixeles(int twips)
-{
-    return int(std::lround(double(twips) / 15));
-}
-
-QFont Fuente(double puntos, bool negrita)
-{
-    QFont fuente(QStringLiteral("Liberation Sans"));
-    fuente.setStyleHint(QFont::SansSerif);
-    fuente.setPointSizeF(puntos);
-    fuente.setBold(negrita);
-    return fuente;
-}
 
 } // namespace
 
@@ -79,7 +49,6 @@ int main(int argc, char *argv[])
     ventana.setWindowTitle(QStringLiteral("Precios actualizaciones"));
     ventana.setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                            | Qt::WindowCloseButtonHint);
-    ventana.setFont(Fuente(8, false));
     for (const Control &c : Controles) {
         const QString texto = QString::fromUtf8(c.texto);
         QWidget *w = nullptr;
@@ -97,13 +66,9 @@ int main(int argc, char *argv[])
             w = new QPushButton(texto, &ventana);
             break;
         }
-        w->setGeometry(Pixeles(c.izquierda), Pixeles(c.arriba), Pixeles(c.ancho), Pixeles(c.alto));
-        if (c.letra == Letra::Grande)
-            w->setFont(Fuente(13.5, true));
-        else if (c.letra == Letra::Mediana)
-            w->setFont(Fuente(9.75, false));
+        w->setObjectName(QLatin1String(c.nombre));
     }
-    ventana.setFixedSize(Pixeles(8280), Pixeles(3210));
+    Disposicion::Aplicar(&ventana);
     if (const QScreen *pantalla = ventana.screen()) {
         QRect zona = ventana.rect();
         zona.moveCenter(pantalla->availableGeometry().center());
