@@ -44,15 +44,6 @@ QString TextoDe(const ValorCampo &valor, const SignosRegionales &signos)
 
 } // namespace
 
-std::vector<EntradasLista::Entrada> &EntradasLista::Propias()
-{
-    if (!entradas_)
-        entradas_ = std::make_shared<std::vector<Entrada>>();
-    else if (entradas_.use_count() > 1)
-        entradas_ = std::make_shared<std::vector<Entrada>>(*entradas_);
-    return *entradas_;
-}
-
 EntradasLista::EntradasLista(const QStringList &textos)
 {
     reserve(textos.size());
@@ -67,17 +58,17 @@ void EntradasLista::Regional(const QLocale &regional)
 
 void EntradasLista::Agregar(Forma forma, ValorCampo primero, ValorCampo segundo)
 {
-    Propias().push_back({std::move(primero), std::move(segundo), forma});
+    entradas_.push_back({std::move(primero), std::move(segundo), forma});
 }
 
 void EntradasLista::Agregar(const QString &texto)
 {
-    Propias().push_back({ValorCampo(ValorCampo::Valor(texto)), {}, Forma::Texto});
+    entradas_.push_back({ValorCampo(ValorCampo::Valor(texto)), {}, Forma::Texto});
 }
 
 void EntradasLista::Agregar(EntradasLista &&otras, qsizetype cuantas)
 {
-    otras.Propias().resize(std::size_t(cuantas));
+    otras.entradas_.resize(std::size_t(cuantas));
     if (isEmpty()) {
         *this = std::move(otras);
         return;
@@ -90,7 +81,7 @@ void EntradasLista::Agregar(EntradasLista &&otras, qsizetype cuantas)
 
 QString EntradasLista::operator[](qsizetype k) const
 {
-    const Entrada &e = (*entradas_)[std::size_t(k)];
+    const Entrada &e = entradas_[std::size_t(k)];
     switch (e.forma) {
     case Forma::Texto:
         return std::get<QString>(e.primero.Contenido());
@@ -126,13 +117,13 @@ QStringList EntradasLista::Textos() const
 void EntradasLista::Formar()
 {
     for (qsizetype k = 0; k < size(); ++k)
-        if ((*entradas_)[std::size_t(k)].forma != Forma::Texto)
+        if (entradas_[std::size_t(k)].forma != Forma::Texto)
             Poner(k, (*this)[k]);
 }
 
 qsizetype EntradasLista::Cota(qsizetype k) const
 {
-    const Entrada &e = (*entradas_)[std::size_t(k)];
+    const Entrada &e = entradas_[std::size_t(k)];
     switch (e.forma) {
     case Forma::Texto:
         return std::get<QString>(e.primero.Contenido()).size();
@@ -147,22 +138,19 @@ qsizetype EntradasLista::Cota(qsizetype k) const
 
 void EntradasLista::Poner(qsizetype k, const QString &texto)
 {
-    Propias()[std::size_t(k)] = {ValorCampo(ValorCampo::Valor(texto)), {}, Forma::Texto};
+    entradas_[std::size_t(k)] = {ValorCampo(ValorCampo::Valor(texto)), {}, Forma::Texto};
 }
 
 void EntradasLista::Insertar(qsizetype k, qsizetype cuantas)
 {
-    std::vector<Entrada> &entradas = Propias();
-    entradas.insert(entradas.begin() + k, std::size_t(cuantas),
-                    Entrada{ValorCampo(ValorCampo::Valor(QString())), {}, Forma::Texto});
+    entradas_.insert(entradas_.begin() + k, std::size_t(cuantas),
+                     Entrada{ValorCampo(ValorCampo::Valor(QString())), {}, Forma::Texto});
 }
 
 void EntradasLista::Quitar(qsizetype k, qsizetype cuantas)
 {
-    if (cuantas == size()) {
-        entradas_.reset();
-        return;
-    }
-    std::vector<Entrada> &entradas = Propias();
-    entradas.erase(entradas.begin() + k, entradas.begin() + k + cuantas);
+    if (cuantas == size())
+        std::vector<Entrada>().swap(entradas_);
+    else
+        entradas_.erase(entradas_.begin() + k, entradas_.begin() + k + cuantas);
 }

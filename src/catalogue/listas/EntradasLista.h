@@ -36,9 +36,9 @@ public:
     // The separators the entries after this are formed with.
     void Regional(const QLocale &regional);
 
-    qsizetype size() const { return entradas_ ? qsizetype(entradas_->size()) : 0; }
+    qsizetype size() const { return qsizetype(entradas_.size()); }
     bool isEmpty() const { return size() == 0; }
-    void reserve(qsizetype n) { Propias().reserve(std::size_t(n)); }
+    void reserve(qsizetype n) { entradas_.reserve(std::size_t(n)); }
     QString operator[](qsizetype k) const;
     QStringList Textos() const;
     // Every entry's text formed now, for a reader of every entry: reads then only share it.
@@ -83,9 +83,6 @@ private:
         ValorCampo segundo;
         Forma forma = Forma::Texto;
     };
-    // Shared by the copies of a list until one of them changes: the checker hands each
-    // family's list on whole.
-    std::vector<Entrada> &Propias();
-    std::shared_ptr<std::vector<Entrada>> entradas_;
+    std::vector<Entrada> entradas_;
     std::shared_ptr<const SignosRegionales> signos_ = std::make_shared<const SignosRegionales>(QLocale());
 };

@@ -180,10 +180,10 @@ LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional,
     const bool algunaLista = r.familias.abierta || r.anyos.abierta || r.puestos.abierta;
     if (listasLeidas && algunaLista)
         listasLeidas(r);
-    const Recorrido recorrido = programas.get();
+    Recorrido recorrido = programas.get();
     if (cortada(recorrido.dentro))
         return lectura;
-    const ProgramasLeidos &todos = recorrido.leidos;
+    ProgramasLeidos &todos = recorrido.leidos;
     if (!algunaLista && !todos.abierta) {
         lectura.estado = LecturaCatalogo::Estado::Ilegible;
         // Every table may have failed only because the file changed under the reads.
@@ -201,7 +201,7 @@ LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional,
             r.programas.push_back(LeerProgramasDeFamilia(conexion, familia, regional));
             r.programas.back().textos.Formar();
         } else if (const auto grupo = todos.porFamilia.find(familia); grupo != todos.porFamilia.end()) {
-            r.programas.push_back(grupo->second.lista);
+            r.programas.push_back(std::move(grupo->second.lista));
         } else {
             ListaLeida vacia;
             vacia.tabla = QStringLiteral("programas");
