@@ -60,7 +60,7 @@ struct AvisosCatalogo
 MensajeVisto CargarRecogiendo(frmPrincipal *v, QStringList &avisos)
 {
     AvisosCatalogo recogida;
-    const MensajeVisto visto = CargarCerrandoMensajes(v);
+    MensajeVisto visto = CargarCerrandoMensajes(v);
     for (const auto &aviso : AvisosCatalogo::recogidos)
         avisos << aviso.texto;
     return visto;
