@@ -207,7 +207,7 @@ lib=usr/lib/$PACKAGE
 [ "$(dpkg-deb -f "$deb" Package)" = "$PACKAGE" ] || fail "nombre del paquete"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "versión del paquete"
 depends="$(dpkg-deb -f "$deb" Depends)"
-for needed in libc6 libqt6widgets6 libqt6core6 libmdb libqt6svg6 qt6-translations-l10n fonts-liberation2; do
+for needed in libc6 libqt6widgets6 libqt6core6 libmdb qt6-translations-l10n fonts-liberation2; do
     grep -q "$needed" <<<"$depends" || fail "Depends no nombra $needed: $depends"
 done
 # Exactly the program, its links and the desktop, manual and Debian files; no catalogue,

@@ -2,11 +2,23 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QResource>
 
 void PonerIconoPrograma()
 {
-    // The icon is installed under the application id, which also names the desktop entry.
-    const QString nombre = QStringLiteral(PRECIOS_APP_ID);
-    QApplication::setWindowIcon(
-        QIcon::fromTheme(nombre, QIcon(QStringLiteral(":/iconos/") + nombre + QStringLiteral(".svg"))));
+    // Pixels made at build time, one picture per size the window manager is given: no
+    // image is decoded, no SVG drawn and no icon theme searched at start-up. A desktop
+    // that themes the program finds the theme's icon through the desktop entry, which
+    // names it by the application id.
+    QIcon icono;
+    for (const int lado : LadosIconoPrograma) {
+        const QResource pixeles(QStringLiteral(":/iconos/%1.argb").arg(lado));
+        if (pixeles.size() != qint64(lado) * lado * 4)
+            continue;
+        const QImage imagen(pixeles.data(), lado, lado, QImage::Format_ARGB32);
+        icono.addPixmap(QPixmap::fromImage(imagen));
+    }
+    QApplication::setWindowIcon(icono);
 }

@@ -5,18 +5,17 @@
 #include "TraduccionQt.h"
 #include "Ventana.h"
 
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
 #include <QMenu>
-#include <QScopeGuard>
+#include <QPixmap>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -48,12 +47,6 @@ QList<quint32> PropiedadX(WId ventana, const QByteArray &nombre)
         return {};
     const auto *valores = static_cast<const quint32 *>(xcb_get_property_value(propiedad.get()));
     return QList<quint32>(valores, valores + xcb_get_property_value_length(propiedad.get()) / 4);
-}
-
-bool Escribir(const QString &ruta, const QByteArray &contenido)
-{
-    QFile f(ruta);
-    return f.open(QIODevice::WriteOnly) && f.write(contenido) == contenido.size();
 }
 
 // The context menu on screen, if one is.
@@ -126,62 +119,42 @@ private slots:
                               "&Copiar\tControl+C", "&Pegar\tControl+V", "Borrar", "Seleccionar todo\tControl+A"}));
     }
 
-    void iconoDeLaVentana_data()
-    {
-        QTest::addColumn<bool>("enElTema");
-        QTest::newRow("el del tema de iconos") << true;
-        QTest::newRow("el del programa, sin él en el tema") << false;
-    }
-
     // What the window manager shows: the window's _NET_WM_ICON, each image its width, its
-    // height and its pixels. The first one is the icon theme's at that size, where the
-    // theme has the program's icon (here a theme of the test's own, whose icon is a plain
-    // square), and otherwise the one built into the program.
+    // height and its pixels: the program's icon at every size it is built in, each one
+    // the picture the build drew from the SVG.
     void iconoDeLaVentana()
     {
-        QFETCH(bool, enElTema);
-        const QString nombre = QStringLiteral(PRECIOS_APP_ID);
-        QTemporaryDir temas;
-        QVERIFY(temas.isValid());
-        QString esperado = QStringLiteral(":/iconos/") + nombre + QStringLiteral(".svg");
-        if (enElTema) {
-            QVERIFY(QDir(temas.path()).mkpath(QStringLiteral("hicolor/scalable/apps")));
-            QVERIFY(Escribir(temas.filePath(QStringLiteral("hicolor/index.theme")),
-                             "[Icon Theme]\nName=Hicolor\nDirectories=scalable/apps\n\n"
-                             "[scalable/apps]\nSize=48\nMinSize=1\nMaxSize=512\nType=Scalable\n"));
-            esperado = temas.filePath(QStringLiteral("hicolor/scalable/apps/") + nombre + QStringLiteral(".svg"));
-            QVERIFY(Escribir(esperado, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" "
-                                       "height=\"48\"><rect width=\"48\" height=\"48\" "
-                                       "fill=\"#00a000\"/></svg>\n"));
-        }
-        const QStringList caminos = QIcon::themeSearchPaths();
-        const auto restaurar = qScopeGuard([&] { QIcon::setThemeSearchPaths(caminos); });
-        QIcon::setThemeSearchPaths({temas.path()});
-
         PonerIconoPrograma();
         QTemporaryDir carpeta;
         QVERIFY(PonerCatalogoIlegible(carpeta));
         Ventana v = Abrir(carpeta.path());
         QVERIFY(v);
-        QVERIFY(!v->windowIcon().isNull());
 
         const QList<quint32> icono = PropiedadX(v->winId(), "_NET_WM_ICON");
-        QVERIFY2(icono.size() > 2, "la ventana no tiene _NET_WM_ICON");
-        const int ancho = int(icono[0]);
-        const int alto = int(icono[1]);
-        QVERIFY(ancho > 0 && alto > 0 && icono.size() >= 2 + qsizetype(ancho) * alto);
-
-        const QImage imagen =
-            QIcon(esperado).pixmap(QSize(ancho, alto)).toImage().convertToFormat(QImage::Format_ARGB32);
-        QCOMPARE(imagen.size(), QSize(ancho, alto));
-        int opacos = 0;
-        for (int y = 0; y < alto; ++y)
-            for (int x = 0; x < ancho; ++x) {
-                const quint32 pixel = icono[2 + qsizetype(y) * ancho + x];
-                QCOMPARE(pixel, quint32(imagen.pixel(x, y)));
-                opacos += (pixel >> 24) == 0xff;
-            }
-        QVERIFY(opacos > 0);
+        QList<int> lados;
+        for (qsizetype k = 0; k + 2 <= icono.size();) {
+            const int ancho = int(icono[k]);
+            const int alto = int(icono[k + 1]);
+            QCOMPARE(alto, ancho);
+            QVERIFY(icono.size() >= k + 2 + qsizetype(ancho) * alto);
+            // Through a pixmap, as Qt holds every icon (premultiplied where it has alpha).
+            const QImage imagen = QPixmap::fromImage(QImage(QStringLiteral(PRECIOS_ICONOS_PNG "/%1.png").arg(ancho)))
+                                      .toImage()
+                                      .convertToFormat(QImage::Format_ARGB32);
+            QCOMPARE(imagen.size(), QSize(ancho, alto));
+            int opacos = 0;
+            for (int y = 0; y < alto; ++y)
+                for (int x = 0; x < ancho; ++x) {
+                    const quint32 pixel = icono[k + 2 + qsizetype(y) * ancho + x];
+                    QCOMPARE(pixel, quint32(imagen.pixel(x, y)));
+                    opacos += (pixel >> 24) == 0xff;
+                }
+            QVERIFY(opacos > 0);
+            lados << ancho;
+            k += 2 + qsizetype(ancho) * alto;
+        }
+        std::sort(lados.begin(), lados.end());
+        QCOMPARE(lados, QList<int>(LadosIconoPrograma.begin(), LadosIconoPrograma.end()));
     }
 };
 
