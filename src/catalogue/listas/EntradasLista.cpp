@@ -56,19 +56,37 @@ void EntradasLista::Regional(const QLocale &regional)
     signos_ = std::make_shared<const SignosRegionales>(regional);
 }
 
+void EntradasLista::reserve(qsizetype n)
+{
+    formas_.reserve(std::size_t(n));
+    primeros_.reserve(std::size_t(n));
+    if (!segundos_.empty())
+        segundos_.reserve(std::size_t(n));
+}
+
 void EntradasLista::Agregar(Forma forma, ValorCampo primero, ValorCampo segundo)
 {
-    entradas_.push_back({std::move(primero), std::move(segundo), forma});
+    if (segundos_.empty() && !std::holds_alternative<std::monostate>(segundo.Contenido())) {
+        segundos_.reserve(primeros_.capacity());
+        segundos_.resize(primeros_.size());
+    }
+    formas_.push_back(forma);
+    primeros_.push_back(std::move(primero));
+    if (!segundos_.empty() || !std::holds_alternative<std::monostate>(segundo.Contenido()))
+        segundos_.push_back(std::move(segundo));
 }
 
 void EntradasLista::Agregar(const QString &texto)
 {
-    entradas_.push_back({ValorCampo(ValorCampo::Valor(texto)), {}, Forma::Texto});
+    Agregar(Forma::Texto, ValorCampo(ValorCampo::Valor(texto)));
 }
 
 void EntradasLista::Agregar(EntradasLista &&otras, qsizetype cuantas)
 {
-    otras.entradas_.resize(std::size_t(cuantas));
+    otras.formas_.resize(std::size_t(cuantas));
+    otras.primeros_.resize(std::size_t(cuantas));
+    if (!otras.segundos_.empty())
+        otras.segundos_.resize(std::size_t(cuantas));
     if (isEmpty()) {
         *this = std::move(otras);
         return;
@@ -79,20 +97,26 @@ void EntradasLista::Agregar(EntradasLista &&otras, qsizetype cuantas)
         Agregar(otras[k]);
 }
 
+const ValorCampo &EntradasLista::Segundo(qsizetype k) const
+{
+    static const ValorCampo nulo;
+    return segundos_.empty() ? nulo : segundos_[std::size_t(k)];
+}
+
 QString EntradasLista::operator[](qsizetype k) const
 {
-    const Entrada &e = entradas_[std::size_t(k)];
-    switch (e.forma) {
+    const ValorCampo &primero = primeros_[std::size_t(k)];
+    switch (formas_[std::size_t(k)]) {
     case Forma::Texto:
-        return std::get<QString>(e.primero.Contenido());
+        return std::get<QString>(primero.Contenido());
     case Forma::Nombre:
-        return e.primero.Texto(signos_->Regional()).value_or(QString());
+        return primero.Texto(signos_->Regional()).value_or(QString());
     case Forma::Valor:
-        return TextoDe(e.primero, *signos_);
+        return TextoDe(primero, *signos_);
     case Forma::PrecioYNombre: {
         // One allocation for the whole entry: the checker forms every program's.
-        const PiezaTexto precio(e.primero, *signos_);
-        const PiezaTexto nombre(e.segundo, *signos_);
+        const PiezaTexto precio(primero, *signos_);
+        const PiezaTexto nombre(Segundo(k), *signos_);
         constexpr char16_t Separador[] = u" - ";
         constexpr qsizetype LargoSeparador = std::size(Separador) - 1;
         QString texto(precio.Largo() + LargoSeparador + nombre.Largo(), Qt::Uninitialized);
@@ -117,40 +141,51 @@ QStringList EntradasLista::Textos() const
 void EntradasLista::Formar()
 {
     for (qsizetype k = 0; k < size(); ++k)
-        if (entradas_[std::size_t(k)].forma != Forma::Texto)
+        if (formas_[std::size_t(k)] != Forma::Texto)
             Poner(k, (*this)[k]);
 }
 
 qsizetype EntradasLista::Cota(qsizetype k) const
 {
-    const Entrada &e = entradas_[std::size_t(k)];
-    switch (e.forma) {
+    const ValorCampo &primero = primeros_[std::size_t(k)];
+    switch (formas_[std::size_t(k)]) {
     case Forma::Texto:
-        return std::get<QString>(e.primero.Contenido()).size();
+        return std::get<QString>(primero.Contenido()).size();
     case Forma::Nombre:
     case Forma::Valor:
-        return CotaValor(e.primero, *signos_);
+        return CotaValor(primero, *signos_);
     case Forma::PrecioYNombre:
-        return CotaValor(e.primero, *signos_) + 3 + CotaValor(e.segundo, *signos_);
+        return CotaValor(primero, *signos_) + 3 + CotaValor(Segundo(k), *signos_);
     }
     return 0;
 }
 
 void EntradasLista::Poner(qsizetype k, const QString &texto)
 {
-    entradas_[std::size_t(k)] = {ValorCampo(ValorCampo::Valor(texto)), {}, Forma::Texto};
+    formas_[std::size_t(k)] = Forma::Texto;
+    primeros_[std::size_t(k)] = ValorCampo(ValorCampo::Valor(texto));
+    if (!segundos_.empty())
+        segundos_[std::size_t(k)] = ValorCampo();
 }
 
 void EntradasLista::Insertar(qsizetype k, qsizetype cuantas)
 {
-    entradas_.insert(entradas_.begin() + k, std::size_t(cuantas),
-                     Entrada{ValorCampo(ValorCampo::Valor(QString())), {}, Forma::Texto});
+    formas_.insert(formas_.begin() + k, std::size_t(cuantas), Forma::Texto);
+    primeros_.insert(primeros_.begin() + k, std::size_t(cuantas), ValorCampo(ValorCampo::Valor(QString())));
+    if (!segundos_.empty())
+        segundos_.insert(segundos_.begin() + k, std::size_t(cuantas), ValorCampo());
 }
 
 void EntradasLista::Quitar(qsizetype k, qsizetype cuantas)
 {
-    if (cuantas == size())
-        std::vector<Entrada>().swap(entradas_);
-    else
-        entradas_.erase(entradas_.begin() + k, entradas_.begin() + k + cuantas);
+    if (cuantas == size()) {
+        std::vector<Forma>().swap(formas_);
+        std::vector<ValorCampo>().swap(primeros_);
+        std::vector<ValorCampo>().swap(segundos_);
+        return;
+    }
+    formas_.erase(formas_.begin() + k, formas_.begin() + k + cuantas);
+    primeros_.erase(primeros_.begin() + k, primeros_.begin() + k + cuantas);
+    if (!segundos_.empty())
+        segundos_.erase(segundos_.begin() + k, segundos_.begin() + k + cuantas);
 }

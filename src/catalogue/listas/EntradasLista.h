@@ -36,9 +36,9 @@ public:
     // The separators the entries after this are formed with.
     void Regional(const QLocale &regional);
 
-    qsizetype size() const { return qsizetype(entradas_.size()); }
+    qsizetype size() const { return qsizetype(formas_.size()); }
     bool isEmpty() const { return size() == 0; }
-    void reserve(qsizetype n) { entradas_.reserve(std::size_t(n)); }
+    void reserve(qsizetype n);
     QString operator[](qsizetype k) const;
     QStringList Textos() const;
     // Every entry's text formed now, for a reader of every entry: reads then only share it.
@@ -77,12 +77,12 @@ public:
     const_iterator end() const { return {this, size()}; }
 
 private:
-    struct Entrada
-    {
-        ValorCampo primero;
-        ValorCampo segundo;
-        Forma forma = Forma::Texto;
-    };
-    std::vector<Entrada> entradas_;
+    // Side by side, entry k at k in each. Only the programs' entries have a second value:
+    // segundos_ stays empty until one comes (for the other lists it would be a third of
+    // the window's memory on a catalogue of full lists).
+    std::vector<Forma> formas_;
+    std::vector<ValorCampo> primeros_;
+    std::vector<ValorCampo> segundos_;
+    const ValorCampo &Segundo(qsizetype k) const;
     std::shared_ptr<const SignosRegionales> signos_ = std::make_shared<const SignosRegionales>(QLocale());
 };
