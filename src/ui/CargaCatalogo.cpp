@@ -14,6 +14,7 @@
 #include <QMessageBox>
 
 #include <optional>
+#include <utility>
 
 // Filling the window from the catalogue: the lists and price tables at start-up and on a
 // change of family, and letting the catalogue go when the window unloads. Each query's
@@ -94,8 +95,10 @@ void frmPrincipal::Form_Load()
         plazo.emplace(*Conexion);
     }
     {
-        // What was read goes once the lists and tables hold it, before the programs are read.
+        // What was read goes once the lists and tables hold it.
         ListasCatalogo listas = arranque ? arranque->listas.get() : LeerListas(*Conexion);
+        if (arranque)
+            ProgramasDeArranque = std::move(arranque->programas);
         cmbFamilias->AgregarVarias(std::move(listas.familias.textos));
         const int anyos = cmbAnyos->AgregarVarias(std::move(listas.anyos.textos));
         for (int k = 0; k < anyos; ++k)
@@ -109,6 +112,8 @@ void frmPrincipal::Form_Load()
     // three lists chosen and writes the first price.
     if (cmbFamilias->Cantidad() > 0)
         cmbFamilias->FijarSeleccion(0);
+    // No family chosen: the start-up's read ends unused before the connection is used again.
+    ProgramasDeArranque = {};
     // The first family's programs came over another opening than the lists: of another
     // file, when it was changed or replaced in between.
     if (!mismo->Sigue())
@@ -132,9 +137,20 @@ void frmPrincipal::cmbFamilias_Click()
     if (!Conexion)
         return;
 
-    const PlazoDeCarga plazo(*Conexion);
     const int familia = cmbFamilias->Seleccion() + 1;
-    ListaLeida programas = LeerProgramasDeFamilia(*Conexion, familia);
+    // Taken before the connection is touched: the start-up's thread may still be reading.
+    std::optional<PrimerosProgramas> deArranque;
+    if (ProgramasDeArranque.valid())
+        deArranque = std::exchange(ProgramasDeArranque, {}).get();
+    const PlazoDeCarga plazo(*Conexion);
+    ListaLeida programas;
+    if (deArranque && familia == 1) {
+        for (const QString &aviso : deArranque->avisos)
+            AvisarCatalogo(aviso);
+        programas = std::move(deArranque->lista);
+    } else {
+        programas = LeerProgramasDeFamilia(*Conexion, familia);
+    }
     const int cantidad = cmbProgramas->AgregarVarias(std::move(programas.textos));
     for (int k = 0; k < cantidad; ++k)
         AgregarPrecioPrograma(programas.valores[std::size_t(k)]);

@@ -8,6 +8,8 @@
 // (CargaCatalogo.cpp).
 
 #include "CajaCifra.h"
+#include "CargaListas.h"
+#include "LecturaDeArranque.h"
 #include "ListaDesplegable.h"
 #include "Conexion.h"
 #include "TablaPrecios.h"
@@ -20,9 +22,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <future>
 #include <memory>
-
-struct LecturaDeArranque;
 
 class frmPrincipal : public QWidget
 {
@@ -93,7 +94,8 @@ private:
     // The catalogue connection: made by the start-up load, opened only while a load or a
     // family change reads, released when the window unloads.
     std::unique_ptr<::Conexion> Conexion;
-    std::unique_ptr<LecturaDeArranque> Arranque; // until Form_Load takes it
+    std::unique_ptr<LecturaDeArranque> Arranque;        // until Form_Load takes it
+    std::future<PrimerosProgramas> ProgramasDeArranque; // until family 1's Click takes them
 
     // Value k of each table belongs to entry k - 1 of its list.
     TablaPrecios CoefAnyos;

@@ -159,6 +159,35 @@ private slots:
             QVERIFY(!otras.filter(QStringLiteral("Tabla puestos: la lectura se interrumpió tras")).isEmpty());
     }
 
+    // The start-up's warnings come in the order its queries are asked, family 1's programs
+    // last, though those are read beside the years and seats over a reader of their own:
+    // here the seats' query waits until the programs have long been read.
+    void avisosEnOrdenDeLectura()
+    {
+        QTemporaryDir carpeta;
+        QVERIFY(QFile::copy(Catalogo("nulos"), RutaCatalogo(carpeta.path())));
+        qputenv("PRECIOS_PRUEBA_AVERIA", "puestos:esperar");
+        static QStringList avisos;
+        avisos.clear();
+        const QtMessageHandler anterior =
+            qInstallMessageHandler([](QtMsgType tipo, const QMessageLogContext &contexto, const QString &texto) {
+                if (tipo == QtWarningMsg && QByteArrayView(contexto.category) == "precios.catalogo")
+                    avisos << texto;
+            });
+        Ventana v = Abrir(carpeta.path(), CarpetaPrograma() + QStringLiteral("/lector_averiado"));
+        qInstallMessageHandler(anterior);
+        QVERIFY(v);
+        QCOMPARE(Entradas(v->cmbProgramas), (QStringList{"100 - ", "300 - Trescientos"}));
+        QCOMPARE(avisos,
+                 (QStringList{
+                     "Fila omitida: tabla anyos, fila 3 (anyo nulo), columna anyo: valor nulo",
+                     "Fila omitida: tabla anyos, fila 2 (anyo 2023), columna coeficiente: valor nulo",
+                     "Fila omitida: tabla puestos, fila 2 (puestos nulo), columna puestos: valor nulo",
+                     "Fila omitida: tabla puestos, fila 3 (puestos «3»), columna coeficiente: valor nulo",
+                     "Fila omitida: tabla programas, fila 2 (programa «Sin precio»), columna precio: valor nulo",
+                 }));
+    }
+
     // A reader that crashes on every programs query: the other lists are filled, the
     // programs list stays empty, and the window goes on taking keys.
     void lectorQueFallaEnProgramas()

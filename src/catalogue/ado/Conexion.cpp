@@ -103,13 +103,13 @@ bool Conexion::Open()
     const auto cadena = AnalizarCadenaConexion(texto_);
     if (!cadena) {
         Registrar(MotivoAcotado(cadena.Motivo()));
-        qCWarning(lcCatalogo).noquote() << "No se puede abrir la conexión:" << Errors().first();
+        avisos_->Avisar(QStringLiteral("No se puede abrir la conexión: ") + Errors().first());
         return false;
     }
     auto lector = Fuente().AbrirFichero(cadena->origenDatos);
     if (!lector) {
         Registrar(MotivoAcotado(lector.Motivo()));
-        qCWarning(lcCatalogo).noquote() << "No se puede abrir la conexión:" << Errors().first();
+        avisos_->Avisar(QStringLiteral("No se puede abrir la conexión: ") + Errors().first());
         return false;
     }
     lector_ = std::move(*lector);

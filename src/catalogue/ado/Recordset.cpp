@@ -7,6 +7,7 @@
 bool Recordset::Open(const QString &texto, Conexion &conexion, TipoCursor, TipoBloqueo)
 {
     errores_ = conexion.errores_;
+    avisos_ = conexion.avisos_;
     if (cursor_) {
         qCWarning(lcCatalogo) << "El conjunto de registros ya está abierto";
         *errores_ = QStringList{QStringLiteral("el conjunto de registros ya está abierto")};
@@ -47,7 +48,11 @@ bool Recordset::Open(const QString &texto, Conexion &conexion, TipoCursor, TipoB
 void Recordset::Fallar(const QString &aviso, const QString &motivo)
 {
     const QString acotado = MotivoAcotado(motivo);
-    qCWarning(lcCatalogo).noquote() << aviso << "-" << acotado;
+    const QString linea = aviso + QStringLiteral(" - ") + acotado;
+    if (avisos_)
+        avisos_->Avisar(linea);
+    else
+        AvisarCatalogo(linea);
     if (errores_)
         *errores_ = QStringList{acotado};
 }

@@ -42,17 +42,17 @@ Fila SinNumero(const QString &columna, const ValorCampo &valor)
     return Fallo(columna, valor.EsNulo() ? ValorNulo : NoEsNumero);
 }
 
-void Avisar(const QString &texto)
+void Avisar(DestinoAvisos &avisos, const QString &texto)
 {
-    qCWarning(lcCatalogo).noquote() << TextoVisible(texto);
+    avisos.Avisar(TextoVisible(texto));
 }
 
 // One row into the list, as the window takes it: its entry and value, or its record as
-// a row left out (warned of when `avisar`). False, and nothing taken, once the list is
-// full: a row past it would never be shown.
+// a row left out (warned of through `avisos`, when given). False, and nothing taken, once
+// the list is full: a row past it would never be shown.
 template <typename Forma>
 bool TomarFila(ListaLeida &lista, const FilaLeida &leida, const std::vector<ColumnaLeida> &claves, bool conValores,
-               Forma &formar, const QLocale &regional, bool avisar)
+               Forma &formar, const QLocale &regional, DestinoAvisos *avisos)
 {
     if (lista.textos.size() >= MaximoEntradas) {
         lista.llena = true;
@@ -87,8 +87,8 @@ bool TomarFila(ListaLeida &lista, const FilaLeida &leida, const std::vector<Colu
         lista.entradasDeTexto = lista.entradasDeTexto || fila.deTexto;
     } else if (lista.omitidas.size() < MaximoOmisionesDetalladas) {
         Omision omision{lista.tabla, leida.posicion, Claves(leida, claves), *fila.columnaFallida, *fila.motivo};
-        if (avisar)
-            Avisar(TextoOmision(omision, regional));
+        if (avisos)
+            Avisar(*avisos, TextoOmision(omision, regional));
         lista.omitidas.push_back(std::move(omision));
     } else {
         ++lista.omitidasSinDetalle;
@@ -111,7 +111,7 @@ ListaLeida LeerLista(Recordset &rs, Conexion &conexion, const QString &consulta,
         lista.fallo = UltimoError(conexion);
         // A connection that did not open has said why: its queries fail by that cause.
         if (!conexion.AperturaFallida())
-            Avisar(TextoFalloLista(lista));
+            Avisar(conexion.Avisos(), TextoFalloLista(lista));
         return lista;
     }
     formar.Buscar(rs);
@@ -131,7 +131,7 @@ ListaLeida LeerLista(Recordset &rs, Conexion &conexion, const QString &consulta,
         std::size_t tomadas = 0;
         // Past a full list the rest of the query is not read.
         while (tomadas < enMano.filas && !llena) {
-            if (TomarFila(lista, FilaEnMano(enMano, tomadas), claves, conValores, formar, regional, true))
+            if (TomarFila(lista, FilaEnMano(enMano, tomadas), claves, conValores, formar, regional, &conexion.Avisos()))
                 ++tomadas;
             else
                 llena = true;
@@ -142,13 +142,13 @@ ListaLeida LeerLista(Recordset &rs, Conexion &conexion, const QString &consulta,
     // Read to its end, or to a full list; otherwise its next rows could not be read.
     if (!rs.Eof().has_value()) {
         lista.fallo = UltimoError(conexion);
-        Avisar(TextoFalloLista(lista));
+        Avisar(conexion.Avisos(), TextoFalloLista(lista));
     }
     rs.Close();
     if (lista.omitidasSinDetalle > 0)
-        Avisar(TextoOmisionesSinDetalle(lista));
+        Avisar(conexion.Avisos(), TextoOmisionesSinDetalle(lista));
     if (lista.llena)
-        Avisar(TextoListaLlena(lista));
+        Avisar(conexion.Avisos(), TextoListaLlena(lista));
     return lista;
 }
 
@@ -313,9 +313,9 @@ Fila EntradaPrograma::operator()(const FilaLeida &leida)
 }
 
 bool TomarFila(ListaLeida &lista, const FilaLeida &leida, const std::vector<ColumnaLeida> &claves, bool conValores,
-               EntradaPrograma &formar, const QLocale &regional, bool avisar)
+               EntradaPrograma &formar, const QLocale &regional, DestinoAvisos *avisos)
 {
-    return TomarFila<EntradaPrograma>(lista, leida, claves, conValores, formar, regional, avisar);
+    return TomarFila<EntradaPrograma>(lista, leida, claves, conValores, formar, regional, avisos);
 }
 
 QString TextoConexion(const QString &fichero)
@@ -328,7 +328,8 @@ QString ConsultaProgramas(int familia)
     return QStringLiteral("SELECT * FROM programas WHERE familia=") + QString::number(familia);
 }
 
-ListasCatalogo LeerListas(Conexion &conexion, const QLocale &regional)
+ListasCatalogo LeerListas(Conexion &conexion, const QLocale &regional,
+                          const std::function<void(const ListaLeida &)> &trasFamilias)
 {
     ListasCatalogo listas;
     listas.conexionAbierta = conexion.Open();
@@ -338,6 +339,8 @@ ListasCatalogo LeerListas(Conexion &conexion, const QLocale &regional)
     // by the one cause the opening warned of.
     Recordset rs;
     listas.familias = LeerFamilias(rs, conexion, regional);
+    if (trasFamilias)
+        trasFamilias(listas.familias);
     listas.anyos = LeerAnyos(rs, conexion, regional);
     listas.puestos = LeerPuestos(rs, conexion, regional);
     conexion.Close();

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class Conexion;
@@ -81,7 +82,9 @@ struct ListasCatalogo
     ListaLeida anyos;
     ListaLeida puestos;
 };
-ListasCatalogo LeerListas(Conexion &conexion, const QLocale &regional = QLocale());
+// `trasFamilias`, when given, is shown the families as soon as they are read.
+ListasCatalogo LeerListas(Conexion &conexion, const QLocale &regional = QLocale(),
+                          const std::function<void(const ListaLeida &)> &trasFamilias = {});
 
 // The read of a family change: opens the connection, runs the programs query of the
 // family number (its 1-based place in the families list) and closes the connection.

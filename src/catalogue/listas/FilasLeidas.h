@@ -18,6 +18,8 @@
 #include <optional>
 #include <vector>
 
+class DestinoAvisos;
+
 class Conexion;
 
 // A row's contribution, or the column that kept it out and why. Formed for every row of
@@ -89,7 +91,7 @@ private:
 };
 
 // One program row into the list, as the window takes it: its entry and value, or its
-// record as a row left out (warned of when `avisar`). False, and nothing taken, once the
-// list is full: a row past it would never be shown.
+// record as a row left out (warned of through `avisos`, when given). False, and nothing
+// taken, once the list is full: a row past it would never be shown.
 bool TomarFila(ListaLeida &lista, const FilaLeida &leida, const std::vector<ColumnaLeida> &claves, bool conValores,
-               EntradaPrograma &formar, const QLocale &regional, bool avisar);
+               EntradaPrograma &formar, const QLocale &regional, DestinoAvisos *avisos);

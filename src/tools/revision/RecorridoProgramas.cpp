@@ -111,7 +111,7 @@ ProgramasLeidos LeerTodosLosProgramas(Conexion &conexion, const QLocale &regiona
                     grupo.lista.textos.Regional(regional);
                 }
                 if (!grupo.lista.llena)
-                    TomarFila(grupo.lista, leida, claves, true, formar, regional, false);
+                    TomarFila(grupo.lista, leida, claves, true, formar, regional, nullptr);
                 Recordar(grupo.filas, grupo.filasSinDetalle, leida, *familia, claves);
             }
         }

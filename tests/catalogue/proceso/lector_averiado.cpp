@@ -27,6 +27,7 @@
 //   reescribir write the bytes of the file named by PRECIOS_PRUEBA_AVERIA_NUEVO over the
 //              catalogue named by PRECIOS_PRUEBA_AVERIA_FICHERO, in place; then go on
 //   sustituir  put a file of those bytes at the catalogue's path instead; then go on
+//   esperar    wait 300 ms; then go on
 // Several faults go separated by commas: "abrir:hijo,programas:violacion".
 
 #include "CatalogoMdb.h"
@@ -303,6 +304,8 @@ int main(int argc, char *argv[])
                     Repetir(ahora);
                 else if (cambio && (clase == "reescribir" || clase == "sustituir"))
                     EsperarCambio(*cambio);
+                else if (clase == "esperar")
+                    poll(nullptr, 0, 300);
                 else
                     Averiar(clase);
             }
