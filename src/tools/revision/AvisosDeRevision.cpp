@@ -155,15 +155,21 @@ QString Entera(const QString &entrada)
 
 } // namespace
 
-void BuscarAvisos(Revision &r)
+std::vector<Aviso> AvisosDeListas(const Revision &r)
 {
+    std::vector<Aviso> avisos;
     const QString coeficiente = QStringLiteral("coeficiente");
     const QString tituloCoeficiente = QStringLiteral("Coeficiente no positivo");
-    AvisosDe(r.familias, 0, {QStringLiteral("nombre"), QString(), Entera, QString(), false, true}, r.avisos);
-    AvisosDe(r.anyos, 0, {QStringLiteral("anyo"), coeficiente, nullptr, tituloCoeficiente, true}, r.avisos);
-    AvisosDe(r.puestos, 0, {QStringLiteral("puestos"), coeficiente, nullptr, tituloCoeficiente}, r.avisos);
+    AvisosDe(r.familias, 0, {QStringLiteral("nombre"), QString(), Entera, QString(), false, true}, avisos);
+    AvisosDe(r.anyos, 0, {QStringLiteral("anyo"), coeficiente, nullptr, tituloCoeficiente, true}, avisos);
+    AvisosDe(r.puestos, 0, {QStringLiteral("puestos"), coeficiente, nullptr, tituloCoeficiente}, avisos);
+    return avisos;
+}
+
+void AnadirAvisosDeProgramas(const Revision &r, std::vector<Aviso> &avisos)
+{
     const Forma programas{QStringLiteral("programa"), QStringLiteral("precio"), TextoPrograma,
                           QStringLiteral("Precio no positivo")};
     for (std::size_t k = 0; k < r.programas.size(); ++k)
-        AvisosDe(r.programas[k], int(k + 1), programas, r.avisos);
+        AvisosDe(r.programas[k], int(k + 1), programas, avisos);
 }

@@ -6,7 +6,10 @@
 
 #include "Revision.h"
 
-// Appends the revision's warnings to its `avisos`, list by list in the window's order
-// (families, years, seats, each family's programs), each list's entry by entry; past
-// MaximoOmisionesDetalladas in one list the rest are only counted.
-void BuscarAvisos(Revision &revision);
+// The revision's warnings, list by list in the window's order (families, years, seats,
+// each family's programs), each list's entry by entry; past MaximoOmisionesDetalladas in
+// one list the rest are only counted. In two steps, so that the lists' are sought while
+// the programs are still being read: those of the families, years and seats, then,
+// appended to them, those of each family's programs.
+std::vector<Aviso> AvisosDeListas(const Revision &revision);
+void AnadirAvisosDeProgramas(const Revision &revision, std::vector<Aviso> &avisos);

@@ -180,6 +180,9 @@ LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional,
     const bool algunaLista = r.familias.abierta || r.anyos.abierta || r.puestos.abierta;
     if (listasLeidas && algunaLista)
         listasLeidas(r);
+    // While the walk goes on: on grande.mdb they were a seventh of the check, after it
+    // (bench/run's checker / mdb-export row).
+    std::vector<Aviso> avisos = AvisosDeListas(r);
     Recorrido recorrido = programas.get();
     if (cortada(recorrido.dentro))
         return lectura;
@@ -240,6 +243,7 @@ LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional,
         lectura.revision = {};
         return lectura;
     }
-    BuscarAvisos(r);
+    AnadirAvisosDeProgramas(r, avisos);
+    r.avisos = std::move(avisos);
     return lectura;
 }
