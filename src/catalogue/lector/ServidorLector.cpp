@@ -175,6 +175,10 @@ struct ConsultaAbierta
     LoteFilas lote;
     std::size_t desde = 0; // the next row of lote to send
     QString tabla;
+    // Its next answer, read once the window had asked for more than one, while it took
+    // in the last; and whether the query ends with it.
+    std::optional<QByteArray> adelantada;
+    bool adelantadaAcaba = false;
 };
 using Abiertas = std::unordered_map<std::uint32_t, ConsultaAbierta>;
 
@@ -274,18 +278,15 @@ QByteArray Consultar(CatalogoAbierto *lector, const FicheroDelLector &fichero,
     return respuesta;
 }
 
-// The next answer of a query: the rows read and not sent, then more from the file.
-QByteArray Siguiente(Abiertas::iterator abierta, Abiertas &abiertas, const FicheroDelLector &fichero)
+// The next answer of a query: the rows read and not sent, then more from the file; and
+// whether the query ends with it (its last rows, or a failure).
+QByteArray SiguienteRespuesta(ConsultaAbierta &consulta, const FicheroDelLector &fichero, bool &acaba)
 {
-    ConsultaAbierta &consulta = abierta->second;
     ProtocoloLector::TramaDeFilas trama(consulta.cursor->Columnas().size());
     QString motivo;
     const bool leidas = Llenar(consulta, fichero, trama, motivo);
-    QByteArray respuesta =
-        leidas ? Acotada(trama.Terminar(Terminada(consulta)), consulta.tabla) : ProtocoloLector::TramaFallo(motivo);
-    if (!leidas || Terminada(consulta))
-        abiertas.erase(abierta);
-    return respuesta;
+    acaba = !leidas || Terminada(consulta);
+    return leidas ? Acotada(trama.Terminar(Terminada(consulta)), consulta.tabla) : ProtocoloLector::TramaFallo(motivo);
 }
 
 } // namespace
@@ -328,6 +329,9 @@ int ServirCatalogo(int argc, char *[], const AbrirFicheroLector &abrir, const An
         const auto peticion = ProtocoloLector::LeerPeticion(carga);
         if (!peticion)
             return 1; // not the window speaking
+
+        // The query whose next answer is read ahead, once this answer has gone.
+        std::optional<std::uint32_t> adelantar;
         {
             QByteArray respuesta;
             switch (peticion->clase) {
@@ -358,9 +362,20 @@ int ServirCatalogo(int argc, char *[], const AbrirFicheroLector &abrir, const An
                     respuesta = ProtocoloLector::TramaFallo(QStringLiteral("la consulta ya no está abierta"));
                     break;
                 }
-                if (antes)
-                    antes(QStringLiteral("siguiente ") + abierta->second.tabla);
-                respuesta = Siguiente(abierta, abiertas, fichero);
+                ConsultaAbierta &consulta = abierta->second;
+                bool acaba = false;
+                if (consulta.adelantada) {
+                    respuesta = *std::exchange(consulta.adelantada, std::nullopt);
+                    acaba = consulta.adelantadaAcaba;
+                } else {
+                    if (antes)
+                        antes(QStringLiteral("siguiente ") + consulta.tabla);
+                    respuesta = SiguienteRespuesta(consulta, fichero, acaba);
+                }
+                if (acaba)
+                    abiertas.erase(abierta);
+                else
+                    adelantar = peticion->cursor;
                 break;
             }
             }
@@ -372,6 +387,19 @@ int ServirCatalogo(int argc, char *[], const AbrirFicheroLector &abrir, const An
                 return 1;
             if (!respuesta.isEmpty())
                 fichero.OlvidarPaginas();
+        }
+        // A query asked for more than one answer is being walked (the checker's walk over
+        // every program): its next answer is read while the window takes in this one
+        // (bench/run's checker / mdb-export row: 0.099 against 0.122 without it).
+        if (adelantar) {
+            if (const auto abierta = abiertas.find(*adelantar); abierta != abiertas.end()) {
+                ConsultaAbierta &consulta = abierta->second;
+                if (antes)
+                    antes(QStringLiteral("siguiente ") + consulta.tabla);
+                consulta.adelantada = SiguienteRespuesta(consulta, fichero, consulta.adelantadaAcaba);
+                fichero.OlvidarPaginas();
+            }
+            adelantar.reset();
         }
         // Between the queries of a connection the heap is kept: handing it back after
         // each answer made every batch fault its pages in afresh.
