@@ -2,7 +2,8 @@
 // process. PRECIOS_PRUEBA_AVERIA="<paso>:<avería>" (the window passes its readers the
 // variables of that prefix) chooses it: the step is "abrir" (before a file is opened), a
 // table's name (before its query runs) or "siguiente <table>" (before each later batch
-// of its rows); without it this is the real reader.
+// of its rows), "#N" after it meaning the Nth time the step comes; without it this is
+// the real reader.
 //   abortar    abort(), as glib does on a failed allocation
 //   violacion  a write through a null pointer
 //   colgarse   never answer
@@ -283,21 +284,36 @@ void EsperarCambio(Cambio &cambio)
 
 int main(int argc, char *argv[])
 {
-    // Each fault as its step and what to do there.
-    std::vector<std::pair<QString, QByteArray>> averias;
+    // Each fault as its step, the time the step comes that it waits for, and what to do
+    // there.
+    struct Averia
+    {
+        QString paso;
+        int vez = 1;
+        QByteArray clase;
+        int llegadas = 0;
+    };
+    std::vector<Averia> averias;
     for (const QByteArray &averia : qgetenv("PRECIOS_PRUEBA_AVERIA").split(',')) {
         const qsizetype dos = averia.indexOf(':');
-        if (dos > 0)
-            averias.emplace_back(QString::fromUtf8(averia.left(dos)), averia.mid(dos + 1));
+        if (dos <= 0)
+            continue;
+        QString paso = QString::fromUtf8(averia.left(dos));
+        int vez = 1;
+        if (const qsizetype almohadilla = paso.indexOf(u'#'); almohadilla > 0) {
+            vez = paso.mid(almohadilla + 1).toInt();
+            paso.truncate(almohadilla);
+        }
+        averias.push_back({paso, vez, averia.mid(dos + 1)});
     }
     Cambio *cambio = nullptr;
     for (const auto &averia : averias)
-        if (averia.second == "reescribir" || averia.second == "sustituir")
-            cambio = PrepararCambio(averia.second);
+        if (averia.clase == "reescribir" || averia.clase == "sustituir")
+            cambio = PrepararCambio(averia.clase);
     PrepararConversionesMdb();
     return ServirCatalogo(argc, argv, AbrirImagenMdb, [&](const QString &ahora) {
-        for (const auto &[paso, clase] : averias)
-            if (ahora.compare(paso, Qt::CaseInsensitive) == 0) {
+        for (auto &[paso, vez, clase, llegadas] : averias)
+            if (ahora.compare(paso, Qt::CaseInsensitive) == 0 && ++llegadas >= vez) {
                 if (clase == "hijo")
                     DejarHijo();
                 else if (clase == "repetir")

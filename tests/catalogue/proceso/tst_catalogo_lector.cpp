@@ -975,6 +975,35 @@ private slots:
                 ->size(),
             10);
     }
+
+    // A reader that dies while it reads a walk's next batch ahead, the window taking in
+    // the one before: that batch's rows stay, and the request for the next fails with
+    // the reason.
+    void lectorMuereLeyendoAdelante()
+    {
+        qputenv("PRECIOS_PRUEBA_AVERIA", "siguiente programas#2:violacion");
+        const QString consulta = QStringLiteral("SELECT * FROM programas");
+        Conexion conexion(LectorEn(Averiado()));
+        conexion.EstablecerConnectionString(CadenaJet(CatalogoPrueba(QStringLiteral("grande"))));
+        QVERIFY(conexion.Open());
+        Recordset rs;
+        QVERIFY(rs.Open(consulta, conexion, adOpenForwardOnly, adLockReadOnly));
+        // The first answer and the one asked for next, which the reader gave before it
+        // went on to read the third.
+        for (std::size_t fila = 1; fila < 2 * ProtocoloLector::FilasPorLote; ++fila)
+            QVERIFY(rs.MoveNext());
+        QCOMPARE(rs.Eof(), false);
+        QVERIFY(rs.Fields(QStringLiteral("programa")));
+        const QString motivo = LectorConSanitizador ? QStringLiteral("el lector terminó con el código 1")
+                                                    : QStringLiteral("el lector terminó con la señal 11");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^No se puede leer ")
+                                                              + QRegularExpression::escape(consulta) + " - " + motivo));
+        QVERIFY(!rs.MoveNext());
+        QVERIFY(!rs.Eof().has_value());
+        QVERIFY(!conexion.EstaAbierta());
+        QVERIFY(SinHijos());
+        qunsetenv("PRECIOS_PRUEBA_AVERIA");
+    }
 };
 
 QTEST_GUILESS_MAIN(TstCatalogoLector)
