@@ -56,7 +56,7 @@ void Conexion::EstablecerConnectionString(const QString &texto)
 {
     // As ADO, the text of an open connection stays as it is.
     if (EstaAbierta()) {
-        qCWarning(lcCatalogo) << "No se cambia la cadena de una conexión abierta";
+        avisos_->Avisar(QStringLiteral("No se cambia la cadena de una conexión abierta"));
         return;
     }
     texto_ = texto;
@@ -93,7 +93,7 @@ Esperado<void> Conexion::DentroDelPlazo() const
 bool Conexion::Open()
 {
     if (EstaAbierta()) {
-        qCWarning(lcCatalogo) << "La conexión ya está abierta";
+        avisos_->Avisar(QStringLiteral("La conexión ya está abierta"));
         Registrar(QStringLiteral("la conexión ya está abierta"));
         return false;
     }

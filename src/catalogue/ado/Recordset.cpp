@@ -9,7 +9,7 @@ bool Recordset::Open(const QString &texto, Conexion &conexion, TipoCursor, TipoB
     errores_ = conexion.errores_;
     avisos_ = conexion.avisos_;
     if (cursor_) {
-        qCWarning(lcCatalogo) << "El conjunto de registros ya está abierto";
+        avisos_->Avisar(QStringLiteral("El conjunto de registros ya está abierto"));
         *errores_ = QStringList{QStringLiteral("el conjunto de registros ya está abierto")};
         return false;
     }
@@ -48,11 +48,7 @@ bool Recordset::Open(const QString &texto, Conexion &conexion, TipoCursor, TipoB
 void Recordset::Fallar(const QString &aviso, const QString &motivo)
 {
     const QString acotado = MotivoAcotado(motivo);
-    const QString linea = aviso + QStringLiteral(" - ") + acotado;
-    if (avisos_)
-        avisos_->Avisar(linea);
-    else
-        AvisarCatalogo(linea);
+    avisos_->Avisar(aviso + QStringLiteral(" - ") + acotado);
     if (errores_)
         *errores_ = QStringList{acotado};
 }

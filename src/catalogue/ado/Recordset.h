@@ -13,9 +13,8 @@
 #include <utility>
 #include <vector>
 
-class DestinoAvisos;
-
 class Conexion;
+class DestinoAvisos;
 
 enum TipoCursor
 {
@@ -94,7 +93,7 @@ private:
     bool fallido_ = false;
     QString texto_;                         // the query, for the warning of a failure
     std::shared_ptr<QStringList> errores_;  // its connection's Errors, from Open on
-    std::shared_ptr<DestinoAvisos> avisos_; // and where its warnings go
+    std::shared_ptr<DestinoAvisos> avisos_; // and where its warnings go, from Open on
 
     // The column of a name, matched once per open query: a caller walking the rows by name
     // asks for the same few on every row, and matching without regard to case is the slow

@@ -66,13 +66,15 @@ void EntradasLista::reserve(qsizetype n)
 
 void EntradasLista::Agregar(Forma forma, ValorCampo primero, ValorCampo segundo)
 {
-    if (segundos_.empty() && !std::holds_alternative<std::monostate>(segundo.Contenido())) {
+    // The first second value gives every entry before it a null one.
+    const bool conSegundo = !segundos_.empty() || !std::holds_alternative<std::monostate>(segundo.Contenido());
+    if (conSegundo && segundos_.empty()) {
         segundos_.reserve(primeros_.capacity());
         segundos_.resize(primeros_.size());
     }
     formas_.push_back(forma);
     primeros_.push_back(std::move(primero));
-    if (!segundos_.empty() || !std::holds_alternative<std::monostate>(segundo.Contenido()))
+    if (conSegundo)
         segundos_.push_back(std::move(segundo));
 }
 

@@ -180,8 +180,8 @@ LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional,
     const bool algunaLista = r.familias.abierta || r.anyos.abierta || r.puestos.abierta;
     if (listasLeidas && algunaLista)
         listasLeidas(r);
-    // While the walk goes on: on grande.mdb they were a seventh of the check, after it
-    // (bench/run's checker / mdb-export row).
+    // While the walk goes on: after it they made the check of grande.mdb 3 % longer
+    // (115 against 118 ms), which the checker / mdb-export row of bench/run has no room for.
     std::vector<Aviso> avisos = AvisosDeListas(r);
     Recorrido recorrido = programas.get();
     if (cortada(recorrido.dentro))
