@@ -129,8 +129,10 @@ private slots:
         QVERIFY(PonerCatalogoIlegible(carpeta));
         Ventana v = Abrir(carpeta.path());
         QVERIFY(v);
+        QVERIFY(!v->windowIcon().isNull());
 
         const QList<quint32> icono = PropiedadX(v->winId(), "_NET_WM_ICON");
+        QVERIFY2(icono.size() > 2, "la ventana no tiene _NET_WM_ICON");
         QList<int> lados;
         for (qsizetype k = 0; k + 2 <= icono.size();) {
             const int ancho = int(icono[k]);

@@ -942,18 +942,33 @@ private slots:
         QVERIFY(conexion.Close());
     }
 
+    void lectorMuereEntreLotes_data()
+    {
+        QTest::addColumn<QByteArray>("averia");
+        QTest::addColumn<QString>("consulta");
+        QTest::addColumn<int>("lotes"); // the answers that came whole before it died
+        // Asked for the second answer.
+        QTest::newRow("al pedirle más") << QByteArray("siguiente programas:violacion")
+                                        << QStringLiteral("SELECT * FROM programas WHERE familia=1") << 1;
+        // Reading the third ahead, once it had given the second, which the window then takes in.
+        QTest::newRow("leyendo por adelantado")
+            << QByteArray("siguiente programas#2:violacion") << QStringLiteral("SELECT * FROM programas") << 2;
+    }
+
     // A reader that dies between two answers of a query: the rows given stay, the next
     // MoveNext fails with the reason, the connection closes, and the next Open reads.
     void lectorMuereEntreLotes()
     {
-        qputenv("PRECIOS_PRUEBA_AVERIA", "siguiente programas:violacion");
-        const QString consulta = QStringLiteral("SELECT * FROM programas WHERE familia=1");
+        QFETCH(QByteArray, averia);
+        QFETCH(QString, consulta);
+        QFETCH(int, lotes);
+        qputenv("PRECIOS_PRUEBA_AVERIA", averia);
         Conexion conexion(LectorEn(Averiado()));
         conexion.EstablecerConnectionString(CadenaJet(CatalogoPrueba(QStringLiteral("grande"))));
         QVERIFY(conexion.Open());
         Recordset rs;
         QVERIFY(rs.Open(consulta, conexion, adOpenForwardOnly, adLockReadOnly));
-        for (std::size_t fila = 1; fila < ProtocoloLector::FilasPorLote; ++fila)
+        for (std::size_t fila = 1; fila < std::size_t(lotes) * ProtocoloLector::FilasPorLote; ++fila)
             QVERIFY(rs.MoveNext());
         QCOMPARE(rs.Eof(), false);
         QVERIFY(rs.Fields(QStringLiteral("programa")));
@@ -974,35 +989,6 @@ private slots:
             Filas(conexion, QStringLiteral("SELECT * FROM programas WHERE familia=2"), {QStringLiteral("programa")})
                 ->size(),
             10);
-    }
-
-    // A reader that dies while it reads a walk's next batch ahead, the window taking in
-    // the one before: that batch's rows stay, and the request for the next fails with
-    // the reason.
-    void lectorMuereLeyendoAdelante()
-    {
-        qputenv("PRECIOS_PRUEBA_AVERIA", "siguiente programas#2:violacion");
-        const QString consulta = QStringLiteral("SELECT * FROM programas");
-        Conexion conexion(LectorEn(Averiado()));
-        conexion.EstablecerConnectionString(CadenaJet(CatalogoPrueba(QStringLiteral("grande"))));
-        QVERIFY(conexion.Open());
-        Recordset rs;
-        QVERIFY(rs.Open(consulta, conexion, adOpenForwardOnly, adLockReadOnly));
-        // The first answer and the one asked for next, which the reader gave before it
-        // went on to read the third.
-        for (std::size_t fila = 1; fila < 2 * ProtocoloLector::FilasPorLote; ++fila)
-            QVERIFY(rs.MoveNext());
-        QCOMPARE(rs.Eof(), false);
-        QVERIFY(rs.Fields(QStringLiteral("programa")));
-        const QString motivo = LectorConSanitizador ? QStringLiteral("el lector terminó con el código 1")
-                                                    : QStringLiteral("el lector terminó con la señal 11");
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^No se puede leer ")
-                                                              + QRegularExpression::escape(consulta) + " - " + motivo));
-        QVERIFY(!rs.MoveNext());
-        QVERIFY(!rs.Eof().has_value());
-        QVERIFY(!conexion.EstaAbierta());
-        QVERIFY(SinHijos());
-        qunsetenv("PRECIOS_PRUEBA_AVERIA");
     }
 };
 
