@@ -61,7 +61,7 @@ bool TomarFila(ListaLeida &lista, const FilaLeida &leida, const std::vector<Colu
     ++lista.filasLeidas;
     Fila fila = formar(leida);
     if (!fila.columnaFallida) {
-        lista.textos.Agregar(fila.forma, std::move(fila.primero), std::move(fila.segundo));
+        lista.textos.Agregar(fila.forma, fila.primero, fila.segundo);
         const qsizetype k = lista.textos.size() - 1;
         qsizetype largo = lista.caracteresExactos ? lista.textos.Largo(k) : lista.textos.Cota(k);
         // Near the limit the entries are measured: a list is full by their real length.

@@ -37,9 +37,36 @@ qsizetype CotaValor(const ValorCampo &valor, const SignosRegionales &signos)
         valor.Contenido());
 }
 
-QString TextoDe(const ValorCampo &valor, const SignosRegionales &signos)
+// A kept value's text bound: a text's own length, without forming it.
+qsizetype CotaGuardado(const ValoresGuardados &valores, std::size_t k, const SignosRegionales &signos)
 {
-    return valor.Texto(signos).value_or(QString());
+    return valores.EsTexto(k) ? valores.LargoTexto(k) : CotaValor(valores[k], signos);
+}
+
+QString Formada(EntradasLista::Forma forma, const ValorCampo &primero, const ValorCampo &segundo,
+                const SignosRegionales &signos)
+{
+    switch (forma) {
+    case EntradasLista::Forma::Texto:
+        return std::get<QString>(primero.Contenido());
+    case EntradasLista::Forma::Nombre:
+        return primero.Texto(signos.Regional()).value_or(QString());
+    case EntradasLista::Forma::Valor:
+        return primero.Texto(signos).value_or(QString());
+    case EntradasLista::Forma::PrecioYNombre: {
+        // One allocation for the whole entry: the checker forms every program's.
+        const PiezaTexto precio(primero, signos);
+        const PiezaTexto nombre(segundo, signos);
+        constexpr char16_t Separador[] = u" - ";
+        constexpr qsizetype LargoSeparador = std::size(Separador) - 1;
+        QString texto(precio.Largo() + LargoSeparador + nombre.Largo(), Qt::Uninitialized);
+        QChar *p = precio.Escribir(texto.data());
+        p = std::copy(Separador, Separador + LargoSeparador, p);
+        nombre.Escribir(p);
+        return texto;
+    }
+    }
+    return {};
 }
 
 } // namespace
@@ -59,23 +86,31 @@ void EntradasLista::Regional(const QLocale &regional)
 void EntradasLista::reserve(qsizetype n)
 {
     formas_.reserve(std::size_t(n));
+    if (formadas_) {
+        formados_.reserve(std::size_t(n));
+        return;
+    }
     primeros_.reserve(std::size_t(n));
     if (!segundos_.empty())
         segundos_.reserve(std::size_t(n));
 }
 
-void EntradasLista::Agregar(Forma forma, ValorCampo primero, ValorCampo segundo)
+void EntradasLista::Agregar(Forma forma, const ValorCampo &primero, const ValorCampo &segundo)
 {
+    formas_.push_back(forma);
+    if (formadas_) {
+        formados_.push_back(Formada(forma, primero, segundo, *signos_));
+        return;
+    }
     // The first second value gives every entry before it a null one.
-    const bool conSegundo = !segundos_.empty() || !std::holds_alternative<std::monostate>(segundo.Contenido());
+    const bool conSegundo = !segundos_.empty() || !segundo.EsNulo();
     if (conSegundo && segundos_.empty()) {
-        segundos_.reserve(primeros_.capacity());
+        segundos_.reserve(formas_.capacity());
         segundos_.resize(primeros_.size());
     }
-    formas_.push_back(forma);
-    primeros_.push_back(std::move(primero));
+    primeros_.push_back(primero);
     if (conSegundo)
-        segundos_.push_back(std::move(segundo));
+        segundos_.push_back(segundo);
 }
 
 void EntradasLista::Agregar(const QString &texto)
@@ -85,10 +120,15 @@ void EntradasLista::Agregar(const QString &texto)
 
 void EntradasLista::Agregar(EntradasLista &&otras, qsizetype cuantas)
 {
-    otras.formas_.resize(std::size_t(cuantas));
-    otras.primeros_.resize(std::size_t(cuantas));
-    if (!otras.segundos_.empty())
-        otras.segundos_.resize(std::size_t(cuantas));
+    const auto n = std::size_t(cuantas);
+    otras.formas_.resize(n);
+    if (otras.formadas_) {
+        otras.formados_.resize(n);
+    } else {
+        otras.primeros_.resize(n);
+        if (!otras.segundos_.empty())
+            otras.segundos_.resize(n);
+    }
     if (isEmpty()) {
         *this = std::move(otras);
         return;
@@ -99,36 +139,12 @@ void EntradasLista::Agregar(EntradasLista &&otras, qsizetype cuantas)
         Agregar(otras[k]);
 }
 
-const ValorCampo &EntradasLista::Segundo(qsizetype k) const
-{
-    static const ValorCampo nulo;
-    return segundos_.empty() ? nulo : segundos_[std::size_t(k)];
-}
-
 QString EntradasLista::operator[](qsizetype k) const
 {
-    const ValorCampo &primero = primeros_[std::size_t(k)];
-    switch (formas_[std::size_t(k)]) {
-    case Forma::Texto:
-        return std::get<QString>(primero.Contenido());
-    case Forma::Nombre:
-        return primero.Texto(signos_->Regional()).value_or(QString());
-    case Forma::Valor:
-        return TextoDe(primero, *signos_);
-    case Forma::PrecioYNombre: {
-        // One allocation for the whole entry: the checker forms every program's.
-        const PiezaTexto precio(primero, *signos_);
-        const PiezaTexto nombre(Segundo(k), *signos_);
-        constexpr char16_t Separador[] = u" - ";
-        constexpr qsizetype LargoSeparador = std::size(Separador) - 1;
-        QString texto(precio.Largo() + LargoSeparador + nombre.Largo(), Qt::Uninitialized);
-        QChar *p = precio.Escribir(texto.data());
-        p = std::copy(Separador, Separador + LargoSeparador, p);
-        nombre.Escribir(p);
-        return texto;
-    }
-    }
-    return {};
+    const auto j = std::size_t(k);
+    if (formadas_)
+        return formados_[j];
+    return Formada(formas_[j], primeros_[j], segundos_.empty() ? ValorCampo() : segundos_[j], *signos_);
 }
 
 QStringList EntradasLista::Textos() const
@@ -142,52 +158,77 @@ QStringList EntradasLista::Textos() const
 
 void EntradasLista::Formar()
 {
+    if (formadas_)
+        return;
+    std::vector<QString> formados;
+    formados.reserve(formas_.size());
     for (qsizetype k = 0; k < size(); ++k)
-        if (formas_[std::size_t(k)] != Forma::Texto)
-            Poner(k, (*this)[k]);
+        formados.push_back((*this)[k]);
+    formados_ = std::move(formados);
+    primeros_ = ValoresGuardados();
+    segundos_ = ValoresGuardados();
+    formadas_ = true;
 }
 
 qsizetype EntradasLista::Cota(qsizetype k) const
 {
-    const ValorCampo &primero = primeros_[std::size_t(k)];
-    switch (formas_[std::size_t(k)]) {
+    const auto j = std::size_t(k);
+    if (formadas_)
+        return formados_[j].size();
+    switch (formas_[j]) {
     case Forma::Texto:
-        return std::get<QString>(primero.Contenido()).size();
     case Forma::Nombre:
     case Forma::Valor:
-        return CotaValor(primero, *signos_);
+        return CotaGuardado(primeros_, j, *signos_);
     case Forma::PrecioYNombre:
-        return CotaValor(primero, *signos_) + 3 + CotaValor(Segundo(k), *signos_);
+        return CotaGuardado(primeros_, j, *signos_) + 3
+               + (segundos_.empty() ? 0 : CotaGuardado(segundos_, j, *signos_));
     }
     return 0;
 }
 
 void EntradasLista::Poner(qsizetype k, const QString &texto)
 {
-    formas_[std::size_t(k)] = Forma::Texto;
-    primeros_[std::size_t(k)] = ValorCampo(ValorCampo::Valor(texto));
+    const auto j = std::size_t(k);
+    formas_[j] = Forma::Texto;
+    if (formadas_) {
+        formados_[j] = texto;
+        return;
+    }
+    primeros_.Poner(j, ValorCampo(ValorCampo::Valor(texto)));
     if (!segundos_.empty())
-        segundos_[std::size_t(k)] = ValorCampo();
+        segundos_.Poner(j, ValorCampo());
 }
 
 void EntradasLista::Insertar(qsizetype k, qsizetype cuantas)
 {
-    formas_.insert(formas_.begin() + k, std::size_t(cuantas), Forma::Texto);
-    primeros_.insert(primeros_.begin() + k, std::size_t(cuantas), ValorCampo(ValorCampo::Valor(QString())));
+    const auto j = std::size_t(k), n = std::size_t(cuantas);
+    formas_.insert(formas_.begin() + k, n, Forma::Texto);
+    if (formadas_) {
+        formados_.insert(formados_.begin() + k, n, QString());
+        return;
+    }
+    primeros_.Insertar(j, n, ValorCampo(ValorCampo::Valor(QString())));
     if (!segundos_.empty())
-        segundos_.insert(segundos_.begin() + k, std::size_t(cuantas), ValorCampo());
+        segundos_.Insertar(j, n, ValorCampo());
 }
 
 void EntradasLista::Quitar(qsizetype k, qsizetype cuantas)
 {
     if (cuantas == size()) {
         std::vector<Forma>().swap(formas_);
-        std::vector<ValorCampo>().swap(primeros_);
-        std::vector<ValorCampo>().swap(segundos_);
+        std::vector<QString>().swap(formados_);
+        primeros_ = ValoresGuardados();
+        segundos_ = ValoresGuardados();
         return;
     }
+    const auto j = std::size_t(k), n = std::size_t(cuantas);
     formas_.erase(formas_.begin() + k, formas_.begin() + k + cuantas);
-    primeros_.erase(primeros_.begin() + k, primeros_.begin() + k + cuantas);
+    if (formadas_) {
+        formados_.erase(formados_.begin() + k, formados_.begin() + k + cuantas);
+        return;
+    }
+    primeros_.Quitar(j, n);
     if (!segundos_.empty())
-        segundos_.erase(segundos_.begin() + k, segundos_.begin() + k + cuantas);
+        segundos_.Quitar(j, n);
 }

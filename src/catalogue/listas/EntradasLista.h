@@ -2,6 +2,7 @@
 
 #include "SignosRegionales.h"
 #include "ValorCampo.h"
+#include "ValoresGuardados.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,8 +13,8 @@
 #include <vector>
 
 // A list's entries as the values they are formed from: an entry's text is formed when it
-// is read (drawn, searched, reported), not when the list is filled, so that a list of
-// thousands of entries of which one shows costs no text for the others.
+// is read (drawn, searched), not when the list is filled, so that a list of thousands of
+// entries of which one shows costs no text for the others.
 class EntradasLista
 {
 public:
@@ -29,7 +30,7 @@ public:
     EntradasLista() = default;
     explicit EntradasLista(const QStringList &textos);
 
-    void Agregar(Forma forma, ValorCampo primero, ValorCampo segundo = {});
+    void Agregar(Forma forma, const ValorCampo &primero, const ValorCampo &segundo = {});
     void Agregar(const QString &texto);
     // The first `cuantas` of `otras`, taken whole into an empty list.
     void Agregar(EntradasLista &&otras, qsizetype cuantas);
@@ -41,7 +42,8 @@ public:
     void reserve(qsizetype n);
     QString operator[](qsizetype k) const;
     QStringList Textos() const;
-    // Every entry's text formed now, for a reader of every entry: reads then only share it.
+    // Every entry's text formed now, and every entry added later as it comes, for a reader
+    // of every entry: reads then only share it. The values go: the texts are the entries.
     void Formar();
     // At least the characters of entry k's text, without forming it: exact for a text;
     // for a number, the most its form can take.
@@ -81,8 +83,10 @@ private:
     // segundos_ stays empty until one comes (for the other lists it would be a third of
     // the window's memory on a catalogue of full lists).
     std::vector<Forma> formas_;
-    std::vector<ValorCampo> primeros_;
-    std::vector<ValorCampo> segundos_;
-    const ValorCampo &Segundo(qsizetype k) const;
+    ValoresGuardados primeros_;
+    ValoresGuardados segundos_;
+    // Once formed, the entries' texts, and no values.
+    bool formadas_ = false;
+    std::vector<QString> formados_;
     std::shared_ptr<const SignosRegionales> signos_ = std::make_shared<const SignosRegionales>(QLocale());
 };

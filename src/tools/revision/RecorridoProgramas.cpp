@@ -109,6 +109,9 @@ ProgramasLeidos LeerTodosLosProgramas(Conexion &conexion, const QLocale &regiona
                     grupo.lista.tabla = TablaProgramas;
                     grupo.lista.abierta = true;
                     grupo.lista.textos.Regional(regional);
+                    // The report reads every entry, some more than once: each is formed
+                    // once, as it comes.
+                    grupo.lista.textos.Formar();
                 }
                 if (!grupo.lista.llena)
                     TomarFila(grupo.lista, leida, claves, true, formar, regional, nullptr);

@@ -152,9 +152,6 @@ LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional,
         otra.Limitar(plazo);
         otra.EstablecerConnectionString(TextoConexion(fichero));
         ProgramasLeidos leidos = LeerTodosLosProgramas(otra, regional);
-        // The report reads every entry, some more than once: each is formed once, here.
-        for (auto &grupo : leidos.porFamilia)
-            grupo.second.lista.textos.Formar();
         return Recorrido{std::move(leidos), otra.DentroDelPlazo()};
     });
     Conexion conexion;
