@@ -381,16 +381,18 @@ Esperado<void> CursorMdb::AnadirFilas(std::size_t filas, LoteFilas &lote)
     return {};
 }
 
-// An ordered query needs every row before the first: they are read and sorted at once,
-// then given out in order, each row moved out where it lies.
+// An ordered query needs every row before the first: they are read, sorted where they lie
+// (a second copy of every row would double the reader's peak on a full list), and given
+// out in order, each row moved out where it lies.
 class CursorOrdenado final : public CursorCatalogo
 {
 public:
     CursorOrdenado(Resultado filas, std::vector<std::uint32_t> posiciones, std::vector<std::size_t> orden)
         : filas_(std::move(filas)),
-          posiciones_(std::move(posiciones)),
-          orden_(std::move(orden))
-    {}
+          posiciones_(std::move(posiciones))
+    {
+        Permutar(std::move(orden));
+    }
 
     const std::vector<ColumnaResultado> &Columnas() const override { return filas_.columnas; }
     bool Abierto() const override { return true; }
@@ -399,53 +401,45 @@ public:
     {
         lote.Vaciar();
         const std::size_t ancho = filas_.columnas.size();
-        const std::size_t n = std::min(filas, orden_.size() - siguiente_);
-        lote.valores.reserve(n * ancho);
-        lote.posiciones.reserve(n);
-        for (std::size_t k = siguiente_; k < siguiente_ + n; ++k) {
-            const auto fila = filas_.valores.begin() + std::ptrdiff_t(orden_[k] * ancho);
-            lote.valores.insert(lote.valores.end(), std::make_move_iterator(fila),
-                                std::make_move_iterator(fila + std::ptrdiff_t(ancho)));
-            lote.posiciones.push_back(posiciones_[orden_[k]]);
-        }
+        const std::size_t n = std::min(filas, posiciones_.size() - siguiente_);
+        const auto desde = filas_.valores.begin() + std::ptrdiff_t(siguiente_ * ancho);
+        lote.valores.assign(std::make_move_iterator(desde), std::make_move_iterator(desde + std::ptrdiff_t(n * ancho)));
+        const auto posiciones = posiciones_.begin() + std::ptrdiff_t(siguiente_);
+        lote.posiciones.assign(posiciones, posiciones + std::ptrdiff_t(n));
         siguiente_ += n;
-        lote.fin = siguiente_ == orden_.size();
-        Compactar();
+        lote.fin = siguiente_ == posiciones_.size();
         return {};
     }
 
 private:
-    // Once most rows are given, those left move to room of their own and the rest goes: a
-    // list that is full leaves its query open, with the rows it will never take.
-    void Compactar()
+    // Row k takes the place orden[k] names, following each cycle of the permutation.
+    void Permutar(std::vector<std::size_t> orden)
     {
-        if (siguiente_ == 0 || siguiente_ < orden_.size() / 2)
-            return;
         const std::size_t ancho = filas_.columnas.size();
-        const std::size_t quedan = orden_.size() - siguiente_;
-        std::vector<ValorCampo> valores;
-        std::vector<std::uint32_t> posiciones;
-        valores.reserve(quedan * ancho);
-        posiciones.reserve(quedan);
-        for (std::size_t k = siguiente_; k < orden_.size(); ++k) {
-            const auto fila = filas_.valores.begin() + std::ptrdiff_t(orden_[k] * ancho);
-            valores.insert(valores.end(), std::make_move_iterator(fila),
-                           std::make_move_iterator(fila + std::ptrdiff_t(ancho)));
-            posiciones.push_back(posiciones_[orden_[k]]);
+        const auto fila = [&](std::size_t k) { return filas_.valores.begin() + std::ptrdiff_t(k * ancho); };
+        std::vector<ValorCampo> apartada(ancho);
+        for (std::size_t i = 0; i < orden.size(); ++i) {
+            if (orden[i] == i)
+                continue;
+            std::move(fila(i), fila(i) + std::ptrdiff_t(ancho), apartada.begin());
+            const std::uint32_t posicion = posiciones_[i];
+            std::size_t j = i;
+            while (orden[j] != i) {
+                const std::size_t k = orden[j];
+                std::move(fila(k), fila(k) + std::ptrdiff_t(ancho), fila(j));
+                posiciones_[j] = posiciones_[k];
+                orden[j] = j;
+                j = k;
+            }
+            std::move(apartada.begin(), apartada.end(), fila(j));
+            posiciones_[j] = posicion;
+            orden[j] = j;
         }
-        filas_.valores = std::move(valores);
-        posiciones_ = std::move(posiciones);
-        orden_.resize(quedan);
-        for (std::size_t k = 0; k < quedan; ++k)
-            orden_[k] = k;
-        orden_.shrink_to_fit();
-        siguiente_ = 0;
     }
 
-    Resultado filas_;
+    Resultado filas_;                       // sorted; those before siguiente_ given
     std::vector<std::uint32_t> posiciones_; // of filas_' rows, as stored
-    std::vector<std::size_t> orden_;        // the rows' positions in filas_, sorted
-    std::size_t siguiente_ = 0;             // the next of orden_ to give
+    std::size_t siguiente_ = 0;             // the next row to give
 };
 
 // The columns of a table as libmdb read them, checked: nothing when the definition is

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <compare>
+#include <cstdint>
+#include <limits>
 #include <numeric>
 #include <utility>
 
@@ -104,26 +106,34 @@ std::optional<std::int64_t> ClaveEntera(const ValorCampo::Valor &valor)
 std::optional<std::vector<std::size_t>> OrdenPorClavesEnteras(const Resultado &resultado, std::size_t columna)
 {
     const std::size_t filas = resultado.Filas();
+    if (filas > std::numeric_limits<std::uint32_t>::max())
+        return std::nullopt;
     std::vector<std::size_t> orden;
     orden.reserve(filas);
-    std::vector<std::pair<std::int64_t, std::size_t>> claves;
+    // The keys apart from the rows they sort, so that what is moved while sorting is a
+    // row's place alone: a sorted list's rows are all held at once, and this beside them.
+    std::vector<std::int64_t> claves;
     claves.reserve(filas);
+    std::vector<std::uint32_t> conClave;
+    conClave.reserve(filas);
     std::optional<std::size_t> tipo; // the variant's alternative, one per column
     for (std::size_t fila = 0; fila < filas; ++fila) {
         const ValorCampo &valor = resultado.Valor(fila, columna);
         if (valor.EsNulo()) {
             orden.push_back(fila);
+            claves.push_back(0);
             continue;
         }
         const auto clave = ClaveEntera(valor.Contenido());
         if (!clave || (tipo && *tipo != valor.Contenido().index()))
             return std::nullopt;
         tipo = valor.Contenido().index();
-        claves.emplace_back(*clave, fila);
+        claves.push_back(*clave);
+        conClave.push_back(std::uint32_t(fila));
     }
-    std::stable_sort(claves.begin(), claves.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    for (const auto &clave : claves)
-        orden.push_back(clave.second);
+    std::stable_sort(conClave.begin(), conClave.end(),
+                     [&claves](std::uint32_t a, std::uint32_t b) { return claves[a] < claves[b]; });
+    orden.insert(orden.end(), conClave.begin(), conClave.end());
     return orden;
 }
 

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 // Queries on the shared catalogues: which rows come, in which order, with which values;
@@ -123,6 +124,25 @@ private slots:
         QFETCH(QString, columnas);
         QFETCH(QStringList, filas);
         QCOMPARE(Filas(Abierta(catalogo), consulta, columnas.split(u',')), std::optional<QStringList>(filas));
+    }
+
+    // A sorted query of more rows than one batch, with every price repeated tens of times
+    // in the rows stored: the rows come as the stored ones sorted stably by price, each
+    // row whole.
+    void ordenGrandeEstable()
+    {
+        Conexion &conexion = Abierta(QStringLiteral("grande"));
+        const QStringList columnas = {QStringLiteral("precio"), QStringLiteral("programa")};
+        auto guardadas = Filas(conexion, QStringLiteral("SELECT * FROM programas WHERE familia=1"), columnas);
+        const auto ordenadas =
+            Filas(conexion, QStringLiteral("SELECT * FROM programas WHERE familia=1 ORDER BY precio"), columnas);
+        QVERIFY(guardadas && ordenadas);
+        QCOMPARE(guardadas->size(), 40000);
+        const QLocale regional(QLocale::Spanish, QLocale::Spain); // as Filas writes them
+        const auto precio = [&](const QString &fila) { return regional.toDouble(fila.section(u'|', 0, 0)); };
+        std::stable_sort(guardadas->begin(), guardadas->end(),
+                         [&](const QString &a, const QString &b) { return precio(a) < precio(b); });
+        QCOMPARE(*ordenadas, *guardadas);
     }
 
     void formato2003IgualQue2000_data()
