@@ -381,29 +381,33 @@ Esperado<void> CursorMdb::AnadirFilas(std::size_t filas, LoteFilas &lote)
     return {};
 }
 
-// An ordered query needs every row before the first: they are read, sorted where they lie
-// (a second copy of every row would double the reader's peak on a full list), and given
-// out in order, each row moved out where it lies.
+// Rows read at a time for a sorted query, before they are kept small.
+constexpr std::size_t FilasPorPiezaOrdenada = 2048;
+
+// An ordered query needs every row before the first: they are read a piece at a time
+// and kept small (as ValorCampo, every row of a full list at once was most of the
+// reader's peak), sorted, and given out in order.
 class CursorOrdenado final : public CursorCatalogo
 {
 public:
-    CursorOrdenado(Resultado filas, std::vector<std::uint32_t> posiciones, std::vector<std::size_t> orden)
-        : filas_(std::move(filas)),
+    CursorOrdenado(std::vector<ColumnaResultado> columnas, ValoresGuardados valores,
+                   std::vector<std::uint32_t> posiciones)
+        : columnas_(std::move(columnas)),
+          valores_(std::move(valores)),
           posiciones_(std::move(posiciones))
-    {
-        Permutar(std::move(orden));
-    }
+    {}
 
-    const std::vector<ColumnaResultado> &Columnas() const override { return filas_.columnas; }
+    const std::vector<ColumnaResultado> &Columnas() const override { return columnas_; }
     bool Abierto() const override { return true; }
 
     Esperado<void> Leer(std::size_t filas, LoteFilas &lote) override
     {
         lote.Vaciar();
-        const std::size_t ancho = filas_.columnas.size();
+        const std::size_t ancho = columnas_.size();
         const std::size_t n = std::min(filas, posiciones_.size() - siguiente_);
-        const auto desde = filas_.valores.begin() + std::ptrdiff_t(siguiente_ * ancho);
-        lote.valores.assign(std::make_move_iterator(desde), std::make_move_iterator(desde + std::ptrdiff_t(n * ancho)));
+        lote.valores.reserve(n * ancho);
+        for (std::size_t k = siguiente_ * ancho; k < (siguiente_ + n) * ancho; ++k)
+            lote.valores.push_back(valores_[k]);
         const auto posiciones = posiciones_.begin() + std::ptrdiff_t(siguiente_);
         lote.posiciones.assign(posiciones, posiciones + std::ptrdiff_t(n));
         siguiente_ += n;
@@ -412,33 +416,9 @@ public:
     }
 
 private:
-    // Row k takes the place orden[k] names, following each cycle of the permutation.
-    void Permutar(std::vector<std::size_t> orden)
-    {
-        const std::size_t ancho = filas_.columnas.size();
-        const auto fila = [&](std::size_t k) { return filas_.valores.begin() + std::ptrdiff_t(k * ancho); };
-        std::vector<ValorCampo> apartada(ancho);
-        for (std::size_t i = 0; i < orden.size(); ++i) {
-            if (orden[i] == i)
-                continue;
-            std::move(fila(i), fila(i) + std::ptrdiff_t(ancho), apartada.begin());
-            const std::uint32_t posicion = posiciones_[i];
-            std::size_t j = i;
-            while (orden[j] != i) {
-                const std::size_t k = orden[j];
-                std::move(fila(k), fila(k) + std::ptrdiff_t(ancho), fila(j));
-                posiciones_[j] = posiciones_[k];
-                orden[j] = j;
-                j = k;
-            }
-            std::move(apartada.begin(), apartada.end(), fila(j));
-            posiciones_[j] = posicion;
-            orden[j] = j;
-        }
-    }
-
-    Resultado filas_;                       // sorted; those before siguiente_ given
-    std::vector<std::uint32_t> posiciones_; // of filas_' rows, as stored
+    std::vector<ColumnaResultado> columnas_;
+    ValoresGuardados valores_;              // row after row, sorted
+    std::vector<std::uint32_t> posiciones_; // of the rows, as stored
     std::size_t siguiente_ = 0;             // the next row to give
 };
 
@@ -633,14 +613,24 @@ Esperado<std::unique_ptr<CursorCatalogo>> CatalogoMdb::AbrirConsulta(const Consu
                                               std::move(modo));
     if (!columnaOrden)
         return std::unique_ptr<CursorCatalogo>(std::move(cursor));
-    LoteFilas todas;
-    while (!todas.fin)
-        if (auto leido = cursor->Anadir(std::numeric_limits<std::size_t>::max(), todas); !leido)
+    ValoresGuardados valores;
+    std::vector<std::uint32_t> posiciones;
+    for (LoteFilas pieza; !pieza.fin;) {
+        if (auto leido = cursor->Leer(FilasPorPiezaOrdenada, pieza); !leido)
             return Fallo{leido.Motivo()};
-    resultado.valores = std::move(todas.valores);
-    auto orden = OrdenDeFilas(resultado, *columnaOrden);
+        for (const ValorCampo &valor : pieza.valores)
+            valores.push_back(valor);
+        posiciones.insert(posiciones.end(), pieza.posiciones.begin(), pieza.posiciones.end());
+    }
+    const std::size_t ancho = resultado.columnas.size();
+    const std::vector<std::size_t> orden = OrdenDeFilas(valores, ancho, *columnaOrden);
+    valores.Ordenar(orden, ancho);
+    std::vector<std::uint32_t> ordenadas;
+    ordenadas.reserve(orden.size());
+    for (const std::size_t fila : orden)
+        ordenadas.push_back(posiciones[fila]);
     return std::unique_ptr<CursorCatalogo>(
-        std::make_unique<CursorOrdenado>(std::move(resultado), std::move(todas.posiciones), std::move(orden)));
+        std::make_unique<CursorOrdenado>(std::move(resultado.columnas), std::move(valores), std::move(ordenadas)));
 }
 
 } // namespace

@@ -103,9 +103,10 @@ std::optional<std::int64_t> ClaveEntera(const ValorCampo::Valor &valor)
 
 // The usual sort column holds whole numbers and maybe nulls: sorted as plain keys, with
 // the nulls first in their stored order. Nothing when the column holds anything else.
-std::optional<std::vector<std::size_t>> OrdenPorClavesEnteras(const Resultado &resultado, std::size_t columna)
+// `valorDe(fila)` is the row's value in the column.
+template <typename ValorDe>
+std::optional<std::vector<std::size_t>> OrdenPorClavesEnteras(std::size_t filas, ValorDe valorDe)
 {
-    const std::size_t filas = resultado.Filas();
     if (filas > std::numeric_limits<std::uint32_t>::max())
         return std::nullopt;
     std::vector<std::size_t> orden;
@@ -118,7 +119,7 @@ std::optional<std::vector<std::size_t>> OrdenPorClavesEnteras(const Resultado &r
     conClave.reserve(filas);
     std::optional<std::size_t> tipo; // the variant's alternative, one per column
     for (std::size_t fila = 0; fila < filas; ++fila) {
-        const ValorCampo &valor = resultado.Valor(fila, columna);
+        const auto &valor = valorDe(fila);
         if (valor.EsNulo()) {
             orden.push_back(fila);
             claves.push_back(0);
@@ -141,7 +142,8 @@ std::optional<std::vector<std::size_t>> OrdenPorClavesEnteras(const Resultado &r
 
 std::vector<std::size_t> OrdenDeFilas(const Resultado &resultado, std::size_t columna)
 {
-    if (auto orden = OrdenPorClavesEnteras(resultado, columna))
+    if (auto orden = OrdenPorClavesEnteras(
+            resultado.Filas(), [&](std::size_t fila) -> const ValorCampo & { return resultado.Valor(fila, columna); }))
         return std::move(*orden);
     std::vector<std::size_t> orden(resultado.Filas());
     std::iota(orden.begin(), orden.end(), std::size_t(0));
@@ -150,6 +152,20 @@ std::vector<std::size_t> OrdenDeFilas(const Resultado &resultado, std::size_t co
                < 0; // NOLINT(modernize-use-nullptr): an ordering against 0, no pointer
     });
     return orden;
+}
+
+std::vector<std::size_t> OrdenDeFilas(const ValoresGuardados &valores, std::size_t ancho, std::size_t columna)
+{
+    const std::size_t filas = ancho == 0 ? 0 : valores.size() / ancho;
+    if (auto orden = OrdenPorClavesEnteras(filas, [&](std::size_t fila) { return valores[fila * ancho + columna]; }))
+        return std::move(*orden);
+    // Any other column: its values alone, as they were given.
+    Resultado claves;
+    claves.columnas.resize(1);
+    claves.valores.reserve(filas);
+    for (std::size_t fila = 0; fila < filas; ++fila)
+        claves.valores.push_back(valores[fila * ancho + columna]);
+    return OrdenDeFilas(claves, 0);
 }
 
 void OrdenarFilas(Resultado &resultado, std::size_t columna)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ValorCampo.h"
+#include "ValoresGuardados.h"
 
 #include <QString>
 
@@ -55,6 +56,9 @@ bool EsColumnaDeTexto(TipoColumna tipo);
 // The rows' positions sorted ascending on one column, stable: nulls first, numbers by
 // value, texts without regard to case.
 std::vector<std::size_t> OrdenDeFilas(const Resultado &resultado, std::size_t columna);
+
+// The same order for rows of `ancho` values kept small.
+std::vector<std::size_t> OrdenDeFilas(const ValoresGuardados &valores, std::size_t ancho, std::size_t columna);
 
 // Sorts the rows in that order.
 void OrdenarFilas(Resultado &resultado, std::size_t columna);

@@ -155,6 +155,22 @@ void ValoresGuardados::resize(std::size_t cuantas)
     datos_.resize(cuantas, 0);
 }
 
+void ValoresGuardados::Ordenar(const std::vector<std::size_t> &orden, std::size_t ancho)
+{
+    // A value is its kind and bits: the texts stay where they lie.
+    std::vector<std::uint8_t> tipos;
+    std::vector<std::uint64_t> datos;
+    tipos.reserve(orden.size() * ancho);
+    datos.reserve(orden.size() * ancho);
+    for (const std::size_t fila : orden)
+        for (std::size_t c = fila * ancho; c < (fila + 1) * ancho; ++c) {
+            tipos.push_back(tipos_[c]);
+            datos.push_back(datos_[c]);
+        }
+    tipos_ = std::move(tipos);
+    datos_ = std::move(datos);
+}
+
 bool ValoresGuardados::EsTexto(std::size_t k) const
 {
     return tipos_[k] == IndiceTexto || tipos_[k] == TextoAncho;

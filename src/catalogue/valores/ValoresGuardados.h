@@ -9,11 +9,11 @@
 #include <memory>
 #include <vector>
 
-// A list's values, one an entry, kept small: a kind and eight bytes each (the number
-// itself, or where its text lies), the texts side by side in blocks, one byte a character
-// where its characters fit Latin-1. A ValorCampo is 32 bytes and each of its
-// texts an allocation of its own: on a catalogue of full lists that was most of the
-// window's memory. A value read back is the value kept, exactly.
+// Many values kept small: a kind and eight bytes each (the number itself, or where its
+// text lies), the texts side by side in blocks, one byte a character where its characters
+// fit Latin-1. A ValorCampo is 32 bytes and each of its texts an allocation of its own: on
+// a catalogue of full lists that was most of the window's memory, and of the reader's
+// while it sorts. A value read back is the value kept, exactly.
 class ValoresGuardados
 {
 public:
@@ -28,6 +28,8 @@ public:
     void Quitar(std::size_t k, std::size_t cuantas);
     // The first `cuantas` values; nulls after the last value kept to reach it.
     void resize(std::size_t cuantas);
+    // Rows of `ancho` values put in that order: row k is the one that was at orden[k].
+    void Ordenar(const std::vector<std::size_t> &orden, std::size_t ancho);
 
     ValorCampo operator[](std::size_t k) const;
     bool EsNulo(std::size_t k) const { return tipos_[k] == 0; }
