@@ -156,8 +156,9 @@ Esperado<std::unique_ptr<CatalogoAbierto>> FicheroDelLector::Abrir(const AbrirFi
         if (datos_ == MAP_FAILED)
             return Fallo{QStringLiteral("no se puede leer «%1»: %2").arg(fichero, TextoErrorSistema(errno))};
     }
-    auto lector = abrir(
-        QByteArrayView(static_cast<const char *>(datos_ == MAP_FAILED ? nullptr : datos_), qsizetype(tam_)), fichero);
+    auto lector =
+        abrir(QByteArrayView(static_cast<const char *>(datos_ == MAP_FAILED ? nullptr : datos_), qsizetype(tam_)),
+              fichero, [this] { OlvidarPaginas(); });
     // Whatever libmdb made of a file that changed meanwhile, its reason is that.
     if (Cambiado())
         return Fallo{MotivoFicheroCambiado()};

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -381,8 +382,11 @@ Esperado<void> CursorMdb::AnadirFilas(std::size_t filas, LoteFilas &lote)
     return {};
 }
 
-// Rows read at a time for a sorted query, before they are kept small.
+// Rows read at a time for a sorted query, before they are kept small; and the pieces
+// after which the file's pages read are let go, as the reader does between the pieces of
+// an answer.
 constexpr std::size_t FilasPorPiezaOrdenada = 2048;
+constexpr int PiezasPorSoltar = 4;
 
 // An ordered query needs every row before the first: they are read a piece at a time
 // and kept small (as ValorCampo, every row of a full list at once was most of the
@@ -526,7 +530,11 @@ bool LeerCatalogo(MdbHandle *mdb, qint64 tamFichero)
 class CatalogoMdb final : public CatalogoAbierto
 {
 public:
-    CatalogoMdb(MdbHandle *mdb, qint64 tamFichero) : mdb_(mdb), tamFichero_(tamFichero) {}
+    CatalogoMdb(MdbHandle *mdb, qint64 tamFichero, std::function<void()> soltarPaginas)
+        : mdb_(mdb),
+          tamFichero_(tamFichero),
+          soltarPaginas_(std::move(soltarPaginas))
+    {}
     ~CatalogoMdb() override { mdb_close(mdb_); }
     CatalogoMdb(const CatalogoMdb &) = delete;
     CatalogoMdb &operator=(const CatalogoMdb &) = delete;
@@ -540,6 +548,7 @@ private:
 
     MdbHandle *mdb_;
     qint64 tamFichero_; // read-only: it cannot change under us through this handle
+    std::function<void()> soltarPaginas_;
 };
 
 MdbCatalogEntry *CatalogoMdb::BuscarTabla(const QString &nombre) const
@@ -615,13 +624,18 @@ Esperado<std::unique_ptr<CursorCatalogo>> CatalogoMdb::AbrirConsulta(const Consu
         return std::unique_ptr<CursorCatalogo>(std::move(cursor));
     ValoresGuardados valores;
     std::vector<std::uint32_t> posiciones;
+    int piezas = 0;
     for (LoteFilas pieza; !pieza.fin;) {
         if (auto leido = cursor->Leer(FilasPorPiezaOrdenada, pieza); !leido)
             return Fallo{leido.Motivo()};
+        if (soltarPaginas_ && ++piezas % PiezasPorSoltar == 0)
+            soltarPaginas_();
         for (const ValorCampo &valor : pieza.valores)
             valores.push_back(valor);
         posiciones.insert(posiciones.end(), pieza.posiciones.begin(), pieza.posiciones.end());
     }
+    if (soltarPaginas_)
+        soltarPaginas_();
     const std::size_t ancho = resultado.columnas.size();
     const std::vector<std::size_t> orden = OrdenDeFilas(valores, ancho, *columnaOrden);
     valores.Ordenar(orden, ancho);
@@ -640,9 +654,9 @@ namespace {
 // The rest of an opening, whether libmdb opened a path or an image: the catalogue read,
 // and the texts' character set checked.
 Esperado<std::unique_ptr<CatalogoAbierto>> Completar(MdbHandle *mdb, qint64 tamFichero, const QString &ruta,
-                                                     MensajesMdb &mensajes)
+                                                     MensajesMdb &mensajes, std::function<void()> soltarPaginas = {})
 {
-    auto lector = std::make_unique<CatalogoMdb>(mdb, tamFichero);
+    auto lector = std::make_unique<CatalogoMdb>(mdb, tamFichero, std::move(soltarPaginas));
     if (!LeerCatalogo(mdb, tamFichero))
         return Fallo{mensajes.Con(
             QStringLiteral("«%1» está dañado: no se puede leer su lista de tablas (MSysObjects, página 2)").arg(ruta))};
@@ -745,7 +759,8 @@ Esperado<std::unique_ptr<CatalogoAbierto>> AbrirCatalogoMdb(const QString &ruta)
     return Completar(mdb, estado.st_size, ruta, mensajes);
 }
 
-Esperado<std::unique_ptr<CatalogoAbierto>> AbrirImagenMdb(QByteArrayView imagen, const QString &ruta)
+Esperado<std::unique_ptr<CatalogoAbierto>> AbrirImagenMdb(QByteArrayView imagen, const QString &ruta,
+                                                          std::function<void()> soltarPaginas)
 {
     if (imagen.isEmpty())
         return Fallo{MotivoFicheroVacio(ruta)};
@@ -756,7 +771,7 @@ Esperado<std::unique_ptr<CatalogoAbierto>> AbrirImagenMdb(QByteArrayView imagen,
     if (!mdb)
         return Fallo{
             mensajes.Con(MotivoSinAbrir(ruta, imagen.first(std::min(imagen.size(), LargoCabecera)).toByteArray()))};
-    return Completar(mdb, imagen.size(), ruta, mensajes);
+    return Completar(mdb, imagen.size(), ruta, mensajes, std::move(soltarPaginas));
 }
 
 // Kept where a leak check sees them held: a name of the library's own, which no
