@@ -637,12 +637,13 @@ Esperado<std::unique_ptr<CursorCatalogo>> CatalogoMdb::AbrirConsulta(const Consu
     if (soltarPaginas_)
         soltarPaginas_();
     const std::size_t ancho = resultado.columnas.size();
-    const std::vector<std::size_t> orden = OrdenDeFilas(valores, ancho, *columnaOrden);
-    valores.Ordenar(orden, ancho);
+    std::vector<std::size_t> orden = OrdenDeFilas(valores, ancho, *columnaOrden);
     std::vector<std::uint32_t> ordenadas;
     ordenadas.reserve(orden.size());
     for (const std::size_t fila : orden)
         ordenadas.push_back(posiciones[fila]);
+    std::vector<std::uint32_t>().swap(posiciones);
+    valores.Ordenar(std::move(orden), ancho);
     return std::unique_ptr<CursorCatalogo>(
         std::make_unique<CursorOrdenado>(std::move(resultado.columnas), std::move(valores), std::move(ordenadas)));
 }

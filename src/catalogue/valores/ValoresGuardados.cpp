@@ -155,20 +155,35 @@ void ValoresGuardados::resize(std::size_t cuantas)
     datos_.resize(cuantas, 0);
 }
 
-void ValoresGuardados::Ordenar(const std::vector<std::size_t> &orden, std::size_t ancho)
+void ValoresGuardados::Ordenar(std::vector<std::size_t> orden, std::size_t ancho)
 {
-    // A value is its kind and bits: the texts stay where they lie.
-    std::vector<std::uint8_t> tipos;
-    std::vector<std::uint64_t> datos;
-    tipos.reserve(orden.size() * ancho);
-    datos.reserve(orden.size() * ancho);
-    for (const std::size_t fila : orden)
-        for (std::size_t c = fila * ancho; c < (fila + 1) * ancho; ++c) {
-            tipos.push_back(tipos_[c]);
-            datos.push_back(datos_[c]);
+    // Where they lie, following each cycle of the order (a copy of the values would be
+    // the reader's peak while a full list is sorted); a value is its kind and bits, the
+    // texts stay where they are. orden[k] == k marks a row in place.
+    std::vector<std::uint8_t> tipos(ancho);
+    std::vector<std::uint64_t> datos(ancho);
+    const auto mover = [&](std::size_t desde, std::size_t hacia) {
+        std::copy_n(tipos_.begin() + std::ptrdiff_t(desde * ancho), ancho,
+                    tipos_.begin() + std::ptrdiff_t(hacia * ancho));
+        std::copy_n(datos_.begin() + std::ptrdiff_t(desde * ancho), ancho,
+                    datos_.begin() + std::ptrdiff_t(hacia * ancho));
+    };
+    for (std::size_t i = 0; i < orden.size(); ++i) {
+        if (orden[i] == i)
+            continue;
+        std::copy_n(tipos_.begin() + std::ptrdiff_t(i * ancho), ancho, tipos.begin());
+        std::copy_n(datos_.begin() + std::ptrdiff_t(i * ancho), ancho, datos.begin());
+        std::size_t j = i;
+        while (orden[j] != i) {
+            const std::size_t k = orden[j];
+            mover(k, j);
+            orden[j] = j;
+            j = k;
         }
-    tipos_ = std::move(tipos);
-    datos_ = std::move(datos);
+        std::copy(tipos.begin(), tipos.end(), tipos_.begin() + std::ptrdiff_t(j * ancho));
+        std::copy(datos.begin(), datos.end(), datos_.begin() + std::ptrdiff_t(j * ancho));
+        orden[j] = j;
+    }
 }
 
 bool ValoresGuardados::EsTexto(std::size_t k) const

@@ -29,7 +29,7 @@ public:
     // The first `cuantas` values; nulls after the last value kept to reach it.
     void resize(std::size_t cuantas);
     // Rows of `ancho` values put in that order: row k is the one that was at orden[k].
-    void Ordenar(const std::vector<std::size_t> &orden, std::size_t ancho);
+    void Ordenar(std::vector<std::size_t> orden, std::size_t ancho);
 
     ValorCampo operator[](std::size_t k) const;
     bool EsNulo(std::size_t k) const { return tipos_[k] == 0; }
