@@ -3,8 +3,6 @@
 
 #include <QTest>
 
-Q_DECLARE_METATYPE(TipoValores)
-
 using Forma = EntradasLista::Forma;
 
 namespace {
@@ -27,19 +25,7 @@ private slots:
     // count and on either side of a program's entry: each type's edges, the turns of
     // notation and many random values, texts of one byte a character and texts past
     // Latin-1; and the same once every entry is formed.
-    void cadaValorComoSeDio_data()
-    {
-        QTest::addColumn<TipoValores>("tipo");
-        QTest::addColumn<QLocale>("regional");
-        const std::pair<const char *, TipoValores> tipos[] = {
-            {"byte", TipoValores::Byte},       {"integer", TipoValores::Integer}, {"long", TipoValores::Long},
-            {"single", TipoValores::Single},   {"double", TipoValores::Double},   {"currency", TipoValores::Currency},
-            {"decimal", TipoValores::Decimal}, {"otros", TipoValores::Otros},
-        };
-        for (const char *nombre : {"es_ES", "ar_EG"})
-            for (const auto &[tipo, valores] : tipos)
-                QTest::addRow("%s %s", tipo, nombre) << valores << QLocale(QString::fromLatin1(nombre));
-    }
+    void cadaValorComoSeDio_data() { TablaDeTiposYLocales({"es_ES", "ar_EG"}); }
 
     void cadaValorComoSeDio()
     {

@@ -6,11 +6,16 @@
 
 #include "ValorCampo.h"
 
+#include <QLocale>
+#include <QTest>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 enum class TipoValores
@@ -180,4 +185,22 @@ inline std::vector<ValorCampo> TablaValores(TipoValores tipo)
         break;
     }
     return valores;
+}
+
+Q_DECLARE_METATYPE(TipoValores)
+
+// A test's table of every kind of values under each locale named: columns "tipo" and
+// "regional".
+inline void TablaDeTiposYLocales(std::initializer_list<const char *> locales)
+{
+    QTest::addColumn<TipoValores>("tipo");
+    QTest::addColumn<QLocale>("regional");
+    const std::pair<const char *, TipoValores> tipos[] = {
+        {"byte", TipoValores::Byte},       {"integer", TipoValores::Integer}, {"long", TipoValores::Long},
+        {"single", TipoValores::Single},   {"double", TipoValores::Double},   {"currency", TipoValores::Currency},
+        {"decimal", TipoValores::Decimal}, {"otros", TipoValores::Otros},
+    };
+    for (const char *nombre : locales)
+        for (const auto &[tipo, valores] : tipos)
+            QTest::addRow("%s %s", tipo, nombre) << valores << QLocale(QString::fromLatin1(nombre));
 }

@@ -12,7 +12,6 @@
 
 using Valor = ValorCampo::Valor;
 Q_DECLARE_METATYPE(ValorCampo)
-Q_DECLARE_METATYPE(TipoValores)
 
 namespace {
 
@@ -147,19 +146,7 @@ private slots:
     // the locale's own text form of it, character for character and of the length it
     // announced: every value type, its edges, the turns of notation and many random
     // values, under locales whose separators are not ASCII or more than one character.
-    void piezaComoTextoDelLocale_data()
-    {
-        QTest::addColumn<TipoValores>("tipo");
-        QTest::addColumn<QLocale>("regional");
-        const std::pair<const char *, TipoValores> tipos[] = {
-            {"byte", TipoValores::Byte},       {"integer", TipoValores::Integer}, {"long", TipoValores::Long},
-            {"single", TipoValores::Single},   {"double", TipoValores::Double},   {"currency", TipoValores::Currency},
-            {"decimal", TipoValores::Decimal}, {"otros", TipoValores::Otros},
-        };
-        for (const char *nombre : {"es_ES", "en_US", "de_CH", "ar_EG", "fa_IR"})
-            for (const auto &[tipo, valores] : tipos)
-                QTest::addRow("%s %s", tipo, nombre) << valores << QLocale(QString::fromLatin1(nombre));
-    }
+    void piezaComoTextoDelLocale_data() { TablaDeTiposYLocales({"es_ES", "en_US", "de_CH", "ar_EG", "fa_IR"}); }
 
     void piezaComoTextoDelLocale()
     {
