@@ -9,8 +9,6 @@
 
 #include <cstdio>
 
-#include <malloc.h>
-
 int main(int argc, char *argv[])
 {
     if (!HayPantalla(argc, argv)) {
@@ -19,11 +17,6 @@ int main(int argc, char *argv[])
                    stderr);
         return 1;
     }
-    // One heap for every thread: the start-up reads its lists on two threads and the
-    // window takes them on this one, and a family's list read here replaces one read
-    // there. With a heap a thread, what one freed (an answer taken in, a list let go) was
-    // of no use to the next, whose memory came as fresh pages faulted in one by one.
-    mallopt(M_ARENA_MAX, 1);
     // The catalogue's reader opens it and reads the start-up lists while the toolkit
     // starts and the window is built.
     auto arranque = EmpezarLecturaDeArranque(RutaCatalogo(CarpetaPrograma()));
