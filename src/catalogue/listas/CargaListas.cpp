@@ -101,11 +101,14 @@ bool TomarFila(ListaLeida &lista, const FilaLeida &leida, const std::vector<Colu
 // place and its values in `claves`.
 template <typename Forma>
 ListaLeida LeerLista(Recordset &rs, Conexion &conexion, const QString &consulta, const QString &tabla,
-                     const QStringList &nombresClaves, bool conValores, Forma formar, const QLocale &regional)
+                     const QStringList &nombresClaves, bool conValores, Forma formar, const QLocale &regional,
+                     EntradasLeidas entradas = EntradasLeidas::Guardadas)
 {
     ListaLeida lista;
     lista.tabla = tabla;
     lista.textos.Regional(regional);
+    if (entradas == EntradasLeidas::Formadas)
+        lista.textos.Formar();
     lista.abierta = rs.Open(consulta, conexion, adOpenForwardOnly, adLockReadOnly);
     if (!lista.abierta) {
         lista.fallo = UltimoError(conexion);
@@ -224,22 +227,23 @@ private:
     const QLocale &regional_;
 };
 
-ListaLeida LeerFamilias(Recordset &rs, Conexion &conexion, const QLocale &regional)
+ListaLeida LeerFamilias(Recordset &rs, Conexion &conexion, const QLocale &regional, EntradasLeidas entradas)
 {
     return LeerLista(rs, conexion, ConsultaFamilias, QStringLiteral("familias"), {QStringLiteral("indice")}, false,
-                     NombreDeFamilia(regional), regional);
+                     NombreDeFamilia(regional), regional, entradas);
 }
 
-ListaLeida LeerAnyos(Recordset &rs, Conexion &conexion, const QLocale &regional)
+ListaLeida LeerAnyos(Recordset &rs, Conexion &conexion, const QLocale &regional, EntradasLeidas entradas)
 {
     return LeerLista(rs, conexion, ConsultaAnyos, QStringLiteral("anyos"), {QStringLiteral("anyo")}, true,
-                     TextoYNumero(QStringLiteral("anyo"), QStringLiteral("coeficiente"), regional), regional);
+                     TextoYNumero(QStringLiteral("anyo"), QStringLiteral("coeficiente"), regional), regional, entradas);
 }
 
-ListaLeida LeerPuestos(Recordset &rs, Conexion &conexion, const QLocale &regional)
+ListaLeida LeerPuestos(Recordset &rs, Conexion &conexion, const QLocale &regional, EntradasLeidas entradas)
 {
     return LeerLista(rs, conexion, ConsultaPuestos, QStringLiteral("puestos"), {QStringLiteral("puestos")}, true,
-                     TextoYNumero(QStringLiteral("puestos"), QStringLiteral("coeficiente"), regional), regional);
+                     TextoYNumero(QStringLiteral("puestos"), QStringLiteral("coeficiente"), regional), regional,
+                     entradas);
 }
 
 ListaLeida LeerProgramas(Recordset &rs, Conexion &conexion, const QString &consulta, const QLocale &regional)
@@ -329,7 +333,7 @@ QString ConsultaProgramas(int familia)
 }
 
 ListasCatalogo LeerListas(Conexion &conexion, const QLocale &regional,
-                          const std::function<void(const ListaLeida &)> &trasFamilias)
+                          const std::function<void(const ListaLeida &)> &trasFamilias, EntradasLeidas entradas)
 {
     ListasCatalogo listas;
     listas.conexionAbierta = conexion.Open();
@@ -338,11 +342,11 @@ ListasCatalogo LeerListas(Conexion &conexion, const QLocale &regional,
     // The queries still run when the connection failed: each then fails to open on its own,
     // by the one cause the opening warned of.
     Recordset rs;
-    listas.familias = LeerFamilias(rs, conexion, regional);
+    listas.familias = LeerFamilias(rs, conexion, regional, entradas);
     if (trasFamilias)
         trasFamilias(listas.familias);
-    listas.anyos = LeerAnyos(rs, conexion, regional);
-    listas.puestos = LeerPuestos(rs, conexion, regional);
+    listas.anyos = LeerAnyos(rs, conexion, regional, entradas);
+    listas.puestos = LeerPuestos(rs, conexion, regional, entradas);
     conexion.Close();
     return listas;
 }

@@ -82,9 +82,19 @@ struct ListasCatalogo
     ListaLeida anyos;
     ListaLeida puestos;
 };
+// How a read list keeps its entries: as their values, each text formed when it is read
+// (the window, which shows one entry of each), or as their texts, formed as they come (a
+// reader of every entry: the checker).
+enum class EntradasLeidas
+{
+    Guardadas,
+    Formadas,
+};
+
 // `trasFamilias`, when given, is shown the families as soon as they are read.
 ListasCatalogo LeerListas(Conexion &conexion, const QLocale &regional = QLocale(),
-                          const std::function<void(const ListaLeida &)> &trasFamilias = {});
+                          const std::function<void(const ListaLeida &)> &trasFamilias = {},
+                          EntradasLeidas entradas = EntradasLeidas::Guardadas);
 
 // The read of a family change: opens the connection, runs the programs query of the
 // family number (its 1-based place in the families list) and closes the connection.

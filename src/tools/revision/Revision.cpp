@@ -157,7 +157,8 @@ LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional,
     Conexion conexion;
     conexion.Limitar(plazo);
     conexion.EstablecerConnectionString(TextoConexion(fichero));
-    ListasCatalogo listas = LeerListas(conexion, regional);
+    // The report reads every entry, some more than once: each is formed once, as it comes.
+    ListasCatalogo listas = LeerListas(conexion, regional, {}, EntradasLeidas::Formadas);
     if (!listas.conexionAbierta) {
         lectura.estado = LecturaCatalogo::Estado::Ilegible;
         lectura.motivo = mismo.Sigue() ? listas.motivoConexion : MotivoFicheroCambiado();
@@ -170,8 +171,6 @@ LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional,
     r.familias = std::move(listas.familias);
     r.anyos = std::move(listas.anyos);
     r.puestos = std::move(listas.puestos);
-    for (ListaLeida *lista : {&r.familias, &r.anyos, &r.puestos})
-        lista->textos.Formar();
     // With no list read the programs say first whether the file reads as a catalogue at
     // all, before any of its report is written.
     const bool algunaLista = r.familias.abierta || r.anyos.abierta || r.puestos.abierta;
