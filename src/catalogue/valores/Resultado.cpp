@@ -140,42 +140,20 @@ std::optional<std::vector<std::size_t>> OrdenPorClavesEnteras(std::size_t filas,
 
 } // namespace
 
-std::vector<std::size_t> OrdenDeFilas(const Resultado &resultado, std::size_t columna)
-{
-    if (auto orden = OrdenPorClavesEnteras(
-            resultado.Filas(), [&](std::size_t fila) -> const ValorCampo & { return resultado.Valor(fila, columna); }))
-        return std::move(*orden);
-    std::vector<std::size_t> orden(resultado.Filas());
-    std::iota(orden.begin(), orden.end(), std::size_t(0));
-    std::stable_sort(orden.begin(), orden.end(), [&](std::size_t a, std::size_t b) {
-        return Comparar(resultado.Valor(a, columna), resultado.Valor(b, columna))
-               < 0; // NOLINT(modernize-use-nullptr): an ordering against 0, no pointer
-    });
-    return orden;
-}
-
 std::vector<std::size_t> OrdenDeFilas(const ValoresGuardados &valores, std::size_t ancho, std::size_t columna)
 {
     const std::size_t filas = ancho == 0 ? 0 : valores.size() / ancho;
     if (auto orden = OrdenPorClavesEnteras(filas, [&](std::size_t fila) { return valores[fila * ancho + columna]; }))
         return std::move(*orden);
-    // Any other column: its values alone, as they were given.
-    Resultado claves;
-    claves.columnas.resize(1);
-    claves.valores.reserve(filas);
+    // Any other column: its values read back once, not at every comparison.
+    std::vector<ValorCampo> claves;
+    claves.reserve(filas);
     for (std::size_t fila = 0; fila < filas; ++fila)
-        claves.valores.push_back(valores[fila * ancho + columna]);
-    return OrdenDeFilas(claves, 0);
-}
-
-void OrdenarFilas(Resultado &resultado, std::size_t columna)
-{
-    const std::size_t ancho = resultado.columnas.size();
-    const std::vector<std::size_t> orden = OrdenDeFilas(resultado, columna);
-    std::vector<ValorCampo> ordenados;
-    ordenados.reserve(resultado.valores.size());
-    for (const std::size_t fila : orden)
-        for (std::size_t c = 0; c < ancho; ++c)
-            ordenados.push_back(std::move(resultado.valores[fila * ancho + c]));
-    resultado.valores = std::move(ordenados);
+        claves.push_back(valores[fila * ancho + columna]);
+    std::vector<std::size_t> orden(filas);
+    std::iota(orden.begin(), orden.end(), std::size_t(0));
+    std::stable_sort(orden.begin(), orden.end(), [&](std::size_t a, std::size_t b) {
+        return Comparar(claves[a], claves[b]) < 0; // NOLINT(modernize-use-nullptr): an ordering against 0, no pointer
+    });
+    return orden;
 }

@@ -53,12 +53,6 @@ struct Resultado
 // Text and memo columns hold words, not numbers: Jet refuses to compare them with one.
 bool EsColumnaDeTexto(TipoColumna tipo);
 
-// The rows' positions sorted ascending on one column, stable: nulls first, numbers by
-// value, texts without regard to case.
-std::vector<std::size_t> OrdenDeFilas(const Resultado &resultado, std::size_t columna);
-
-// The same order for rows of `ancho` values kept small.
+// The positions of rows of `ancho` values sorted ascending on one column, stable: nulls
+// first, numbers by value, texts without regard to case.
 std::vector<std::size_t> OrdenDeFilas(const ValoresGuardados &valores, std::size_t ancho, std::size_t columna);
-
-// Sorts the rows in that order.
-void OrdenarFilas(Resultado &resultado, std::size_t columna);

@@ -74,6 +74,8 @@ std::uint64_t ValoresGuardados::Guardar(const ValorCampo &valor, std::uint8_t &t
                 const auto n = std::size_t(v.size());
                 if (n == 0)
                     return 0;
+                // Plain loops: Qt's toLatin1 makes a QByteArray of every text, and says
+                // nothing of the characters it could not keep.
                 char16_t todas = 0;
                 for (std::size_t i = 0; i < n; ++i)
                     todas |= u[i];

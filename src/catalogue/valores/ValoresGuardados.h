@@ -32,7 +32,6 @@ public:
     void Ordenar(std::vector<std::size_t> orden, std::size_t ancho);
 
     ValorCampo operator[](std::size_t k) const;
-    bool EsNulo(std::size_t k) const { return tipos_[k] == 0; }
     bool EsTexto(std::size_t k) const;
     // A text value's length, and its text.
     qsizetype LargoTexto(std::size_t k) const;

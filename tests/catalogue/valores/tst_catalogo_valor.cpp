@@ -222,7 +222,7 @@ private slots:
         QVERIFY(!nulo.Numero(espanol));
     }
 
-    // Sorting a result: nulls first, numbers by value, texts without regard to case, equal
+    // Sorting rows: nulls first, numbers by value, texts without regard to case, equal
     // keys in their stored order.
     void ordenarFilas_data()
     {
@@ -270,17 +270,16 @@ private slots:
     {
         QFETCH(QList<ValorCampo>, claves);
         QFETCH(QList<int>, orden);
-        Resultado resultado;
-        resultado.columnas = {{QStringLiteral("clave"), TipoColumna::Otro},
-                              {QStringLiteral("posicion"), TipoColumna::Long}};
+        // Rows of a key and the row's place, kept as the reader keeps a sorted query's.
+        ValoresGuardados filas;
         for (int i = 0; i < claves.size(); ++i) {
-            resultado.valores.push_back(claves[i]);
-            resultado.valores.emplace_back(std::int32_t(i));
+            filas.push_back(claves[i]);
+            filas.push_back(ValorCampo(std::int32_t(i)));
         }
-        OrdenarFilas(resultado, 0);
+        filas.Ordenar(OrdenDeFilas(filas, 2, 0), 2);
         QList<int> obtenido;
-        for (std::size_t fila = 0; fila < resultado.Filas(); ++fila)
-            obtenido << int(*resultado.Valor(fila, 1).Numero(espanol));
+        for (std::size_t fila = 0; fila < filas.size() / 2; ++fila)
+            obtenido << int(*filas[fila * 2 + 1].Numero(espanol));
         QCOMPARE(obtenido, orden);
     }
 };
