@@ -5,7 +5,6 @@
 #include "Diagnostico.h"
 #include "ErrorSistema.h"
 #include "LecturaDeArranque.h"
-#include "MismoFichero.h"
 #include "RutaCatalogo.h"
 #include "TextoVisible.h"
 
@@ -82,28 +81,26 @@ void frmPrincipal::Form_Load()
         return;
     }
 
-    std::unique_ptr<MismoFichero> mismo;
     std::optional<PlazoDeCarga> plazo;
+    ListasCatalogo listas;
     if (arranque) {
-        mismo = std::move(arranque->mismo);
+        ListasDeArranque leido = arranque->leido.get();
+        listas = std::move(leido.listas);
+        ProgramasDeArranque = std::move(leido.programas);
         Conexion = std::move(arranque->conexion);
         plazo.emplace(*Conexion, PlazoDeCarga::Tomado{});
     } else {
-        mismo = std::make_unique<MismoFichero>(fichero);
         Conexion = std::make_unique<::Conexion>(FuenteDelCatalogo);
         Conexion->EstablecerConnectionString(TextoConexion(fichero));
         plazo.emplace(*Conexion);
+        listas = LeerListas(*Conexion);
     }
     {
-        // What was read goes once the lists and tables hold it.
-        ListasCatalogo listas = arranque ? arranque->listas.get() : LeerListas(*Conexion);
-        if (arranque)
-            ProgramasDeArranque = std::move(arranque->programas);
-        cmbFamilias->AgregarVarias(std::move(listas.familias.textos));
-        const int anyos = cmbAnyos->AgregarVarias(std::move(listas.anyos.textos));
+        cmbFamilias->AgregarVarias(listas.familias.textos);
+        const int anyos = cmbAnyos->AgregarVarias(listas.anyos.textos);
         for (int k = 0; k < anyos; ++k)
             AgregarCoefAnyo(listas.anyos.valores[std::size_t(k)]);
-        const int puestos = cmbPuestos->AgregarVarias(std::move(listas.puestos.textos));
+        const int puestos = cmbPuestos->AgregarVarias(listas.puestos.textos);
         for (int k = 0; k < puestos; ++k)
             AgregarCoefPuesto(listas.puestos.valores[std::size_t(k)]);
     }
@@ -112,12 +109,7 @@ void frmPrincipal::Form_Load()
     // three lists chosen and writes the first price.
     if (cmbFamilias->Cantidad() > 0)
         cmbFamilias->FijarSeleccion(0);
-    // No family chosen: the start-up's read ends unused before the connection is used again.
-    ProgramasDeArranque = {};
-    // The first family's programs came over another opening than the lists: of another
-    // file, when it was changed or replaced in between.
-    if (!mismo->Sigue())
-        qCWarning(lcCatalogo).noquote() << QStringLiteral("Lectura del catálogo: ") + MotivoFicheroCambiado();
+    ProgramasDeArranque.reset();
     if (cmbAnyos->Cantidad() > 0)
         cmbAnyos->FijarSeleccion(0);
     if (cmbPuestos->Cantidad() > 0)
@@ -138,20 +130,11 @@ void frmPrincipal::cmbFamilias_Click()
         return;
 
     const int familia = cmbFamilias->Seleccion() + 1;
-    // Taken before the connection is touched: the start-up's thread may still be reading.
-    std::optional<PrimerosProgramas> deArranque;
-    if (ProgramasDeArranque.valid())
-        deArranque = std::exchange(ProgramasDeArranque, {}).get();
+    std::optional<ListaLeida> deArranque = std::exchange(ProgramasDeArranque, std::nullopt);
     const PlazoDeCarga plazo(*Conexion);
-    ListaLeida programas;
-    if (deArranque && familia == 1) {
-        for (const QString &aviso : deArranque->avisos)
-            AvisarCatalogo(aviso);
-        programas = std::move(deArranque->lista);
-    } else {
-        programas = LeerProgramasDeFamilia(*Conexion, familia);
-    }
-    const int cantidad = cmbProgramas->AgregarVarias(std::move(programas.textos));
+    const ListaLeida programas =
+        deArranque && familia == 1 ? std::move(*deArranque) : LeerProgramasDeFamilia(*Conexion, familia);
+    const int cantidad = cmbProgramas->AgregarVarias(programas.textos);
     for (int k = 0; k < cantidad; ++k)
         AgregarPrecioPrograma(programas.valores[std::size_t(k)]);
 

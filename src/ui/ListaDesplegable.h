@@ -1,12 +1,11 @@
 #pragma once
 
 #include "Entradas.h"
-#include "EntradasLista.h"
 
 #include <QComboBox>
 #include <QStringList>
 
-class ModeloEntradas;
+class QStringListModel;
 
 // A drop-down list to choose from, never to type into. Entries stay in the order they
 // were added, up to MaximoEntradas of them; the selection is a position from 0, -1 for
@@ -27,8 +26,6 @@ public:
 
     // Appends as many of the entries as fit, in one insertion; returns how many.
     int AgregarVarias(const QStringList &entradas);
-    // The same for entries formed when they are read, taken whole.
-    int AgregarVarias(EntradasLista entradas);
 
     int Cantidad() const;
 
@@ -44,5 +41,5 @@ signals:
     void Click();
 
 private:
-    ModeloEntradas *const modelo_;
+    QStringListModel *const modelo_;
 };

@@ -22,8 +22,8 @@
 #include <QString>
 #include <QWidget>
 
-#include <future>
 #include <memory>
+#include <optional>
 
 class frmPrincipal : public QWidget
 {
@@ -95,7 +95,7 @@ private:
     // family change reads, released when the window unloads.
     std::unique_ptr<::Conexion> Conexion;
     std::unique_ptr<LecturaDeArranque> Arranque;        // until Form_Load takes it
-    std::future<PrimerosProgramas> ProgramasDeArranque; // until family 1's Click takes them
+    std::optional<ListaLeida> ProgramasDeArranque;      // until family 1's Click takes them
 
     // Value k of each table belongs to entry k - 1 of its list.
     TablaPrecios CoefAnyos;

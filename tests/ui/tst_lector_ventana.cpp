@@ -312,8 +312,9 @@ private slots:
     // between the lists' opening and the first family's, so that the programs come from
     // it (the real reader, the change made just before the second opening); or the file
     // rewritten in place before the seats are read (the faulty reader waits at that step
-    // until the change is made). The window warns that the file changed, beside what
-    // each list read; the lists show what they read.
+    // until the change is made). Each list shows what it read and warns of what it could
+    // not; the programs are read from the file at the path as it is then, as at every
+    // change of family.
     void cambiadoAlCargar_data()
     {
         QTest::addColumn<QByteArray>("averia");       // the faulty reader's, or none for the real reader
@@ -321,14 +322,13 @@ private slots:
         QTest::addColumn<QStringList>("puestos");
         QTest::addColumn<QStringList>("avisos");
         const QString cambio = QStringLiteral("el fichero cambió mientras se leía");
-        const QString alFinal = QStringLiteral("Lectura del catálogo: ") + cambio;
         QTest::newRow("sustituido entre las listas y los programas")
             << QByteArray() << CambioCatalogo(Sustituir) << QStringList{"1", "2 a 5", "6 a 10", "Ilimitados"}
-            << QStringList{alFinal};
+            << QStringList();
         QTest::newRow("reescrito antes de los puestos")
             << QByteArray("puestos:reescribir") << CambioCatalogo(nullptr) << QStringList()
             << QStringList{QStringLiteral("No se puede abrir SELECT * FROM puestos - ") + cambio,
-                           QStringLiteral("Tabla puestos: no se puede leer: ") + cambio, alFinal};
+                           QStringLiteral("Tabla puestos: no se puede leer: ") + cambio};
     }
 
     void cambiadoAlCargar()
@@ -368,7 +368,7 @@ private slots:
         QCOMPARE(vistos.join(u'\n'), avisos.join(u'\n'));
         QCOMPARE(Entradas(v->cmbFamilias), QStringList({"Contabilidad", "Nóminas", "Facturación", "Sin programas"}));
         QCOMPARE(Entradas(v->cmbPuestos), puestos);
-        // The first family's programs are the new file's: the window has said so.
+        // The first family's programs are the new file's.
         QCOMPARE(Entradas(v->cmbProgramas), QStringList{"100 - Uno"});
     }
 

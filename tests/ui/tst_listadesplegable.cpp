@@ -113,9 +113,11 @@ private slots:
     void limiteDeEntradas()
     {
         ListaDesplegable lista;
+        // All of them told to the view at once.
         QSignalSpy insertadas(lista.model(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy puestas(lista.model(), &QAbstractItemModel::modelReset);
         QCOMPARE(lista.AgregarVarias(Entradas(32760)), 32760);
-        QCOMPARE(insertadas.count(), 1);
+        QCOMPARE(insertadas.count() + puestas.count(), 1);
         QCOMPARE(lista.AgregarVarias(Entradas(10, QStringLiteral("f"))), 7);
         QCOMPARE(lista.Cantidad(), 32767);
         QCOMPARE(lista.itemText(32766), QStringLiteral("f6"));

@@ -56,7 +56,7 @@ void Conexion::EstablecerConnectionString(const QString &texto)
 {
     // As ADO, the text of an open connection stays as it is.
     if (EstaAbierta()) {
-        avisos_->Avisar(QStringLiteral("No se cambia la cadena de una conexión abierta"));
+        AvisarCatalogo(QStringLiteral("No se cambia la cadena de una conexión abierta"));
         return;
     }
     texto_ = texto;
@@ -93,7 +93,7 @@ Esperado<void> Conexion::DentroDelPlazo() const
 bool Conexion::Open()
 {
     if (EstaAbierta()) {
-        avisos_->Avisar(QStringLiteral("La conexión ya está abierta"));
+        AvisarCatalogo(QStringLiteral("La conexión ya está abierta"));
         Registrar(QStringLiteral("la conexión ya está abierta"));
         return false;
     }
@@ -103,13 +103,13 @@ bool Conexion::Open()
     const auto cadena = AnalizarCadenaConexion(texto_);
     if (!cadena) {
         Registrar(MotivoAcotado(cadena.Motivo()));
-        avisos_->Avisar(QStringLiteral("No se puede abrir la conexión: ") + Errors().first());
+        AvisarCatalogo(QStringLiteral("No se puede abrir la conexión: ") + Errors().first());
         return false;
     }
     auto lector = Fuente().AbrirFichero(cadena->origenDatos);
     if (!lector) {
         Registrar(MotivoAcotado(lector.Motivo()));
-        avisos_->Avisar(QStringLiteral("No se puede abrir la conexión: ") + Errors().first());
+        AvisarCatalogo(QStringLiteral("No se puede abrir la conexión: ") + Errors().first());
         return false;
     }
     lector_ = std::move(*lector);

@@ -64,9 +64,6 @@ public:
     // Whether the deadline has cut a step since it was given, and if it has, why.
     Esperado<void> DentroDelPlazo() const;
 
-    // Where its warnings go, and those of its row sets and of the lists read through it.
-    DestinoAvisos &Avisos() const { return *avisos_; }
-
 private:
     friend class Recordset;
     // A query on the open file.
@@ -83,5 +80,4 @@ private:
     std::optional<PlazoLectura> plazo_;
     // Shared with the row sets opened on it, which may outlive it.
     std::shared_ptr<QStringList> errores_ = std::make_shared<QStringList>();
-    std::shared_ptr<DestinoAvisos> avisos_ = std::make_shared<DestinoAvisos>();
 };

@@ -24,18 +24,3 @@ void AvisarCatalogo(const QString &linea)
 {
     qCWarning(lcCatalogo).noquote() << linea;
 }
-
-void DestinoAvisos::Avisar(const QString &linea)
-{
-    if (guardados_)
-        guardados_->append(linea);
-    else
-        AvisarCatalogo(linea);
-}
-
-QStringList DestinoAvisos::Tomar()
-{
-    QStringList tomados = guardados_.value_or(QStringList());
-    guardados_.reset();
-    return tomados;
-}

@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
 
 // Diagnostics of the catalogue: why a connection or a row set could not be opened.
 // Shared with the window and the command line companion.
@@ -20,21 +19,6 @@ inline constexpr qsizetype LargoMaximoMotivo = 10000;
 // The reason as a failed step keeps it, and so as the log, the checker's messages and its
 // report show it: past LargoMaximoMotivo characters it is cut, and says so.
 QString MotivoAcotado(const QString &motivo);
-
-// Where the warnings of a connection and of the row sets opened on it go: to the log, or,
-// from Guardar on, kept in their order until Tomar hands them over (a read whose warnings
-// must follow those of another read still going on).
-class DestinoAvisos
-{
-public:
-    void Avisar(const QString &linea);
-    void Guardar() { guardados_.emplace(); }
-    // The warnings kept, none of them logged; later ones go to the log again.
-    QStringList Tomar();
-
-private:
-    std::optional<QStringList> guardados_;
-};
 
 // A catalogue warning, to the log as it stands.
 void AvisarCatalogo(const QString &linea);

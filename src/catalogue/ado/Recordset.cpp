@@ -7,9 +7,8 @@
 bool Recordset::Open(const QString &texto, Conexion &conexion, TipoCursor, TipoBloqueo)
 {
     errores_ = conexion.errores_;
-    avisos_ = conexion.avisos_;
     if (cursor_) {
-        avisos_->Avisar(QStringLiteral("El conjunto de registros ya está abierto"));
+        AvisarCatalogo(QStringLiteral("El conjunto de registros ya está abierto"));
         *errores_ = QStringList{QStringLiteral("el conjunto de registros ya está abierto")};
         return false;
     }
@@ -48,7 +47,7 @@ bool Recordset::Open(const QString &texto, Conexion &conexion, TipoCursor, TipoB
 void Recordset::Fallar(const QString &aviso, const QString &motivo)
 {
     const QString acotado = MotivoAcotado(motivo);
-    avisos_->Avisar(aviso + QStringLiteral(" - ") + acotado);
+    AvisarCatalogo(aviso + QStringLiteral(" - ") + acotado);
     if (errores_)
         *errores_ = QStringList{acotado};
 }
@@ -80,13 +79,6 @@ const ValorCampo *Recordset::Campo(const QString &columna) const
     if (!indice)
         return nullptr;
     return &lote_.valores[fila_ * cursor_->Columnas().size() + *indice];
-}
-
-std::optional<std::size_t> Recordset::IndiceColumna(const QString &columna) const
-{
-    if (!cursor_)
-        return std::nullopt;
-    return BuscarColumna(cursor_->Columnas(), columna);
 }
 
 std::optional<std::uint32_t> Recordset::FilaAlmacenada() const
@@ -126,25 +118,6 @@ bool Recordset::MoveNext()
         return false;
     ++fila_;
     // Past the rows in hand: the next batch, unless these were the last.
-    if (fila_ >= lote_.Filas() && !lote_.fin)
-        return Recibir();
-    return true;
-}
-
-Recordset::FilasEnMano Recordset::EnMano() const
-{
-    if (!EnFila() || fallido_)
-        return {};
-    const std::size_t ancho = cursor_->Columnas().size();
-    return {lote_.valores.data() + fila_ * ancho, lote_.posiciones.data() + fila_, lote_.Filas() - fila_, ancho,
-            lote_.siguen};
-}
-
-bool Recordset::Avanzar(std::size_t filas)
-{
-    if (!EnFila() || fallido_ || filas > lote_.Filas() - fila_)
-        return false;
-    fila_ += filas;
     if (fila_ >= lote_.Filas() && !lote_.fin)
         return Recibir();
     return true;

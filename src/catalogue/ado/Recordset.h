@@ -14,7 +14,6 @@
 #include <vector>
 
 class Conexion;
-class DestinoAvisos;
 
 enum TipoCursor
 {
@@ -49,11 +48,6 @@ public:
     // The same value where the row set holds it, not copied; null when Fields gives
     // nothing. Valid until the row set moves.
     const ValorCampo *Campo(const QString &columna) const;
-    // The place of a named column in a row, for a loader that reads it on every row:
-    // matched once for the query, not once a row. Nothing on a closed row set or for no
-    // such column.
-    std::optional<std::size_t> IndiceColumna(const QString &columna) const;
-
     // The current row's place in its table as stored, counted from 1.
     std::optional<std::uint32_t> FilaAlmacenada() const;
 
@@ -61,23 +55,6 @@ public:
     // read (the reader failed): the row set then gives no more rows.
     bool MoveNext();
 
-    // For a loader that takes every row in turn: the rows in hand, from the current one to
-    // the end of its batch, checked once for all of them rather than once a row. Each row
-    // is `ancho` values, in the query's column order, and its stored place. None on a
-    // closed row set, on one whose connection was closed, and past the last row. Valid
-    // until the row set moves.
-    struct FilasEnMano
-    {
-        const ValorCampo *valores = nullptr;
-        const std::uint32_t *posiciones = nullptr;
-        std::size_t filas = 0;
-        std::size_t ancho = 0;
-        std::size_t siguen = 0; // rows known to follow these, already received
-    };
-    FilasEnMano EnMano() const;
-    // Past that many of the rows in hand, as that many MoveNext: the next batch is read
-    // once all of them are passed. False as MoveNext is.
-    bool Avanzar(std::size_t filas);
     bool Close();
 
 private:
@@ -93,7 +70,6 @@ private:
     bool fallido_ = false;
     QString texto_;                         // the query, for the warning of a failure
     std::shared_ptr<QStringList> errores_;  // its connection's Errors, from Open on
-    std::shared_ptr<DestinoAvisos> avisos_; // and where its warnings go, from Open on
 
     // The column of a name, matched once per open query: a caller walking the rows by name
     // asks for the same few on every row, and matching without regard to case is the slow

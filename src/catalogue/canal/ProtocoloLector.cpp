@@ -1,7 +1,5 @@
 #include "ProtocoloLector.h"
 
-#include "BloquesDeTexto.h"
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -33,46 +31,10 @@ enum : char
 // reader's path that is not this build's reader is refused.
 constexpr char Firma[] = {'P', 'R', 'L', '1'};
 
-// Writes the low byte of each of the `n` units to `d`, in one pass, eight units at a time;
-// whether every unit is below 0x100, so that the bytes are the text in Latin-1.
-bool EnLatin1(const char16_t *u, std::size_t n, char *d)
+// Whether every unit fits one byte, so that the text goes as Latin-1.
+bool EnLatin1(QStringView texto)
 {
-    using Unidades = std::uint16_t __attribute__((vector_size(16)));
-    using Bajos = std::uint8_t __attribute__((vector_size(8)));
-    Unidades ocho{};
-    Unidades todas{};
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::memcpy(&ocho, u + i, sizeof ocho);
-        todas |= ocho;
-        const Bajos bajos = __builtin_convertvector(ocho, Bajos);
-        std::memcpy(d + i, &bajos, sizeof bajos);
-    }
-    std::uint16_t resto = 0;
-    for (; i < n; ++i) {
-        resto |= u[i];
-        d[i] = char(u[i]);
-    }
-    // Any unit at or past 0x100 left a high byte set.
-    std::uint64_t altos[2] = {};
-    std::memcpy(altos, &todas, sizeof altos);
-    return resto < 0x100 && ((altos[0] | altos[1]) & 0xff00ff00ff00ff00u) == 0;
-}
-
-// Widens the `n` Latin-1 bytes at `b` to UTF-16 units at `u`, eight at a time.
-void DesdeLatin1(const char *b, std::size_t n, char16_t *u)
-{
-    using Bytes = std::uint8_t __attribute__((vector_size(8)));
-    using Unidades = std::uint16_t __attribute__((vector_size(16)));
-    Bytes ocho{};
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::memcpy(&ocho, b + i, sizeof ocho);
-        const Unidades unidades = __builtin_convertvector(ocho, Unidades);
-        std::memcpy(u + i, &unidades, sizeof unidades);
-    }
-    for (; i < n; ++i)
-        u[i] = static_cast<unsigned char>(b[i]);
+    return std::all_of(texto.begin(), texto.end(), [](QChar c) { return c.unicode() < 0x100; });
 }
 
 // The bytes of a count as LEB128.
@@ -127,21 +89,19 @@ public:
         *p_++ = char(n);
     }
 
+    // Its length in units, doubled, with bit 0 set for UTF-16 units.
     void Texto(const QString &texto)
     {
-        const auto *u = reinterpret_cast<const char16_t *>(texto.constData());
-        const std::size_t n = std::size_t(texto.size());
-        // The length goes first, as a Latin-1 text's: as UTF-16 units it is one more, which
-        // changes bit 0 of its first byte and never its length.
-        Sitio(10 + n);
-        char *const cabecera = p_;
-        Cuenta(std::uint64_t(n) * 2);
-        if (EnLatin1(u, n, p_)) {
-            p_ += n;
+        const auto n = std::uint64_t(texto.size());
+        if (EnLatin1(texto)) {
+            Cuenta(n * 2);
+            Sitio(std::size_t(n));
+            for (const QChar c : texto)
+                *p_++ = char(c.unicode());
             return;
         }
-        *cabecera |= 1;
-        Bytes(u, n * 2);
+        Cuenta(n * 2 + 1);
+        Bytes(texto.constData(), std::size_t(n) * 2);
     }
 
     // The payload's size so far.
@@ -159,21 +119,6 @@ public:
     void Poner(std::size_t donde, T valor)
     {
         std::memcpy(inicio_ + donde, &valor, sizeof valor);
-    }
-
-    // Room for `n` more bytes, made at once.
-    // Room for `n` more bytes, exactly, made at once: a batch's frame is made to the size
-    // its rows will take, not doubled past it.
-    void Reservar(std::size_t n)
-    {
-        if (std::size_t(fin_ - p_) >= n)
-            return;
-        const auto usados = qsizetype(p_ - inicio_);
-        trama_.reserve(usados + qsizetype(n));
-        trama_.resize(usados + qsizetype(n));
-        inicio_ = trama_.data();
-        p_ = inicio_ + usados;
-        fin_ = inicio_ + trama_.size();
     }
 
     QByteArray Terminar()
@@ -259,17 +204,6 @@ public:
         return 0;
     }
 
-    // Where the next byte is, from the payload's start.
-    std::size_t Posicion(const char *inicio) const { return std::size_t(p_ - inicio); }
-
-    // Past a text as Texto reads it, failing where Texto does.
-    void SaltarTexto()
-    {
-        std::size_t n = 0;
-        bool ancho = false;
-        DatosTexto(n, ancho);
-    }
-
     QString Texto()
     {
         std::size_t n = 0;
@@ -280,24 +214,8 @@ public:
         if (!ancho)
             return QString::fromLatin1(datos, qsizetype(n));
         QString texto(qsizetype(n), Qt::Uninitialized);
-        std::memcpy(texto.data(), datos, n * 2);
+        std::memcpy(texto.data(), datos, n * 2); // the payload's bytes need not be aligned
         return texto;
-    }
-
-    // The same text laid in `bloques`: a batch's texts are many and short.
-    QString Texto(BloquesDeTexto &bloques)
-    {
-        std::size_t n = 0;
-        bool ancho = false;
-        const char *datos = DatosTexto(n, ancho);
-        if (!datos || n == 0)
-            return datos ? QString::fromLatin1(datos, 0) : QString();
-        char16_t *u = bloques.Sitio(qsizetype(n));
-        if (ancho)
-            std::memcpy(u, datos, n * 2);
-        else
-            DesdeLatin1(datos, n, u);
-        return bloques.Tomar(qsizetype(n));
     }
 
 private:
@@ -355,36 +273,8 @@ void EscribirValor(Escritura &e, const ValorCampo &valor)
         v);
 }
 
-// The bytes EscribirValor writes for a value of each alternative but a text: its index,
-// and its fixed bytes.
-template <std::size_t... Indices>
-constexpr std::array<std::uint8_t, Alternativas> LargosFijos(std::index_sequence<Indices...>)
-{
-    auto largo = []<std::size_t Indice>(std::integral_constant<std::size_t, Indice>) -> std::uint8_t {
-        using T = Alternativa<Indice>;
-        if constexpr (std::is_same_v<T, std::monostate> || std::is_same_v<T, QString>)
-            return 1;
-        else if constexpr (std::is_same_v<T, ValorCampo::Decimal>)
-            return 1 + 2 * sizeof(std::uint64_t) + 2;
-        else
-            return 1 + sizeof(T);
-    };
-    return {largo(std::integral_constant<std::size_t, Indices>())...};
-}
-constexpr auto Fijos = LargosFijos(std::make_index_sequence<Alternativas>());
-
-// The bytes EscribirValor writes for the value, its text taken as Latin-1.
-std::size_t LargoValor(const ValorCampo &valor)
-{
-    const ValorCampo::Valor &v = valor.Contenido();
-    std::size_t largo = Fijos[v.index()];
-    if (const QString *texto = std::get_if<QString>(&v))
-        largo += LargoCuenta(std::uint64_t(texto->size()) * 2) + std::size_t(texto->size());
-    return largo;
-}
-
-// Decodes one value straight into its place at the end of `valores`, a text into `textos`.
-bool LeerValor(Lectura &l, std::vector<ValorCampo> &valores, BloquesDeTexto &textos)
+// Decodes one value into its place at the end of `valores`.
+bool LeerValor(Lectura &l, std::vector<ValorCampo> &valores)
 {
     const auto poner = [&]<std::size_t Indice>(std::integral_constant<std::size_t, Indice>, auto &&valor) {
         valores.emplace_back(std::in_place_index<Indice>, std::forward<decltype(valor)>(valor));
@@ -423,46 +313,7 @@ bool LeerValor(Lectura &l, std::vector<ValorCampo> &valores, BloquesDeTexto &tex
     case 9:
         return poner(integral_constant<std::size_t, 9>(), ValorCampo::FechaHora{l.Fijo<double>()});
     case 10:
-        return poner(integral_constant<std::size_t, 10>(), l.Texto(textos));
-    default:
-        return false;
-    }
-}
-
-// Past one value as LeerValor reads it, failing where LeerValor does.
-bool SaltarValor(Lectura &l)
-{
-    switch (static_cast<unsigned char>(l.Byte())) {
-    case 0:
-        return l.Bien();
-    case 1: {
-        const auto b = static_cast<unsigned char>(l.Byte());
-        return b <= 1 && l.Bien();
-    }
-    case 2:
-        l.Tomar(1);
-        return l.Bien();
-    case 3:
-        l.Tomar(2);
-        return l.Bien();
-    case 4:
-    case 5:
-        l.Tomar(4);
-        return l.Bien();
-    case 6:
-    case 7:
-    case 9:
-        l.Tomar(8);
-        return l.Bien();
-    case 8: {
-        l.Tomar(16);
-        const auto negativo = static_cast<unsigned char>(l.Byte());
-        l.Byte();
-        return negativo <= 1 && l.Bien();
-    }
-    case 10:
-        l.SaltarTexto();
-        return l.Bien();
+        return poner(integral_constant<std::size_t, 10>(), l.Texto());
     default:
         return false;
     }
@@ -617,118 +468,50 @@ QByteArray TramaFallo(const QString &motivo)
     return e.Terminar();
 }
 
-// A batch: the end flag, the columns in a query's first answer, the row count (patched
-// once known), each row's stored place and its values.
-struct TramaDeFilas::Datos
+namespace {
+
+// A batch: the end flag, the columns in a query's first answer, the row count, each
+// row's stored place and its values. As many rows of `lote` from `desde` as a batch
+// holds go in; `desde` moves past them.
+QByteArray TramaDeFilas(char marca, const std::vector<ColumnaResultado> *columnas, std::size_t ancho,
+                        const LoteFilas &lote, std::size_t &desde)
 {
-    Datos(char marca, const std::vector<ColumnaResultado> *columnas, std::size_t anchoFilas)
-        : e(ReservaCabecera(columnas)),
-          ancho(anchoFilas),
-          maximo(FilasPorLoteDe(anchoFilas))
-    {
-        e.Byte(marca);
-        fin = e.Hueco(1);
-        if (columnas) {
-            e.Cuenta(columnas->size());
-            for (const ColumnaResultado &columna : *columnas) {
-                e.Byte(char(columna.tipo));
-                e.Texto(columna.nombre);
-            }
+    Escritura e(4096);
+    e.Byte(marca);
+    const std::size_t fin = e.Hueco(1);
+    if (columnas) {
+        e.Cuenta(columnas->size());
+        for (const ColumnaResultado &columna : *columnas) {
+            e.Byte(char(columna.tipo));
+            e.Texto(columna.nombre);
         }
-        cuenta = e.Hueco(sizeof(std::uint32_t));
     }
-
-    static qsizetype ReservaCabecera(const std::vector<ColumnaResultado> *columnas)
-    {
-        std::size_t reserva = 256;
-        if (columnas)
-            for (const ColumnaResultado &columna : *columnas)
-                reserva +=
-                    1 + LargoCuenta(std::uint64_t(columna.nombre.size()) * 2) + std::size_t(columna.nombre.size());
-        return qsizetype(reserva);
-    }
-
-    bool Llena() const { return filas >= maximo || e.Usados() >= BytesPorLote; }
-
-    Escritura e;
-    std::size_t ancho;
-    std::size_t maximo;
-    std::size_t fin = 0;
-    std::size_t cuenta = 0;
+    const std::size_t cuenta = e.Hueco(sizeof(std::uint32_t));
+    const std::size_t hasta = std::min(lote.Filas(), desde + FilasPorLoteDe(ancho));
     std::uint32_t filas = 0;
-};
-
-TramaDeFilas::TramaDeFilas(const std::vector<ColumnaResultado> &columnas)
-    : d_(std::make_unique<Datos>(MarcaResultado, &columnas, columnas.size()))
-{}
-
-TramaDeFilas::TramaDeFilas(std::size_t ancho) : d_(std::make_unique<Datos>(MarcaLote, nullptr, ancho)) {}
-
-TramaDeFilas::~TramaDeFilas() = default;
-
-void TramaDeFilas::Anadir(const LoteFilas &lote, std::size_t &desde)
-{
-    Datos &d = *d_;
-    const std::size_t hasta = std::min(lote.Filas(), desde + Caben());
-    // Room for what these rows take, made once: the frame grows only for a text that is
-    // not Latin-1.
-    std::size_t reserva = 0;
-    for (std::size_t fila = desde; fila < hasta && d.e.Usados() + reserva < BytesPorLote + 256; ++fila) {
-        reserva += LargoCuenta(lote.posiciones[fila]);
-        for (std::size_t c = 0; c < d.ancho; ++c)
-            reserva += LargoValor(lote.valores[fila * d.ancho + c]);
+    for (; desde < hasta && e.Usados() < BytesPorLote; ++desde, ++filas) {
+        e.Cuenta(lote.posiciones[desde]);
+        for (std::size_t c = 0; c < ancho; ++c)
+            EscribirValor(e, lote.valores[desde * ancho + c]);
     }
-    // After the first rows, the rest of the batch is taken to be like them: its room is
-    // made once, a tenth more than they say.
-    if (d.filas > 0) {
-        const std::size_t porFila = d.e.Usados() / d.filas + 1;
-        const std::size_t resto = std::min(BytesPorLote + 256, porFila * (d.maximo - d.filas) * 11 / 10);
-        reserva = std::max(reserva, resto);
-    }
-    d.e.Reservar(reserva);
-    for (; desde < hasta && d.e.Usados() < BytesPorLote; ++desde, ++d.filas) {
-        d.e.Cuenta(lote.posiciones[desde]);
-        for (std::size_t c = 0; c < d.ancho; ++c)
-            EscribirValor(d.e, lote.valores[desde * d.ancho + c]);
-    }
+    e.Poner(cuenta, filas);
+    e.Poner(fin, char(lote.fin && desde == lote.Filas()));
+    return e.Terminar();
 }
 
-bool TramaDeFilas::Llena() const
-{
-    return d_->Llena();
-}
-
-std::size_t TramaDeFilas::Caben() const
-{
-    return d_->maximo - std::min<std::size_t>(d_->maximo, d_->filas);
-}
-
-QByteArray TramaDeFilas::Terminar(bool fin)
-{
-    d_->e.Poner(d_->cuenta, d_->filas);
-    d_->e.Poner(d_->fin, char(fin));
-    return d_->e.Terminar();
-}
+} // namespace
 
 QByteArray TramaResultado(const std::vector<ColumnaResultado> &columnas, const LoteFilas &lote, std::size_t &desde)
 {
-    TramaDeFilas trama(columnas);
-    trama.Anadir(lote, desde);
-    return trama.Terminar(lote.fin && desde == lote.Filas());
+    return TramaDeFilas(MarcaResultado, &columnas, columnas.size(), lote, desde);
 }
 
 QByteArray TramaLote(std::size_t ancho, const LoteFilas &lote, std::size_t &desde)
 {
-    TramaDeFilas trama(ancho);
-    trama.Anadir(lote, desde);
-    return trama.Terminar(lote.fin && desde == lote.Filas());
+    return TramaDeFilas(MarcaLote, nullptr, ancho, lote, desde);
 }
 
-namespace {
-
-// The one reading of an answer: with `porPartes`, its rows are checked and left undecoded,
-// from `inicioFilas`.
-std::optional<Respuesta> Leer(QByteArrayView carga, std::size_t ancho, bool porPartes, std::size_t &inicioFilas)
+std::optional<Respuesta> LeerRespuesta(QByteArrayView carga, std::size_t ancho)
 {
     if (carga.size() > qsizetype(MaximoCarga))
         return std::nullopt;
@@ -776,27 +559,15 @@ std::optional<Respuesta> Leer(QByteArrayView carga, std::size_t ancho, bool porP
         if (!l.Bien() || filas > FilasPorLoteDe(ancho) || filas * (ancho + 1) > l.Quedan()
             || (filas == 0 && !lote.fin && !conColumnas))
             return std::nullopt;
-        inicioFilas = l.Posicion(carga.data());
-        respuesta.resto.filas = porPartes ? filas : 0;
-        respuesta.resto.ancho = ancho;
-        BloquesDeTexto textos;
-        if (!porPartes) {
-            lote.posiciones.reserve(filas);
-            lote.valores.reserve(std::size_t(filas) * ancho);
-        }
+        lote.posiciones.reserve(filas);
+        lote.valores.reserve(std::size_t(filas) * ancho);
         for (std::uint32_t f = 0; f < filas; ++f) {
             const auto posicion = LeerPosicion(l);
             if (!posicion)
                 return std::nullopt;
-            if (porPartes) {
-                for (std::size_t c = 0; c < ancho; ++c)
-                    if (!SaltarValor(l))
-                        return std::nullopt;
-                continue;
-            }
             lote.posiciones.push_back(*posicion);
             for (std::size_t c = 0; c < ancho; ++c)
-                if (!LeerValor(l, lote.valores, textos))
+                if (!LeerValor(l, lote.valores))
                     return std::nullopt;
         }
         break;
@@ -807,45 +578,6 @@ std::optional<Respuesta> Leer(QByteArrayView carga, std::size_t ancho, bool porP
     if (!l.Completa())
         return std::nullopt;
     return respuesta;
-}
-
-} // namespace
-
-std::optional<Respuesta> LeerRespuesta(QByteArrayView carga, std::size_t ancho)
-{
-    std::size_t inicioFilas = 0;
-    return Leer(carga, ancho, false, inicioFilas);
-}
-
-std::optional<Respuesta> LeerRespuestaPorPartes(QByteArray carga, std::size_t ancho)
-{
-    std::size_t inicioFilas = 0;
-    auto respuesta = Leer(carga, ancho, true, inicioFilas);
-    if (respuesta && respuesta->resto.filas > 0) {
-        respuesta->resto.carga = std::move(carga);
-        respuesta->resto.desde = inicioFilas;
-    }
-    return respuesta;
-}
-
-void DecodificarFilas(FilasCodificadas &resto, std::size_t filas, LoteFilas &lote)
-{
-    const std::size_t n = std::min(filas, resto.filas);
-    const QByteArrayView carga(resto.carga);
-    Lectura l(carga.sliced(qsizetype(resto.desde)));
-    lote.posiciones.reserve(lote.posiciones.size() + n);
-    lote.valores.reserve(lote.valores.size() + n * resto.ancho);
-    BloquesDeTexto textos;
-    // Checked whole when the answer came: nothing here can fail.
-    for (std::size_t f = 0; f < n; ++f) {
-        lote.posiciones.push_back(LeerPosicion(l).value_or(0));
-        for (std::size_t c = 0; c < resto.ancho; ++c)
-            LeerValor(l, lote.valores, textos);
-    }
-    resto.desde += l.Posicion(carga.data() + resto.desde);
-    resto.filas -= n;
-    if (resto.filas == 0)
-        resto.carga.clear();
 }
 
 } // namespace ProtocoloLector

@@ -24,7 +24,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -93,42 +92,6 @@ QByteArray TramaFallo(const QString &motivo);
 QByteArray TramaResultado(const std::vector<ColumnaResultado> &columnas, const LoteFilas &lote, std::size_t &desde);
 QByteArray TramaLote(std::size_t ancho, const LoteFilas &lote, std::size_t &desde);
 
-// The same answers written a few rows at a time, so that the reader never holds a whole
-// batch's rows decoded: rows go in until the batch is full (FilasPorLoteDe, BytesPorLote),
-// then the answer is closed. Row for row the frame TramaResultado or TramaLote makes.
-class TramaDeFilas
-{
-public:
-    explicit TramaDeFilas(const std::vector<ColumnaResultado> &columnas); // a query's first answer
-    explicit TramaDeFilas(std::size_t ancho);                             // a later one
-    ~TramaDeFilas();
-    TramaDeFilas(const TramaDeFilas &) = delete;
-    TramaDeFilas &operator=(const TramaDeFilas &) = delete;
-
-    // The rows of `lote` from `desde`, as many as the batch still takes; `desde` moves past them.
-    void Anadir(const LoteFilas &lote, std::size_t &desde);
-    // It takes no more rows.
-    bool Llena() const;
-    // The rows still to go in before it is full by their count.
-    std::size_t Caben() const;
-    // The answer, saying whether any rows follow it.
-    QByteArray Terminar(bool fin);
-
-private:
-    struct Datos;
-    std::unique_ptr<Datos> d_;
-};
-
-// The rows of an answer as they came, every one checked, decoded a few at a time: a
-// batch decoded whole held several times the room of its frame.
-struct FilasCodificadas
-{
-    QByteArray carga;      // the answer's payload
-    std::size_t desde = 0; // where the next row starts in it
-    std::size_t filas = 0; // rows not decoded yet
-    std::size_t ancho = 0; // values a row
-};
-
 struct Respuesta
 {
     enum class Clase
@@ -142,16 +105,10 @@ struct Respuesta
     QString motivo;                         // Fallo
     std::vector<ColumnaResultado> columnas; // Resultado
     LoteFilas lote;                         // Resultado, Lote; its fin is the answer's
-    FilasCodificadas resto;                 // the rows after lote's, from LeerRespuestaPorPartes
 };
 // Nothing when the payload is not a well-formed answer, or holds more than a batch of
 // its query can: `ancho` is the width of the query a Lote answers (a Resultado gives
 // its own columns).
 std::optional<Respuesta> LeerRespuesta(QByteArrayView carga, std::size_t ancho = 0);
-// The same answer, accepted or refused exactly as LeerRespuesta does, with its rows
-// checked but left in `resto`.
-std::optional<Respuesta> LeerRespuestaPorPartes(QByteArray carga, std::size_t ancho = 0);
-// The next rows of `resto`, at most `filas` of them, appended to `lote`.
-void DecodificarFilas(FilasCodificadas &resto, std::size_t filas, LoteFilas &lote);
 
 } // namespace ProtocoloLector

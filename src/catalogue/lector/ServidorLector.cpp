@@ -158,7 +158,7 @@ Esperado<std::unique_ptr<CatalogoAbierto>> FicheroDelLector::Abrir(const AbrirFi
     }
     auto lector =
         abrir(QByteArrayView(static_cast<const char *>(datos_ == MAP_FAILED ? nullptr : datos_), qsizetype(tam_)),
-              fichero, [this] { OlvidarPaginas(); });
+              fichero);
     // Whatever libmdb made of a file that changed meanwhile, its reason is that.
     if (Cambiado())
         return Fallo{MotivoFicheroCambiado()};
@@ -176,118 +176,57 @@ struct ConsultaAbierta
     LoteFilas lote;
     std::size_t desde = 0; // the next row of lote to send
     QString tabla;
-    // Its next answer, read once the window had asked for more than one, while it took
-    // in the last; and whether the query ends with it.
-    std::optional<QByteArray> adelantada;
-    bool adelantadaAcaba = false;
+
+    bool Terminada() const { return lote.fin && desde == lote.Filas(); }
 };
 using Abiertas = std::unordered_map<std::uint32_t, ConsultaAbierta>;
 
 // An answer no end accepts fails its query instead: a row too large for any batch.
-bool CabeEnTrama(const QByteArray &trama)
-{
-    return trama.size() - qsizetype(ProtocoloLector::Cabecera) <= qsizetype(ProtocoloLector::MaximoCarga);
-}
-
 QByteArray Acotada(QByteArray trama, const QString &tabla)
 {
-    if (CabeEnTrama(trama))
+    if (trama.size() - qsizetype(ProtocoloLector::Cabecera) <= qsizetype(ProtocoloLector::MaximoCarga))
         return trama;
     return ProtocoloLector::TramaFallo(QStringLiteral("una fila de «%1» no cabe en una respuesta").arg(tabla));
 }
 
-// Rows read from the file at a time, encoded at once into the answer being made: the
-// reader holds a piece of a batch's rows decoded, never the whole.
-constexpr std::size_t FilasPorPieza = 2048;
-// The file's pages read are let go every few pieces: letting them go after each cost the
-// checker's walk of every program 4 %, and a few pieces' pages are some hundreds of
-// kilobytes.
-constexpr int PiezasPorOlvido = 4;
-
-bool Terminada(const ConsultaAbierta &consulta)
+// The query's next answer, its columns first when it is the first: the rows read and not
+// sent, or the next batch read from the file. Rows sent are not kept: a query left open
+// once its list is full would otherwise hold its last rows until the window lets it go.
+Esperado<QByteArray> Responder(ConsultaAbierta &abierta, bool primera)
 {
-    return consulta.lote.fin && consulta.desde == consulta.lote.Filas();
-}
-
-// Rows sent are not kept: a query left open once its list is full would otherwise hold
-// its last rows until the window lets it go.
-void SoltarEnviadas(ConsultaAbierta &abierta)
-{
-    if (abierta.desde < abierta.lote.Filas())
-        return;
-    LoteFilas vacio;
-    vacio.fin = abierta.lote.fin;
-    abierta.lote = std::move(vacio);
-    abierta.desde = 0;
-}
-
-// Fills an answer with the query's next rows: those read and not sent, then more from the
-// file a piece at a time, until the batch is full or the query ends; false, with the
-// reason, when they cannot be read.
-bool Llenar(ConsultaAbierta &abierta, const FicheroDelLector &fichero, ProtocoloLector::TramaDeFilas &trama,
-            QString &motivo)
-{
-    int piezas = 0;
-    for (;;) {
-        trama.Anadir(abierta.lote, abierta.desde);
-        if (trama.Llena() || Terminada(abierta))
-            break;
+    const std::vector<ColumnaResultado> &columnas = abierta.cursor->Columnas();
+    if (abierta.desde == abierta.lote.Filas() && !abierta.lote.fin) {
         abierta.desde = 0;
-        auto leido = abierta.cursor->Leer(std::min(FilasPorPieza, trama.Caben()), abierta.lote);
-        if (++piezas % PiezasPorOlvido == 0)
-            fichero.OlvidarPaginas();
-        if (!leido) {
-            motivo = leido.Motivo();
-            return false;
-        }
+        if (auto leido = abierta.cursor->Leer(ProtocoloLector::FilasPorLoteDe(columnas.size()), abierta.lote); !leido)
+            return Fallo{leido.Motivo()};
     }
-    SoltarEnviadas(abierta);
-    return true;
-}
-
-// A query's first answer, its columns and first rows, or why it fails; `abierta` is
-// left ready for its next rows.
-Esperado<QByteArray> PrimeraRespuesta(CatalogoAbierto &lector, const FicheroDelLector &fichero,
-                                      const Consulta &consulta, ConsultaAbierta &abierta)
-{
-    auto cursor = lector.Abrir(consulta);
-    if (!cursor)
-        return Fallo{cursor.Motivo()};
-    abierta.cursor = std::move(*cursor);
-    abierta.tabla = consulta.tabla;
-    ProtocoloLector::TramaDeFilas trama(abierta.cursor->Columnas());
-    QString motivo;
-    if (!Llenar(abierta, fichero, trama, motivo))
-        return Fallo{motivo};
-    return trama.Terminar(Terminada(abierta));
+    QByteArray trama = primera ? ProtocoloLector::TramaResultado(columnas, abierta.lote, abierta.desde)
+                               : ProtocoloLector::TramaLote(columnas.size(), abierta.lote, abierta.desde);
+    if (abierta.desde == abierta.lote.Filas()) {
+        LoteFilas vacio;
+        vacio.fin = abierta.lote.fin;
+        abierta.lote = std::move(vacio);
+        abierta.desde = 0;
+    }
+    return Acotada(std::move(trama), abierta.tabla);
 }
 
 // The first rows of a query, or why it fails; a query with rows still to come stays open.
-QByteArray Consultar(CatalogoAbierto *lector, const FicheroDelLector &fichero,
-                     const ProtocoloLector::Peticion &peticion, Abiertas &abiertas)
+QByteArray Consultar(CatalogoAbierto *lector, const ProtocoloLector::Peticion &peticion, Abiertas &abiertas)
 {
     abiertas.erase(peticion.cursor);
     if (!lector)
         return ProtocoloLector::TramaFallo(QStringLiteral("la conexión no está abierta"));
-    ConsultaAbierta abierta;
-    auto trama = PrimeraRespuesta(*lector, fichero, peticion.consulta, abierta);
-    if (!trama)
-        return ProtocoloLector::TramaFallo(trama.Motivo());
-    QByteArray respuesta = Acotada(std::move(*trama), abierta.tabla);
-    if (!Terminada(abierta))
+    auto cursor = lector->Abrir(peticion.consulta);
+    if (!cursor)
+        return ProtocoloLector::TramaFallo(cursor.Motivo());
+    ConsultaAbierta abierta{std::move(*cursor), {}, 0, peticion.consulta.tabla};
+    auto respuesta = Responder(abierta, true);
+    if (!respuesta)
+        return ProtocoloLector::TramaFallo(respuesta.Motivo());
+    if (!abierta.Terminada())
         abiertas[peticion.cursor] = std::move(abierta);
-    return respuesta;
-}
-
-// The next answer of a query: the rows read and not sent, then more from the file; and
-// whether the query ends with it (its last rows, or a failure).
-QByteArray SiguienteRespuesta(ConsultaAbierta &consulta, const FicheroDelLector &fichero, bool &acaba)
-{
-    ProtocoloLector::TramaDeFilas trama(consulta.cursor->Columnas().size());
-    QString motivo;
-    const bool leidas = Llenar(consulta, fichero, trama, motivo);
-    acaba = !leidas || Terminada(consulta);
-    return leidas ? Acotada(trama.Terminar(Terminada(consulta)), consulta.tabla) : ProtocoloLector::TramaFallo(motivo);
+    return std::move(*respuesta);
 }
 
 } // namespace
@@ -331,77 +270,52 @@ int ServirCatalogo(int argc, char *[], const AbrirFicheroLector &abrir, const An
         if (!peticion)
             return 1; // not the window speaking
 
-        // The query whose next answer is read ahead, once this answer has gone.
-        std::optional<std::uint32_t> adelantar;
-        {
-            QByteArray respuesta;
-            switch (peticion->clase) {
-            case Clase::Abrir: {
-                cerrar();
-                if (antes)
-                    antes(QStringLiteral("abrir"));
-                auto abierto = fichero.Abrir(abrir, peticion->fichero);
-                if (abierto)
-                    lector = std::move(*abierto);
-                respuesta = abierto ? ProtocoloLector::TramaAbierto() : ProtocoloLector::TramaFallo(abierto.Motivo());
-                break;
-            }
-            case Clase::Cerrar:
-                cerrar();
-                break;
-            case Clase::Soltar:
-                abiertas.erase(peticion->cursor);
-                break;
-            case Clase::Consulta:
-                if (antes)
-                    antes(peticion->consulta.tabla);
-                respuesta = Consultar(lector.get(), fichero, *peticion, abiertas);
-                break;
-            case Clase::Siguiente: {
-                const auto abierta = abiertas.find(peticion->cursor);
-                if (abierta == abiertas.end()) {
-                    respuesta = ProtocoloLector::TramaFallo(QStringLiteral("la consulta ya no está abierta"));
-                    break;
-                }
-                ConsultaAbierta &consulta = abierta->second;
-                bool acaba = false;
-                if (consulta.adelantada) {
-                    respuesta = *std::exchange(consulta.adelantada, std::nullopt);
-                    acaba = consulta.adelantadaAcaba;
-                } else {
-                    if (antes)
-                        antes(QStringLiteral("siguiente ") + consulta.tabla);
-                    respuesta = SiguienteRespuesta(consulta, fichero, acaba);
-                }
-                if (acaba)
-                    abiertas.erase(abierta);
-                else
-                    adelantar = peticion->cursor;
-                break;
-            }
-            }
-            // An answer read from a file changed since it was opened may mix two files:
-            // it says so instead. The opening has said so itself.
-            if (!respuesta.isEmpty() && peticion->clase != Clase::Abrir && fichero.Cambiado())
-                respuesta = ProtocoloLector::TramaFallo(MotivoFicheroCambiado());
-            if (!respuesta.isEmpty() && ventana.Enviar(respuesta, std::nullopt))
-                return 1;
-            if (!respuesta.isEmpty())
-                fichero.OlvidarPaginas();
+        QByteArray respuesta;
+        switch (peticion->clase) {
+        case Clase::Abrir: {
+            cerrar();
+            if (antes)
+                antes(QStringLiteral("abrir"));
+            auto abierto = fichero.Abrir(abrir, peticion->fichero);
+            if (abierto)
+                lector = std::move(*abierto);
+            respuesta = abierto ? ProtocoloLector::TramaAbierto() : ProtocoloLector::TramaFallo(abierto.Motivo());
+            break;
         }
-        // A query asked for more than one answer is being walked (the checker's walk over
-        // every program): its next answer is read while the window takes in this one
-        // (bench/run's checker / mdb-export row: 0.099 against 0.122 without it).
-        if (adelantar) {
-            if (const auto abierta = abiertas.find(*adelantar); abierta != abiertas.end()) {
-                ConsultaAbierta &consulta = abierta->second;
-                if (antes)
-                    antes(QStringLiteral("siguiente ") + consulta.tabla);
-                consulta.adelantada = SiguienteRespuesta(consulta, fichero, consulta.adelantadaAcaba);
-                fichero.OlvidarPaginas();
+        case Clase::Cerrar:
+            cerrar();
+            break;
+        case Clase::Soltar:
+            abiertas.erase(peticion->cursor);
+            break;
+        case Clase::Consulta:
+            if (antes)
+                antes(peticion->consulta.tabla);
+            respuesta = Consultar(lector.get(), *peticion, abiertas);
+            break;
+        case Clase::Siguiente: {
+            const auto abierta = abiertas.find(peticion->cursor);
+            if (abierta == abiertas.end()) {
+                respuesta = ProtocoloLector::TramaFallo(QStringLiteral("la consulta ya no está abierta"));
+                break;
             }
-            adelantar.reset();
+            if (antes)
+                antes(QStringLiteral("siguiente ") + abierta->second.tabla);
+            auto siguiente = Responder(abierta->second, false);
+            respuesta = siguiente ? std::move(*siguiente) : ProtocoloLector::TramaFallo(siguiente.Motivo());
+            if (!siguiente || abierta->second.Terminada())
+                abiertas.erase(abierta);
+            break;
         }
+        }
+        // An answer read from a file changed since it was opened may mix two files:
+        // it says so instead. The opening has said so itself.
+        if (!respuesta.isEmpty() && peticion->clase != Clase::Abrir && fichero.Cambiado())
+            respuesta = ProtocoloLector::TramaFallo(MotivoFicheroCambiado());
+        if (!respuesta.isEmpty() && ventana.Enviar(respuesta, std::nullopt))
+            return 1;
+        if (!respuesta.isEmpty())
+            fichero.OlvidarPaginas();
         // Between the queries of a connection the heap is kept: handing it back after
         // each answer made every batch fault its pages in afresh.
         if (peticion->clase == Clase::Cerrar)

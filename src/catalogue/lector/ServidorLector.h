@@ -21,10 +21,9 @@
 using AntesDePaso = std::function<void(const QString &paso)>;
 
 // Reads a catalogue from the file's image in memory (`fichero` names it in messages);
-// the image outlives the reader it gives. It runs confined: it may open nothing. It may
-// call `soltarPaginas` along a long read to let the image's pages read so far go.
-using AbrirFicheroLector = std::function<Esperado<std::unique_ptr<CatalogoAbierto>>(
-    QByteArrayView imagen, const QString &fichero, std::function<void()> soltarPaginas)>;
+// the image outlives the reader it gives. It runs confined: it may open nothing.
+using AbrirFicheroLector =
+    std::function<Esperado<std::unique_ptr<CatalogoAbierto>>(QByteArrayView imagen, const QString &fichero)>;
 
 // The whole reader: argv holds only the program. Returns the exit code.
 int ServirCatalogo(int argc, char *argv[], const AbrirFicheroLector &abrir, const AntesDePaso &antes = {});

@@ -23,16 +23,18 @@ const QString NoEsNumero = QStringLiteral("no es un número");
 // `columna` is the name a list keeps for the query.
 Fila Fallo(const QString &columna, const QString &motivo)
 {
-    return {EntradasLista::Forma::Texto, {}, {}, 0, false, &columna, &motivo, false};
+    Fila fila;
+    fila.columnaFallida = &columna;
+    fila.motivo = &motivo;
+    return fila;
 }
 
-// The value as the row set holds it: copying each value of each row cost more than
-// forming its entry.
-const ValorCampo *Leer(const FilaLeida &fila, const ColumnaLeida &columna, Fila &fallo)
+// The current row's value in the column, or the row's failure.
+const ValorCampo *Leer(const Recordset &rs, const QString &columna, Fila &fallo)
 {
-    const ValorCampo *valor = Valor(fila, columna);
+    const ValorCampo *valor = rs.Campo(columna);
     if (!valor)
-        fallo = Fallo(columna.nombre, SinColumna);
+        fallo = Fallo(columna, SinColumna);
     return valor;
 }
 
@@ -42,53 +44,45 @@ Fila SinNumero(const QString &columna, const ValorCampo &valor)
     return Fallo(columna, valor.EsNulo() ? ValorNulo : NoEsNumero);
 }
 
-void Avisar(DestinoAvisos &avisos, const QString &texto)
+void Avisar(const QString &texto)
 {
-    avisos.Avisar(TextoVisible(texto));
+    AvisarCatalogo(TextoVisible(texto));
 }
 
-// One row into the list, as the window takes it: its entry and value, or its record as
-// a row left out (warned of through `avisos`, when given). False, and nothing taken, once
-// the list is full: a row past it would never be shown.
+// The current row into the list, as the window takes it: its entry and value, or its
+// record as a row left out (warned of through `avisos`, when given). False, and nothing
+// taken, once the list is full: a row past it would never be shown.
 template <typename Forma>
-bool TomarFila(ListaLeida &lista, const FilaLeida &leida, const std::vector<ColumnaLeida> &claves, bool conValores,
-               Forma &formar, const QLocale &regional, DestinoAvisos *avisos)
+bool TomarFila(ListaLeida &lista, const Recordset &rs, const QStringList &claves, bool conValores,
+               const Forma &formar, const QLocale &regional, bool avisar)
 {
     if (lista.textos.size() >= MaximoEntradas) {
         lista.llena = true;
         return false;
     }
-    ++lista.filasLeidas;
-    Fila fila = formar(leida);
+    Fila fila = formar(rs);
+    const std::uint32_t posicion = rs.FilaAlmacenada().value_or(0);
     if (!fila.columnaFallida) {
-        lista.textos.Agregar(fila.forma, fila.primero, fila.segundo);
-        const qsizetype k = lista.textos.size() - 1;
-        qsizetype largo = lista.caracteresExactos ? lista.textos.Largo(k) : lista.textos.Cota(k);
-        // Near the limit the entries are measured: a list is full by their real length.
-        if (!lista.caracteresExactos && lista.caracteres + largo > MaximoCaracteresLista) {
-            lista.caracteres = 0;
-            for (qsizetype j = 0; j < k; ++j)
-                lista.caracteres += lista.textos.Largo(j);
-            lista.caracteresExactos = true;
-            largo = lista.textos.Largo(k);
-        }
-        if (lista.caracteres + largo > MaximoCaracteresLista) {
-            lista.textos.Quitar(k, 1);
-            --lista.filasLeidas;
+        if (lista.caracteres + fila.entrada.size() > MaximoCaracteresLista) {
             lista.llena = true;
             return false;
         }
-        lista.caracteres += largo;
+        ++lista.filasLeidas;
+        lista.caracteres += fila.entrada.size();
+        lista.textos.append(std::move(fila.entrada));
         if (conValores) {
             lista.valores.push_back(fila.valor);
             lista.valoresSimples = lista.valoresSimples || fila.simple;
         }
-        lista.filas.push_back(leida.posicion);
+        lista.filas.push_back(posicion);
         lista.entradasDeTexto = lista.entradasDeTexto || fila.deTexto;
-    } else if (lista.omitidas.size() < MaximoOmisionesDetalladas) {
-        Omision omision{lista.tabla, leida.posicion, Claves(leida, claves), *fila.columnaFallida, *fila.motivo};
-        if (avisos)
-            Avisar(*avisos, TextoOmision(omision, regional));
+        return true;
+    }
+    ++lista.filasLeidas;
+    if (lista.omitidas.size() < MaximoOmisionesDetalladas) {
+        Omision omision{lista.tabla, posicion, Claves(rs, claves), *fila.columnaFallida, *fila.motivo};
+        if (avisar)
+            Avisar(TextoOmision(omision, regional));
         lista.omitidas.push_back(std::move(omision));
     } else {
         ++lista.omitidasSinDetalle;
@@ -96,62 +90,35 @@ bool TomarFila(ListaLeida &lista, const FilaLeida &leida, const std::vector<Colu
     return true;
 }
 
-// Opens the query, hands every row to `formar` (its columns found once the query is
-// open), keeps what it forms, and closes. A row left out is recorded with its stored
-// place and its values in `claves`.
+// Opens the query, hands every row to `formar`, keeps what it forms, and closes. A row
+// left out is recorded with its stored place and its values in `claves`.
 template <typename Forma>
 ListaLeida LeerLista(Recordset &rs, Conexion &conexion, const QString &consulta, const QString &tabla,
-                     const QStringList &nombresClaves, bool conValores, Forma formar, const QLocale &regional,
-                     EntradasLeidas entradas = EntradasLeidas::Guardadas)
+                     const QStringList &claves, bool conValores, const Forma &formar, const QLocale &regional)
 {
     ListaLeida lista;
     lista.tabla = tabla;
-    lista.textos.Regional(regional);
-    if (entradas == EntradasLeidas::Formadas)
-        lista.textos.Formar();
     lista.abierta = rs.Open(consulta, conexion, adOpenForwardOnly, adLockReadOnly);
     if (!lista.abierta) {
         lista.fallo = UltimoError(conexion);
         // A connection that did not open has said why: its queries fail by that cause.
         if (!conexion.AperturaFallida())
-            Avisar(conexion.Avisos(), TextoFalloLista(lista));
+            Avisar(TextoFalloLista(lista));
         return lista;
     }
-    formar.Buscar(rs);
-    std::vector<ColumnaLeida> claves = ColumnasLeidas(nombresClaves);
-    Buscar(claves, rs);
-    // The first rows in hand, and those received after them, say how many entries are
-    // coming, up to a full list.
-    const Recordset::FilasEnMano primeras = rs.EnMano();
-    const auto previstas = qsizetype(std::min<std::size_t>(primeras.filas + primeras.siguen, MaximoEntradas));
-    lista.textos.reserve(previstas);
-    lista.filas.reserve(std::size_t(previstas));
-    if (conValores)
-        lista.valores.reserve(std::size_t(previstas));
-    bool llena = false;
-    while (!llena && rs.Eof() == false) {
-        const Recordset::FilasEnMano enMano = rs.EnMano();
-        std::size_t tomadas = 0;
-        // Past a full list the rest of the query is not read.
-        while (tomadas < enMano.filas && !llena) {
-            if (TomarFila(lista, FilaEnMano(enMano, tomadas), claves, conValores, formar, regional, &conexion.Avisos()))
-                ++tomadas;
-            else
-                llena = true;
-        }
-        if (!llena && !rs.Avanzar(tomadas))
-            break;
-    }
+    // Past a full list the rest of the query is not read.
+    while (rs.Eof() == false && TomarFila(lista, rs, claves, conValores, formar, regional, true))
+        rs.MoveNext();
     // Read to its end, or to a full list; otherwise its next rows could not be read.
     if (!rs.Eof().has_value()) {
         lista.fallo = UltimoError(conexion);
-        Avisar(conexion.Avisos(), TextoFalloLista(lista));
+        Avisar(TextoFalloLista(lista));
     }
     rs.Close();
     if (lista.omitidasSinDetalle > 0)
-        Avisar(conexion.Avisos(), TextoOmisionesSinDetalle(lista));
+        Avisar(TextoOmisionesSinDetalle(lista));
     if (lista.llena)
-        Avisar(conexion.Avisos(), TextoListaLlena(lista));
+        Avisar(TextoListaLlena(lista));
     return lista;
 }
 
@@ -160,42 +127,35 @@ class TextoYNumero
 {
 public:
     TextoYNumero(const QString &columnaTexto, const QString &columnaNumero, const QLocale &regional)
-        : texto_{columnaTexto, {}},
-          numero_{columnaNumero, {}},
+        : texto_(columnaTexto),
+          numero_(columnaNumero),
           regional_(regional)
     {}
 
-    void Buscar(const Recordset &rs)
-    {
-        texto_.Buscar(rs);
-        numero_.Buscar(rs);
-    }
-
-    Fila operator()(const FilaLeida &leida)
+    Fila operator()(const Recordset &rs) const
     {
         Fila fila;
-        const ValorCampo *texto = Leer(leida, texto_, fila);
+        const ValorCampo *texto = Leer(rs, texto_, fila);
         if (!texto)
             return fila;
-        if (std::holds_alternative<std::monostate>(texto->Contenido()))
-            return Fallo(texto_.nombre, ValorNulo);
-        const ValorCampo *numero = Leer(leida, numero_, fila);
+        if (texto->EsNulo())
+            return Fallo(texto_, ValorNulo);
+        const ValorCampo *numero = Leer(rs, numero_, fila);
         if (!numero)
             return fila;
         const auto valor = numero->Numero(regional_);
         if (!valor)
-            return SinNumero(numero_.nombre, *numero);
+            return SinNumero(numero_, *numero);
+        fila.entrada = *texto->Texto(regional_);
         fila.valor = *valor;
         fila.simple = std::holds_alternative<float>(numero->Contenido());
-        fila.forma = EntradasLista::Forma::Valor;
-        fila.primero = *texto;
         fila.deTexto = std::holds_alternative<QString>(texto->Contenido());
         return fila;
     }
 
 private:
-    ColumnaLeida texto_;
-    ColumnaLeida numero_;
+    const QString texto_;
+    const QString numero_;
     const QLocale &regional_;
 };
 
@@ -210,40 +170,35 @@ class NombreDeFamilia
 public:
     explicit NombreDeFamilia(const QLocale &regional) : regional_(regional) {}
 
-    void Buscar(const Recordset &rs) { nombre_.Buscar(rs); }
-
-    Fila operator()(const FilaLeida &leida) const
+    Fila operator()(const Recordset &rs) const
     {
         Fila fila;
-        if (const ValorCampo *nombre = Leer(leida, nombre_, fila)) {
-            fila.forma = EntradasLista::Forma::Nombre;
-            fila.primero = *nombre;
-        }
+        if (const ValorCampo *nombre = Leer(rs, nombre_, fila))
+            fila.entrada = nombre->Texto(regional_).value_or(QString());
         return fila;
     }
 
 private:
-    ColumnaLeida nombre_{QStringLiteral("nombre"), {}};
+    const QString nombre_ = QStringLiteral("nombre");
     const QLocale &regional_;
 };
 
-ListaLeida LeerFamilias(Recordset &rs, Conexion &conexion, const QLocale &regional, EntradasLeidas entradas)
+ListaLeida LeerFamilias(Recordset &rs, Conexion &conexion, const QLocale &regional)
 {
     return LeerLista(rs, conexion, ConsultaFamilias, QStringLiteral("familias"), {QStringLiteral("indice")}, false,
-                     NombreDeFamilia(regional), regional, entradas);
+                     NombreDeFamilia(regional), regional);
 }
 
-ListaLeida LeerAnyos(Recordset &rs, Conexion &conexion, const QLocale &regional, EntradasLeidas entradas)
+ListaLeida LeerAnyos(Recordset &rs, Conexion &conexion, const QLocale &regional)
 {
     return LeerLista(rs, conexion, ConsultaAnyos, QStringLiteral("anyos"), {QStringLiteral("anyo")}, true,
-                     TextoYNumero(QStringLiteral("anyo"), QStringLiteral("coeficiente"), regional), regional, entradas);
+                     TextoYNumero(QStringLiteral("anyo"), QStringLiteral("coeficiente"), regional), regional);
 }
 
-ListaLeida LeerPuestos(Recordset &rs, Conexion &conexion, const QLocale &regional, EntradasLeidas entradas)
+ListaLeida LeerPuestos(Recordset &rs, Conexion &conexion, const QLocale &regional)
 {
     return LeerLista(rs, conexion, ConsultaPuestos, QStringLiteral("puestos"), {QStringLiteral("puestos")}, true,
-                     TextoYNumero(QStringLiteral("puestos"), QStringLiteral("coeficiente"), regional), regional,
-                     entradas);
+                     TextoYNumero(QStringLiteral("puestos"), QStringLiteral("coeficiente"), regional), regional);
 }
 
 ListaLeida LeerProgramas(Recordset &rs, Conexion &conexion, const QString &consulta, const QLocale &regional)
@@ -254,37 +209,12 @@ ListaLeida LeerProgramas(Recordset &rs, Conexion &conexion, const QString &consu
 
 } // namespace
 
-std::vector<ColumnaLeida> ColumnasLeidas(const QStringList &nombres)
-{
-    std::vector<ColumnaLeida> columnas;
-    for (const QString &nombre : nombres)
-        columnas.push_back({nombre, {}});
-    return columnas;
-}
-
-void Buscar(std::vector<ColumnaLeida> &columnas, const Recordset &rs)
-{
-    for (ColumnaLeida &columna : columnas)
-        columna.Buscar(rs);
-}
-
-FilaLeida FilaEnMano(const Recordset::FilasEnMano &enMano, std::size_t k)
-{
-    return {enMano.valores + k * enMano.ancho, enMano.posiciones[k]};
-}
-
-const ValorCampo *Valor(const FilaLeida &fila, const ColumnaLeida &columna)
-{
-    return columna.indice ? &fila.valores[*columna.indice] : nullptr;
-}
-
-// The row's key values, for the record of a row left out: those of `columnas` it has.
-std::vector<ClaveFila> Claves(const FilaLeida &fila, const std::vector<ColumnaLeida> &columnas)
+std::vector<ClaveFila> Claves(const Recordset &rs, const QStringList &columnas)
 {
     std::vector<ClaveFila> claves;
-    for (const ColumnaLeida &columna : columnas)
-        if (const ValorCampo *valor = Valor(fila, columna))
-            claves.push_back({columna.nombre, *valor});
+    for (const QString &columna : columnas)
+        if (const ValorCampo *valor = rs.Campo(columna))
+            claves.push_back({columna, *valor});
     return claves;
 }
 
@@ -294,32 +224,29 @@ QString UltimoError(const Conexion &conexion)
     return conexion.Errors().value(0, QStringLiteral("motivo desconocido"));
 }
 
-Fila EntradaPrograma::operator()(const FilaLeida &leida)
+Fila EntradaPrograma::operator()(const Recordset &rs) const
 {
     Fila fila;
-    const ValorCampo *precio = Leer(leida, precio_, fila);
+    const ValorCampo *precio = Leer(rs, precio_, fila);
     if (!precio)
         return fila;
-    const ValorCampo *programa = Leer(leida, programa_, fila);
+    const ValorCampo *programa = Leer(rs, ColumnaPrograma, fila);
     if (!programa)
         return fila;
-    // The price already read gives the number too: one lookup of the column per row,
-    // not two.
     const auto valor = precio->Numero(regional_);
     if (!valor)
-        return SinNumero(precio_.nombre, *precio);
+        return SinNumero(precio_, *precio);
+    fila.entrada = precio->Texto(regional_).value_or(QString()) + QStringLiteral(" - ")
+                   + programa->Texto(regional_).value_or(QString());
     fila.valor = *valor;
     fila.simple = std::holds_alternative<float>(precio->Contenido());
-    fila.forma = EntradasLista::Forma::PrecioYNombre;
-    fila.primero = *precio;
-    fila.segundo = *programa;
     return fila;
 }
 
-bool TomarFila(ListaLeida &lista, const FilaLeida &leida, const std::vector<ColumnaLeida> &claves, bool conValores,
-               EntradaPrograma &formar, const QLocale &regional, DestinoAvisos *avisos)
+bool TomarFila(ListaLeida &lista, const Recordset &rs, const QStringList &claves, const EntradaPrograma &formar,
+               const QLocale &regional, bool avisar)
 {
-    return TomarFila<EntradaPrograma>(lista, leida, claves, conValores, formar, regional, avisos);
+    return TomarFila<EntradaPrograma>(lista, rs, claves, true, formar, regional, avisar);
 }
 
 QString TextoConexion(const QString &fichero)
@@ -332,8 +259,7 @@ QString ConsultaProgramas(int familia)
     return QStringLiteral("SELECT * FROM programas WHERE familia=") + QString::number(familia);
 }
 
-ListasCatalogo LeerListas(Conexion &conexion, const QLocale &regional,
-                          const std::function<void(const ListaLeida &)> &trasFamilias, EntradasLeidas entradas)
+ListasCatalogo LeerListas(Conexion &conexion, const QLocale &regional)
 {
     ListasCatalogo listas;
     listas.conexionAbierta = conexion.Open();
@@ -342,11 +268,9 @@ ListasCatalogo LeerListas(Conexion &conexion, const QLocale &regional,
     // The queries still run when the connection failed: each then fails to open on its own,
     // by the one cause the opening warned of.
     Recordset rs;
-    listas.familias = LeerFamilias(rs, conexion, regional, entradas);
-    if (trasFamilias)
-        trasFamilias(listas.familias);
-    listas.anyos = LeerAnyos(rs, conexion, regional, entradas);
-    listas.puestos = LeerPuestos(rs, conexion, regional, entradas);
+    listas.familias = LeerFamilias(rs, conexion, regional);
+    listas.anyos = LeerAnyos(rs, conexion, regional);
+    listas.puestos = LeerPuestos(rs, conexion, regional);
     conexion.Close();
     return listas;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Entradas.h"
-#include "EntradasLista.h"
 #include "ValorCampo.h"
 
 #include <QLocale>
@@ -10,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 class Conexion;
@@ -48,11 +46,8 @@ struct ListaLeida
     // to its end (or to a full list).
     QString fallo;
     std::size_t filasLeidas = 0; // rows that came, entries and rows left out alike
-    EntradasLista textos;        // formed when read
-    // At least the characters of every entry in textos: each entry's most until the
-    // list nears MaximoCaracteresLista, then exactly.
-    qsizetype caracteres = 0;
-    bool caracteresExactos = false;
+    QStringList textos;
+    qsizetype caracteres = 0; // of every entry in textos
     std::vector<double> valores; // empty for the families, parallel to textos otherwise
     // The numbers come from a Single column (one column's, so all of one type): each is
     // the float widened, as the window reckons with it.
@@ -82,19 +77,7 @@ struct ListasCatalogo
     ListaLeida anyos;
     ListaLeida puestos;
 };
-// How a read list keeps its entries: as their values, each text formed when it is read
-// (the window, which shows one entry of each), or as their texts, formed as they come (a
-// reader of every entry: the checker).
-enum class EntradasLeidas
-{
-    Guardadas,
-    Formadas,
-};
-
-// `trasFamilias`, when given, is shown the families as soon as they are read.
-ListasCatalogo LeerListas(Conexion &conexion, const QLocale &regional = QLocale(),
-                          const std::function<void(const ListaLeida &)> &trasFamilias = {},
-                          EntradasLeidas entradas = EntradasLeidas::Guardadas);
+ListasCatalogo LeerListas(Conexion &conexion, const QLocale &regional = QLocale());
 
 // The read of a family change: opens the connection, runs the programs query of the
 // family number (its 1-based place in the families list) and closes the connection.

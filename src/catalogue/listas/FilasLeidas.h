@@ -1,11 +1,10 @@
 #pragma once
 
-// How a list takes a row: the columns it reads, one row of those in hand, a program's
-// entry formed from it and its place in the list. Used by the lists' own queries and by
-// the checker's one walk over every program, so that both take a row alike.
+// How a list takes a row: a program's entry formed from the row set's current row, and
+// its place in the list. Used by the lists' own queries and by the checker's one walk
+// over every program, so that both take a row alike.
 
 #include "CargaListas.h"
-#include "EntradasLista.h"
 #include "Recordset.h"
 #include "ValorCampo.h"
 
@@ -13,22 +12,14 @@
 #include <QString>
 #include <QStringList>
 
-#include <cstddef>
-#include <cstdint>
-#include <optional>
 #include <vector>
-
-class DestinoAvisos;
 
 class Conexion;
 
-// A row's contribution, or the column that kept it out and why. Formed for every row of
-// a list, it refers to its failure's texts rather than copy them.
+// A row's contribution: its entry and number, or the column that kept it out and why.
 struct Fila
 {
-    EntradasLista::Forma forma = EntradasLista::Forma::Texto;
-    ValorCampo primero; // what its entry is formed from
-    ValorCampo segundo;
+    QString entrada;
     double valor = 0;
     bool simple = false;                     // the number is a Single's
     const QString *columnaFallida = nullptr; // none while the row is formed
@@ -36,31 +27,9 @@ struct Fila
     bool deTexto = false; // its entry is a stored text
 };
 
-// A column a list reads on every row: its name, and its place in the query once open,
-// looked up once for the query instead of once for each row.
-struct ColumnaLeida
-{
-    QString nombre;
-    std::optional<std::size_t> indice;
-
-    void Buscar(const Recordset &rs) { indice = rs.IndiceColumna(nombre); }
-};
-
-std::vector<ColumnaLeida> ColumnasLeidas(const QStringList &nombres);
-void Buscar(std::vector<ColumnaLeida> &columnas, const Recordset &rs);
-
-// One of the rows in hand: its values in the query's column order, and its stored place.
-struct FilaLeida
-{
-    const ValorCampo *valores;
-    std::uint32_t posicion;
-};
-
-FilaLeida FilaEnMano(const Recordset::FilasEnMano &enMano, std::size_t k);
-const ValorCampo *Valor(const FilaLeida &fila, const ColumnaLeida &columna);
-
-// The row's key values, for the record of a row left out: those of `columnas` it has.
-std::vector<ClaveFila> Claves(const FilaLeida &fila, const std::vector<ColumnaLeida> &columnas);
+// The current row's key values, for the record of a row left out: those of `columnas`
+// it has.
+std::vector<ClaveFila> Claves(const Recordset &rs, const QStringList &columnas);
 
 // Why the connection's last step failed, as the connection keeps it.
 QString UltimoError(const Conexion &conexion);
@@ -76,22 +45,15 @@ class EntradaPrograma
 public:
     explicit EntradaPrograma(const QLocale &regional) : regional_(regional) {}
 
-    void Buscar(const Recordset &rs)
-    {
-        precio_.Buscar(rs);
-        programa_.Buscar(rs);
-    }
-
-    Fila operator()(const FilaLeida &leida);
+    Fila operator()(const Recordset &rs) const;
 
 private:
-    ColumnaLeida precio_{QStringLiteral("precio"), {}};
-    ColumnaLeida programa_{ColumnaPrograma, {}};
+    const QString precio_ = QStringLiteral("precio");
     const QLocale &regional_;
 };
 
-// One program row into the list, as the window takes it: its entry and value, or its
-// record as a row left out (warned of through `avisos`, when given). False, and nothing
-// taken, once the list is full: a row past it would never be shown.
-bool TomarFila(ListaLeida &lista, const FilaLeida &leida, const std::vector<ColumnaLeida> &claves, bool conValores,
-               EntradaPrograma &formar, const QLocale &regional, DestinoAvisos *avisos);
+// The row set's current program row into the list, as the window takes it: its entry and
+// value, or its record as a row left out (warned of when `avisar`). False,
+// and nothing taken, once the list is full: a row past it would never be shown.
+bool TomarFila(ListaLeida &lista, const Recordset &rs, const QStringList &claves, const EntradaPrograma &formar,
+               const QLocale &regional, bool avisar);

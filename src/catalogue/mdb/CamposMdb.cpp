@@ -98,94 +98,57 @@ QString Convertir(MdbHandle *mdb, const char *bytes, std::size_t largo, std::siz
     return QString::fromUtf8(tampon.data(), std::clamp<qsizetype>(n, 0, qsizetype(maximo)));
 }
 
-// Each of the `n` bytes as a unit of `u`, eight at a time; whether none was zero.
-bool Ensanchar(const unsigned char *p, std::size_t n, char16_t *u)
-{
-    using Bytes = std::uint8_t __attribute__((vector_size(8)));
-    using Unidades = std::uint16_t __attribute__((vector_size(16)));
-    Bytes ocho{};
-    Bytes ceros{};
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::memcpy(&ocho, p + i, sizeof ocho);
-        ceros |= ocho == 0;
-        const Unidades unidades = __builtin_convertvector(ocho, Unidades);
-        std::memcpy(u + i, &unidades, sizeof unidades);
-    }
-    std::uint64_t cero = 0;
-    std::memcpy(&cero, &ceros, sizeof cero);
-    for (; i < n; ++i) {
-        cero |= p[i] == 0;
-        u[i] = p[i];
-    }
-    return cero == 0;
-}
-
-// A text of at most `maximo` units laid in the walk's blocks, written by `escribir` (given
-// where its first unit goes, it says how many it wrote, or nothing when there is no text).
-template <typename Escribir>
-std::optional<QString> Hacer(BloquesDeTexto &textos, qsizetype maximo, Escribir &&escribir)
-{
-    const std::optional<qsizetype> unidades = escribir(textos.Sitio(maximo));
-    if (!unidades)
-        return std::nullopt;
-    return textos.Tomar(*unidades);
-}
-
 // A Jet 4 text straight from its stored UCS-2, expanded from the compressed form as
 // libmdb expands it (after 0xff 0xfe, single bytes stand for units below 0x100 and each
 // zero byte switches between single bytes and whole units). Nothing when libmdb's
 // conversion could give anything else: an odd byte left over, a surrogate (iconv
 // makes it '?'), or a character a decoder might drop or refuse (U+FEFF, U+FFFE, U+FFFF).
-std::optional<QString> TextoUcs2(const unsigned char *p, std::size_t n, BloquesDeTexto &textos)
+std::optional<QString> TextoUcs2(const unsigned char *p, std::size_t n)
 {
     auto valida = [](char16_t c) { return (c < 0xd800 || c > 0xdfff) && c != 0xfeff && c < 0xfffe; };
+    QString texto;
     if (n >= 2 && p[0] == 0xff && p[1] == 0xfe) {
-        // Never more units than bytes after the mark.
-        return Hacer(textos, qsizetype(n - 2), [&](char16_t *u) -> std::optional<qsizetype> {
-            // Most texts are compressed whole: no zero byte, every byte a unit.
-            if (Ensanchar(p + 2, n - 2, u))
-                return qsizetype(n - 2);
-            std::size_t unidades = 0;
-            bool comprimido = true;
-            for (std::size_t i = 2; i < n;) {
-                if (p[i] == 0) {
-                    comprimido = !comprimido;
-                    ++i;
-                } else if (comprimido) {
-                    u[unidades++] = p[i++];
-                } else if (n - i >= 2) {
-                    const char16_t c = char16_t(p[i] | (p[i + 1] << 8));
-                    if (!valida(c))
-                        return std::nullopt;
-                    u[unidades++] = c;
-                    i += 2;
-                } else {
+        // Most texts are compressed whole: no zero byte, every byte a unit.
+        if (!std::memchr(p + 2, 0, n - 2))
+            return QString::fromLatin1(reinterpret_cast<const char *>(p + 2), qsizetype(n - 2));
+        texto.reserve(qsizetype(n - 2));
+        bool comprimido = true;
+        for (std::size_t i = 2; i < n;) {
+            if (p[i] == 0) {
+                comprimido = !comprimido;
+                ++i;
+            } else if (comprimido) {
+                texto.append(QChar(p[i++]));
+            } else if (n - i >= 2) {
+                const char16_t c = char16_t(p[i] | (p[i + 1] << 8));
+                if (!valida(c))
                     return std::nullopt;
-                }
+                texto.append(QChar(c));
+                i += 2;
+            } else {
+                return std::nullopt;
             }
-            return qsizetype(unidades);
-        });
+        }
+        return texto;
     }
     if (n % 2 != 0)
         return std::nullopt;
-    return Hacer(textos, qsizetype(n / 2), [&](char16_t *u) -> std::optional<qsizetype> {
-        for (std::size_t i = 0; i < n; i += 2) {
-            const char16_t c = char16_t(p[i] | (p[i + 1] << 8));
-            if (!valida(c))
-                return std::nullopt;
-            u[i / 2] = c;
-        }
-        return qsizetype(n / 2);
-    });
+    texto.reserve(qsizetype(n / 2));
+    for (std::size_t i = 0; i < n; i += 2) {
+        const char16_t c = char16_t(p[i] | (p[i + 1] << 8));
+        if (!valida(c))
+            return std::nullopt;
+        texto.append(QChar(c));
+    }
+    return texto;
 }
 
 QString TextoMdb(MdbHandle *mdb, const CampoCrudo &campo, LecturaCampos &lectura)
 {
-    // Most texts: no conversion to UTF-8 and back, and laid in the walk's blocks.
-    // libmdb's output is UTF-8 (checked at the opening), so the characters are the same.
+    // Most texts: no conversion to UTF-8 and back. libmdb's output is UTF-8 (checked at
+    // the opening), so the characters are the same.
     if (IS_JET4(mdb)) {
-        if (auto texto = TextoUcs2(campo.bytes, std::size_t(campo.largo), lectura.textos))
+        if (auto texto = TextoUcs2(campo.bytes, std::size_t(campo.largo)))
             return std::move(*texto);
     }
     // UCS-2 or Jet 3 code page to UTF-8: at most three bytes out per byte in.

@@ -5,7 +5,6 @@
 // through libmdb, for its character set conversion.
 
 #include "Resultado.h"
-#include "BloquesDeTexto.h"
 #include "ValorCampo.h"
 
 #include <mdbtools.h>
@@ -69,13 +68,12 @@ inline CampoCrudo CrudoDe(const unsigned char *pagina, const ColumnaMdb &columna
     return CampoCrudo{conBytes ? pagina + campo.start : nullptr, campo.start, campo.siz, campo.is_null != 0};
 }
 
-// What the fields of one query share from row to row: the bound on its memos, the room
-// for libmdb's text conversions, and the blocks its texts are laid in.
+// What the fields of one query share from row to row: the bound on its memos and the
+// room for libmdb's text conversions.
 struct LecturaCampos
 {
     MemosConsulta memos;
     std::string tampon;
-    BloquesDeTexto textos;
 };
 
 // Appends the row's values to `valores`, built in place, from its fields as cracked from

@@ -203,7 +203,7 @@ public:
           columnas_(std::move(columnas)),
           tipos_(std::move(tipos)),
           modo_(std::move(modo)),
-          lectura_{{tamFichero, tamFichero}, {}, {}},
+          lectura_{{tamFichero, tamFichero}, {}},
           mapa_(mdb, *tabla_, tamFichero),
           maximoValores_(MaximoValores(tamFichero))
     {
@@ -382,23 +382,14 @@ Esperado<void> CursorMdb::AnadirFilas(std::size_t filas, LoteFilas &lote)
     return {};
 }
 
-// Rows read at a time for a sorted query, before they are kept small; and the pieces
-// after which the file's pages read are let go, as the reader does between the pieces of
-// an answer.
-constexpr std::size_t FilasPorPiezaOrdenada = 2048;
-constexpr int PiezasPorSoltar = 4;
-
-// An ordered query needs every row before the first: they are read a piece at a time
-// and kept small (as ValorCampo, every row of a full list at once was most of the
-// reader's peak), sorted, and given out in order.
+// An ordered query needs every row before the first: they are read whole, sorted, and
+// given out in order.
 class CursorOrdenado final : public CursorCatalogo
 {
 public:
-    CursorOrdenado(std::vector<ColumnaResultado> columnas, ValoresGuardados valores,
-                   std::vector<std::uint32_t> posiciones)
+    CursorOrdenado(std::vector<ColumnaResultado> columnas, LoteFilas filas)
         : columnas_(std::move(columnas)),
-          valores_(std::move(valores)),
-          posiciones_(std::move(posiciones))
+          filas_(std::move(filas))
     {}
 
     const std::vector<ColumnaResultado> &Columnas() const override { return columnas_; }
@@ -408,22 +399,20 @@ public:
     {
         lote.Vaciar();
         const std::size_t ancho = columnas_.size();
-        const std::size_t n = std::min(filas, posiciones_.size() - siguiente_);
-        lote.valores.reserve(n * ancho);
-        for (std::size_t k = siguiente_ * ancho; k < (siguiente_ + n) * ancho; ++k)
-            lote.valores.push_back(valores_[k]);
-        const auto posiciones = posiciones_.begin() + std::ptrdiff_t(siguiente_);
+        const std::size_t n = std::min(filas, filas_.Filas() - siguiente_);
+        const auto valores = filas_.valores.begin() + std::ptrdiff_t(siguiente_ * ancho);
+        lote.valores.assign(std::make_move_iterator(valores), std::make_move_iterator(valores + std::ptrdiff_t(n * ancho)));
+        const auto posiciones = filas_.posiciones.begin() + std::ptrdiff_t(siguiente_);
         lote.posiciones.assign(posiciones, posiciones + std::ptrdiff_t(n));
         siguiente_ += n;
-        lote.fin = siguiente_ == posiciones_.size();
+        lote.fin = siguiente_ == filas_.Filas();
         return {};
     }
 
 private:
     std::vector<ColumnaResultado> columnas_;
-    ValoresGuardados valores_;              // row after row, sorted
-    std::vector<std::uint32_t> posiciones_; // of the rows, as stored
-    std::size_t siguiente_ = 0;             // the next row to give
+    LoteFilas filas_;           // every row, sorted
+    std::size_t siguiente_ = 0; // the next row to give
 };
 
 // The columns of a table as libmdb read them, checked: nothing when the definition is
@@ -530,11 +519,7 @@ bool LeerCatalogo(MdbHandle *mdb, qint64 tamFichero)
 class CatalogoMdb final : public CatalogoAbierto
 {
 public:
-    CatalogoMdb(MdbHandle *mdb, qint64 tamFichero, std::function<void()> soltarPaginas)
-        : mdb_(mdb),
-          tamFichero_(tamFichero),
-          soltarPaginas_(std::move(soltarPaginas))
-    {}
+    CatalogoMdb(MdbHandle *mdb, qint64 tamFichero) : mdb_(mdb), tamFichero_(tamFichero) {}
     ~CatalogoMdb() override { mdb_close(mdb_); }
     CatalogoMdb(const CatalogoMdb &) = delete;
     CatalogoMdb &operator=(const CatalogoMdb &) = delete;
@@ -548,7 +533,6 @@ private:
 
     MdbHandle *mdb_;
     qint64 tamFichero_; // read-only: it cannot change under us through this handle
-    std::function<void()> soltarPaginas_;
 };
 
 MdbCatalogEntry *CatalogoMdb::BuscarTabla(const QString &nombre) const
@@ -622,30 +606,22 @@ Esperado<std::unique_ptr<CursorCatalogo>> CatalogoMdb::AbrirConsulta(const Consu
                                               std::move(modo));
     if (!columnaOrden)
         return std::unique_ptr<CursorCatalogo>(std::move(cursor));
-    ValoresGuardados valores;
-    std::vector<std::uint32_t> posiciones;
-    int piezas = 0;
-    for (LoteFilas pieza; !pieza.fin;) {
-        if (auto leido = cursor->Leer(FilasPorPiezaOrdenada, pieza); !leido)
-            return Fallo{leido.Motivo()};
-        if (soltarPaginas_ && ++piezas % PiezasPorSoltar == 0)
-            soltarPaginas_();
-        for (const ValorCampo &valor : pieza.valores)
-            valores.push_back(valor);
-        posiciones.insert(posiciones.end(), pieza.posiciones.begin(), pieza.posiciones.end());
-    }
-    if (soltarPaginas_)
-        soltarPaginas_();
+    LoteFilas leidas;
+    if (auto leido = cursor->Leer(std::numeric_limits<std::size_t>::max(), leidas); !leido)
+        return Fallo{leido.Motivo()};
+    // The rows put in order with one gather.
     const std::size_t ancho = resultado.columnas.size();
-    std::vector<std::size_t> orden = OrdenDeFilas(valores, ancho, *columnaOrden);
-    std::vector<std::uint32_t> ordenadas;
-    ordenadas.reserve(orden.size());
-    for (const std::size_t fila : orden)
-        ordenadas.push_back(posiciones[fila]);
-    std::vector<std::uint32_t>().swap(posiciones);
-    valores.Ordenar(std::move(orden), ancho);
+    LoteFilas ordenadas;
+    ordenadas.valores.reserve(leidas.valores.size());
+    ordenadas.posiciones.reserve(leidas.posiciones.size());
+    for (const std::size_t fila : OrdenDeFilas(leidas.valores, ancho, *columnaOrden)) {
+        const auto valores = leidas.valores.begin() + std::ptrdiff_t(fila * ancho);
+        ordenadas.valores.insert(ordenadas.valores.end(), std::make_move_iterator(valores),
+                                 std::make_move_iterator(valores + std::ptrdiff_t(ancho)));
+        ordenadas.posiciones.push_back(leidas.posiciones[fila]);
+    }
     return std::unique_ptr<CursorCatalogo>(
-        std::make_unique<CursorOrdenado>(std::move(resultado.columnas), std::move(valores), std::move(ordenadas)));
+        std::make_unique<CursorOrdenado>(std::move(resultado.columnas), std::move(ordenadas)));
 }
 
 } // namespace
@@ -655,9 +631,9 @@ namespace {
 // The rest of an opening, whether libmdb opened a path or an image: the catalogue read,
 // and the texts' character set checked.
 Esperado<std::unique_ptr<CatalogoAbierto>> Completar(MdbHandle *mdb, qint64 tamFichero, const QString &ruta,
-                                                     MensajesMdb &mensajes, std::function<void()> soltarPaginas = {})
+                                                     MensajesMdb &mensajes)
 {
-    auto lector = std::make_unique<CatalogoMdb>(mdb, tamFichero, std::move(soltarPaginas));
+    auto lector = std::make_unique<CatalogoMdb>(mdb, tamFichero);
     if (!LeerCatalogo(mdb, tamFichero))
         return Fallo{mensajes.Con(
             QStringLiteral("«%1» está dañado: no se puede leer su lista de tablas (MSysObjects, página 2)").arg(ruta))};
@@ -760,8 +736,7 @@ Esperado<std::unique_ptr<CatalogoAbierto>> AbrirCatalogoMdb(const QString &ruta)
     return Completar(mdb, estado.st_size, ruta, mensajes);
 }
 
-Esperado<std::unique_ptr<CatalogoAbierto>> AbrirImagenMdb(QByteArrayView imagen, const QString &ruta,
-                                                          std::function<void()> soltarPaginas)
+Esperado<std::unique_ptr<CatalogoAbierto>> AbrirImagenMdb(QByteArrayView imagen, const QString &ruta)
 {
     if (imagen.isEmpty())
         return Fallo{MotivoFicheroVacio(ruta)};
@@ -772,7 +747,7 @@ Esperado<std::unique_ptr<CatalogoAbierto>> AbrirImagenMdb(QByteArrayView imagen,
     if (!mdb)
         return Fallo{
             mensajes.Con(MotivoSinAbrir(ruta, imagen.first(std::min(imagen.size(), LargoCabecera)).toByteArray()))};
-    return Completar(mdb, imagen.size(), ruta, mensajes, std::move(soltarPaginas));
+    return Completar(mdb, imagen.size(), ruta, mensajes);
 }
 
 // Kept where a leak check sees them held: a name of the library's own, which no

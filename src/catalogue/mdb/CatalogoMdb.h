@@ -5,7 +5,6 @@
 #include <QByteArrayView>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 // A reader over an Access (Jet 3 or Jet 4) file through libmdb, opened read-only with
@@ -15,11 +14,7 @@ Esperado<std::unique_ptr<CatalogoAbierto>> AbrirCatalogoMdb(const QString &ruta)
 
 // The same from the file's whole image in memory (`ruta` names it in messages), opening
 // nothing: what the confined reader process runs. The image outlives the reader.
-// `soltarPaginas`, when given, may let the image's pages read so far go (they are read
-// again from the file when needed): it is called along a query that reads every row
-// before its first (a sorted one).
-Esperado<std::unique_ptr<CatalogoAbierto>> AbrirImagenMdb(QByteArrayView imagen, const QString &ruta,
-                                                          std::function<void()> soltarPaginas);
+Esperado<std::unique_ptr<CatalogoAbierto>> AbrirImagenMdb(QByteArrayView imagen, const QString &ruta);
 
 // Loads, while files may still be opened, the character conversions libmdb opens with a
 // file, so that a reader that may open none can still convert its texts.

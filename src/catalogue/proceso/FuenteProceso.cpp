@@ -61,19 +61,17 @@ public:
     // The end of a request's wait from now: its own limit, or the deadline when sooner.
     Reloj::time_point Limite() const;
 
-    // A query's first answer: its columns, whether rows follow it, and its rows still
-    // to decode.
+    // A query's first answer: its columns and first rows.
     struct Primeras
     {
         std::uint32_t cursor = 0;
         std::vector<ColumnaResultado> columnas;
-        bool fin = false;
-        ProtocoloLector::FilasCodificadas filas;
+        LoteFilas filas;
     };
     Esperado<Primeras> Consultar(std::uint64_t fichero, const Consulta &consulta, Reloj::time_point plazo);
-    // The next answer's rows, to decode, and whether rows follow them.
-    Esperado<void> Siguiente(std::uint64_t fichero, std::uint32_t cursor, std::size_t ancho,
-                             ProtocoloLector::FilasCodificadas &filas, bool &fin, Reloj::time_point plazo);
+    // The next answer's rows, in place of what `filas` held.
+    Esperado<void> Siguiente(std::uint64_t fichero, std::uint32_t cursor, std::size_t ancho, LoteFilas &filas,
+                             Reloj::time_point plazo);
     void Soltar(std::uint64_t fichero, std::uint32_t cursor);
 
 private:
@@ -139,7 +137,7 @@ Esperado<Respuesta> SesionLector::Recibir(Reloj::time_point plazo, std::size_t a
     QByteArray carga;
     if (const auto falla = proceso_->Canal().Recibir(carga, ProtocoloLector::MaximoCarga, plazo))
         return Perder(*falla);
-    auto respuesta = ProtocoloLector::LeerRespuestaPorPartes(std::move(carga), ancho);
+    auto respuesta = ProtocoloLector::LeerRespuesta(carga, ancho);
     if (!respuesta)
         return Perder(Canal::Falla::Ilegible);
     return std::move(*respuesta);
@@ -236,7 +234,7 @@ Esperado<SesionLector::Primeras> SesionLector::Consultar(std::uint64_t fichero, 
         return Fallo{respuesta.Motivo()};
     switch (respuesta->clase) {
     case Respuesta::Clase::Resultado:
-        return Primeras{cursor, std::move(respuesta->columnas), respuesta->lote.fin, std::move(respuesta->resto)};
+        return Primeras{cursor, std::move(respuesta->columnas), std::move(respuesta->lote)};
     case Respuesta::Clase::Fallo:
         return Fallo{respuesta->motivo};
     default:
@@ -245,7 +243,7 @@ Esperado<SesionLector::Primeras> SesionLector::Consultar(std::uint64_t fichero, 
 }
 
 Esperado<void> SesionLector::Siguiente(std::uint64_t fichero, std::uint32_t cursor, std::size_t ancho,
-                                       ProtocoloLector::FilasCodificadas &filas, bool &fin, Reloj::time_point plazo)
+                                       LoteFilas &filas, Reloj::time_point plazo)
 {
     if (!Abierto(fichero))
         return SinLector();
@@ -254,8 +252,7 @@ Esperado<void> SesionLector::Siguiente(std::uint64_t fichero, std::uint32_t curs
         return Fallo{respuesta.Motivo()};
     switch (respuesta->clase) {
     case Respuesta::Clase::Lote:
-        filas = std::move(respuesta->resto);
-        fin = respuesta->lote.fin;
+        filas = std::move(respuesta->lote);
         return {};
     case Respuesta::Clase::Fallo:
         return Fallo{respuesta->motivo};
@@ -273,8 +270,8 @@ void SesionLector::Soltar(std::uint64_t fichero, std::uint32_t cursor)
 
 namespace {
 
-// A query's rows as the reader sends them, batch by batch, each batch decoded a piece at
-// a time as its rows are read. Its time runs from its opening to its last row.
+// A query's rows as the reader sends them, batch by batch. Its time runs from its opening
+// to its last row.
 class CursorRemoto final : public CursorCatalogo
 {
 public:
@@ -284,13 +281,12 @@ public:
           fichero_(fichero),
           cursor_(primeras.cursor),
           columnas_(std::move(primeras.columnas)),
-          resto_(std::move(primeras.filas)),
-          fin_(primeras.fin),
+          pendiente_(std::move(primeras.filas)),
           plazo_(plazo)
     {}
     ~CursorRemoto() override
     {
-        if (!fin_ && !fallido_)
+        if (!pendiente_.fin && !fallido_)
             sesion_->Soltar(fichero_, cursor_);
     }
 
@@ -302,60 +298,41 @@ public:
         lote.Vaciar();
         if (fallido_)
             return Fallo{motivo_};
-        if (desde_ >= pendiente_.Filas()) {
-            if (resto_.filas == 0) {
-                if (fin_) {
-                    lote.fin = true;
-                    return {};
-                }
-                if (auto recibido = sesion_->Siguiente(fichero_, cursor_, columnas_.size(), resto_, fin_, plazo_);
-                    !recibido) {
-                    fallido_ = true;
-                    motivo_ = recibido.Motivo();
-                    return Fallo{motivo_};
-                }
-            }
-            pendiente_.Vaciar();
+        if (desde_ == pendiente_.Filas() && !pendiente_.fin) {
             desde_ = 0;
-            ProtocoloLector::DecodificarFilas(resto_, FilasPorPieza, pendiente_);
+            if (auto recibido = sesion_->Siguiente(fichero_, cursor_, columnas_.size(), pendiente_, plazo_);
+                !recibido) {
+                fallido_ = true;
+                motivo_ = recibido.Motivo();
+                return Fallo{motivo_};
+            }
         }
-        Tomar(filas, lote);
+        // The whole batch when it fits, as it does for a row set.
+        const std::size_t ancho = columnas_.size();
+        const std::size_t n = std::min(filas, pendiente_.Filas() - desde_);
+        if (desde_ == 0 && n == pendiente_.Filas()) {
+            lote = std::move(pendiente_);
+            pendiente_.Vaciar();
+            pendiente_.fin = lote.fin;
+            return {};
+        }
+        const auto valores = pendiente_.valores.begin() + std::ptrdiff_t(desde_ * ancho);
+        lote.valores.assign(std::make_move_iterator(valores),
+                            std::make_move_iterator(valores + std::ptrdiff_t(n * ancho)));
+        const auto posiciones = pendiente_.posiciones.begin() + std::ptrdiff_t(desde_);
+        lote.posiciones.assign(posiciones, posiciones + std::ptrdiff_t(n));
+        desde_ += n;
+        lote.fin = pendiente_.fin && desde_ == pendiente_.Filas();
         return {};
     }
 
 private:
-    // Rows decoded at a time: a few hundred kilobytes of values, whatever the batch.
-    static constexpr std::size_t FilasPorPieza = 2048;
-
-    // Up to `filas` of the rows decoded into `lote`: the whole piece when it fits.
-    void Tomar(std::size_t filas, LoteFilas &lote)
-    {
-        const std::size_t ancho = columnas_.size();
-        const std::size_t n = std::min(filas, pendiente_.Filas() - desde_);
-        if (desde_ == 0 && n == pendiente_.Filas()) {
-            std::swap(lote, pendiente_);
-            pendiente_.Vaciar();
-            desde_ = 0;
-        } else {
-            const auto valores = pendiente_.valores.begin() + std::ptrdiff_t(desde_ * ancho);
-            lote.valores.assign(std::make_move_iterator(valores),
-                                std::make_move_iterator(valores + std::ptrdiff_t(n * ancho)));
-            const auto posiciones = pendiente_.posiciones.begin() + std::ptrdiff_t(desde_);
-            lote.posiciones.assign(posiciones, posiciones + std::ptrdiff_t(n));
-            desde_ += n;
-        }
-        lote.fin = fin_ && desde_ >= pendiente_.Filas() && resto_.filas == 0;
-        lote.siguen = pendiente_.Filas() - desde_ + resto_.filas;
-    }
-
     std::shared_ptr<SesionLector> sesion_;
     std::uint64_t fichero_;
     std::uint32_t cursor_;
     std::vector<ColumnaResultado> columnas_;
-    ProtocoloLector::FilasCodificadas resto_; // received, not yet decoded
-    LoteFilas pendiente_;                     // decoded, not yet given
+    LoteFilas pendiente_; // received, not yet given; its fin: the reader sent the last batch
     std::size_t desde_ = 0;
-    bool fin_ = false; // the reader has sent the last batch
     bool fallido_ = false;
     QString motivo_;
     Reloj::time_point plazo_;

@@ -24,9 +24,6 @@ struct LoteFilas
     std::vector<ValorCampo> valores;       // row after row, as many a row as the query has columns
     std::vector<std::uint32_t> posiciones; // each row's place in its table as stored, from 1
     bool fin = false;                      // no rows follow these
-    // Rows known to follow these at once, already received: a reader in another process
-    // gives a batch a piece at a time.
-    std::size_t siguen = 0;
 
     std::size_t Filas() const { return posiciones.size(); }
     void Vaciar()
@@ -34,7 +31,6 @@ struct LoteFilas
         valores.clear();
         posiciones.clear();
         fin = false;
-        siguen = 0;
     }
 };
 

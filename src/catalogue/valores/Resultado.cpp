@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <compare>
 #include <cstdint>
-#include <limits>
 #include <numeric>
 #include <utility>
 
@@ -84,76 +83,14 @@ bool EsColumnaDeTexto(TipoColumna tipo)
     return tipo == TipoColumna::Text || tipo == TipoColumna::Memo;
 }
 
-namespace {
-
-// A whole number of the column's one type (Byte, Integer, Long, Currency) as a key that
-// orders as Comparar does; nothing for any other value.
-std::optional<std::int64_t> ClaveEntera(const ValorCampo::Valor &valor)
-{
-    if (const auto *x = std::get_if<std::int32_t>(&valor))
-        return *x;
-    if (const auto *x = std::get_if<std::int16_t>(&valor))
-        return *x;
-    if (const auto *x = std::get_if<std::uint8_t>(&valor))
-        return *x;
-    if (const auto *x = std::get_if<ValorCampo::Moneda>(&valor))
-        return x->diezmilesimas;
-    return std::nullopt;
-}
-
-// The usual sort column holds whole numbers and maybe nulls: sorted as plain keys, with
-// the nulls first in their stored order. Nothing when the column holds anything else.
-// `valorDe(fila)` is the row's value in the column.
-template <typename ValorDe>
-std::optional<std::vector<std::size_t>> OrdenPorClavesEnteras(std::size_t filas, ValorDe valorDe)
-{
-    if (filas > std::numeric_limits<std::uint32_t>::max())
-        return std::nullopt;
-    std::vector<std::size_t> orden;
-    orden.reserve(filas);
-    // The keys apart from the rows they sort, so that what is moved while sorting is a
-    // row's place alone: a sorted list's rows are all held at once, and this beside them.
-    std::vector<std::int64_t> claves;
-    claves.reserve(filas);
-    std::vector<std::uint32_t> conClave;
-    conClave.reserve(filas);
-    std::optional<std::size_t> tipo; // the variant's alternative, one per column
-    for (std::size_t fila = 0; fila < filas; ++fila) {
-        const auto &valor = valorDe(fila);
-        if (valor.EsNulo()) {
-            orden.push_back(fila);
-            claves.push_back(0);
-            continue;
-        }
-        const auto clave = ClaveEntera(valor.Contenido());
-        if (!clave || (tipo && *tipo != valor.Contenido().index()))
-            return std::nullopt;
-        tipo = valor.Contenido().index();
-        claves.push_back(*clave);
-        conClave.push_back(std::uint32_t(fila));
-    }
-    std::stable_sort(conClave.begin(), conClave.end(),
-                     [&claves](std::uint32_t a, std::uint32_t b) { return claves[a] < claves[b]; });
-    orden.insert(orden.end(), conClave.begin(), conClave.end());
-    return orden;
-}
-
-} // namespace
-
-std::vector<std::size_t> OrdenDeFilas(const ValoresGuardados &valores, std::size_t ancho, std::size_t columna)
+std::vector<std::size_t> OrdenDeFilas(const std::vector<ValorCampo> &valores, std::size_t ancho, std::size_t columna)
 {
     const std::size_t filas = ancho == 0 ? 0 : valores.size() / ancho;
-    if (auto orden = OrdenPorClavesEnteras(filas, [&](std::size_t fila) { return valores[fila * ancho + columna]; }))
-        return std::move(*orden);
-    // Any other column: its values read back once, not at every comparison.
-    std::vector<ValorCampo> claves;
-    claves.reserve(filas);
-    for (std::size_t fila = 0; fila < filas; ++fila)
-        claves.push_back(valores[fila * ancho + columna]);
     std::vector<std::size_t> orden(filas);
     std::iota(orden.begin(), orden.end(), std::size_t(0));
     std::stable_sort(orden.begin(), orden.end(), [&](std::size_t a, std::size_t b) {
-        return Comparar(claves[a], claves[b]) < 0; // NOLINT(modernize-use-nullptr): an ordering against 0, no pointer
+        // NOLINTNEXTLINE(modernize-use-nullptr): an ordering against 0, no pointer
+        return Comparar(valores[a * ancho + columna], valores[b * ancho + columna]) < 0;
     });
     return orden;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ValorCampo.h"
-#include "ValoresGuardados.h"
 
 #include <QString>
 
@@ -55,4 +54,4 @@ bool EsColumnaDeTexto(TipoColumna tipo);
 
 // The positions of rows of `ancho` values sorted ascending on one column, stable: nulls
 // first, numbers by value, texts without regard to case.
-std::vector<std::size_t> OrdenDeFilas(const ValoresGuardados &valores, std::size_t ancho, std::size_t columna);
+std::vector<std::size_t> OrdenDeFilas(const std::vector<ValorCampo> &valores, std::size_t ancho, std::size_t columna);

@@ -1,7 +1,6 @@
 #include "ValorCampo.h"
 
 #include "NumeroTexto.h"
-#include "PiezaTexto.h"
 #include "TextoNumero.h"
 
 #include <QDate>
@@ -94,18 +93,9 @@ std::optional<QString> ValorCampo::Texto(const QLocale &regional) const
     return TextoDe(valor_, regional);
 }
 
-std::optional<QString> ValorCampo::Texto(const SignosRegionales &signos) const
-{
-    const PiezaTexto pieza(*this, signos);
-    if (pieza.Nula())
-        return std::nullopt;
-    return pieza.Texto();
-}
-
 std::optional<double> ValorCampo::Numero(const QLocale &regional) const
 {
-    // Asked of a value on every row a price table takes: its kinds tested in turn, the
-    // usual prices first, cost less than a visit.
+    // The usual prices first.
     if (const auto *m = std::get_if<Moneda>(&valor_))
         return double(m->diezmilesimas) / 10000.0;
     if (const auto *d = std::get_if<double>(&valor_))

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "SignosRegionales.h"
-
 #include <QLocale>
 #include <QString>
 
@@ -58,8 +56,6 @@ public:
 
     // Default text form, used for list entries; nothing for a null value.
     std::optional<QString> Texto(const QLocale &regional = QLocale()) const;
-    // The same text, with the locale's separators read once for many values.
-    std::optional<QString> Texto(const SignosRegionales &signos) const;
 
     // As a number, used for price tables; nothing for a null value or a text that is
     // not a number.

@@ -12,14 +12,14 @@
 namespace {
 
 // The first rows of a group, for naming them; the rest only counted.
-void Recordar(std::vector<FilaDePrograma> &filas, std::size_t &sinDetalle, const FilaLeida &leida,
-              const ValorCampo &familia, const std::vector<ColumnaLeida> &claves)
+void Recordar(std::vector<FilaDePrograma> &filas, std::size_t &sinDetalle, const Recordset &rs,
+              const ValorCampo &familia, const QStringList &claves)
 {
     if (filas.size() >= MaximoOmisionesDetalladas) {
         ++sinDetalle;
         return;
     }
-    filas.push_back({leida.posicion, familia, Claves(leida, claves)});
+    filas.push_back({rs.FilaAlmacenada().value_or(0), familia, Claves(rs, claves)});
 }
 
 // A stored decimal's 96-bit magnitude (GCC's and clang's 128-bit integer).
@@ -83,43 +83,28 @@ ProgramasLeidos LeerTodosLosProgramas(Conexion &conexion, const QLocale &regiona
         conexion.Close();
         return leidos;
     }
-    formar.Buscar(rs);
-    ColumnaLeida columnaFamilia{ColumnaFamilia, {}};
-    columnaFamilia.Buscar(rs);
-    std::vector<ColumnaLeida> claves = ColumnasLeidas({ColumnaPrograma});
-    Buscar(claves, rs);
+    const QStringList claves{ColumnaPrograma};
     bool numerica = true;
-    while (numerica && rs.Eof() == false) {
-        const Recordset::FilasEnMano enMano = rs.EnMano();
-        std::size_t tomadas = 0;
-        for (; tomadas < enMano.filas; ++tomadas) {
-            const FilaLeida leida = FilaEnMano(enMano, tomadas);
-            const ValorCampo *familia = Valor(leida, columnaFamilia);
-            if (!familia || std::holds_alternative<QString>(familia->Contenido())) {
-                numerica = false; // each family's query fails on its own
-                break;
-            }
-            ++leidos.filasLeidas;
-            const auto numero = NumeroDeFamilia(*familia);
-            if (!numero || *numero < 1 || *numero > MaximoEntradas) {
-                Recordar(leidos.sinFamilia, leidos.sinFamiliaSinDetalle, leida, *familia, claves);
-            } else {
-                ProgramasLeidos::Grupo &grupo = leidos.porFamilia[int(*numero)];
-                if (grupo.lista.tabla.isEmpty()) {
-                    grupo.lista.tabla = TablaProgramas;
-                    grupo.lista.abierta = true;
-                    grupo.lista.textos.Regional(regional);
-                    // The report reads every entry, some more than once: each is formed
-                    // once, as it comes.
-                    grupo.lista.textos.Formar();
-                }
-                if (!grupo.lista.llena)
-                    TomarFila(grupo.lista, leida, claves, true, formar, regional, nullptr);
-                Recordar(grupo.filas, grupo.filasSinDetalle, leida, *familia, claves);
-            }
-        }
-        if (numerica && !rs.Avanzar(tomadas))
+    for (; rs.Eof() == false; rs.MoveNext()) {
+        const ValorCampo *familia = rs.Campo(ColumnaFamilia);
+        if (!familia || std::holds_alternative<QString>(familia->Contenido())) {
+            numerica = false; // each family's query fails on its own
             break;
+        }
+        ++leidos.filasLeidas;
+        const auto numero = NumeroDeFamilia(*familia);
+        if (!numero || *numero < 1 || *numero > MaximoEntradas) {
+            Recordar(leidos.sinFamilia, leidos.sinFamiliaSinDetalle, rs, *familia, claves);
+            continue;
+        }
+        ProgramasLeidos::Grupo &grupo = leidos.porFamilia[int(*numero)];
+        if (grupo.lista.tabla.isEmpty()) {
+            grupo.lista.tabla = TablaProgramas;
+            grupo.lista.abierta = true;
+        }
+        if (!grupo.lista.llena)
+            TomarFila(grupo.lista, rs, claves, formar, regional, false);
+        Recordar(grupo.filas, grupo.filasSinDetalle, rs, *familia, claves);
     }
     const auto fin = rs.Eof();
     if (!fin.has_value())

@@ -157,8 +157,7 @@ LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional,
     Conexion conexion;
     conexion.Limitar(plazo);
     conexion.EstablecerConnectionString(TextoConexion(fichero));
-    // The report reads every entry, some more than once: each is formed once, as it comes.
-    ListasCatalogo listas = LeerListas(conexion, regional, {}, EntradasLeidas::Formadas);
+    ListasCatalogo listas = LeerListas(conexion, regional);
     if (!listas.conexionAbierta) {
         lectura.estado = LecturaCatalogo::Estado::Ilegible;
         lectura.motivo = mismo.Sigue() ? listas.motivoConexion : MotivoFicheroCambiado();
@@ -176,8 +175,7 @@ LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional,
     const bool algunaLista = r.familias.abierta || r.anyos.abierta || r.puestos.abierta;
     if (listasLeidas && algunaLista)
         listasLeidas(r);
-    // While the walk goes on: after it they made the check of grande.mdb 3 % longer
-    // (115 against 118 ms), which the checker / mdb-export row of bench/run has no room for.
+    // While the walk goes on.
     std::vector<Aviso> avisos = AvisosDeListas(r);
     Recorrido recorrido = programas.get();
     if (cortada(recorrido.dentro))
@@ -198,7 +196,6 @@ LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional,
         if (!todos.completa) {
             // The walk cannot stand for the family's query: the query itself says.
             r.programas.push_back(LeerProgramasDeFamilia(conexion, familia, regional));
-            r.programas.back().textos.Formar();
         } else if (const auto grupo = todos.porFamilia.find(familia); grupo != todos.porFamilia.end()) {
             r.programas.push_back(std::move(grupo->second.lista));
         } else {

@@ -270,118 +270,11 @@ private slots:
         QVERIFY(!ProtocoloLector::LeerRespuesta(carga + '\0'));
     }
 
-    // An answer read by parts, as the window reads it, is accepted or refused as one read
-    // whole is, cut anywhere or with any byte changed; its rows, decoded a few at a time,
-    // are the same rows.
-    void respuestaPorPartes()
-    {
-        using V = ValorCampo::Valor;
-        Resultado resultado;
-        resultado.columnas = {{QStringLiteral("programa"), TipoColumna::Text},
-                              {QStringLiteral("precio"), TipoColumna::Decimal},
-                              {QStringLiteral("activo"), TipoColumna::Boolean}};
-        for (int fila = 0; fila < 23; ++fila) {
-            resultado.valores.push_back(fila % 5 == 0 ? ValorCampo()
-                                                      : ValorCampo(V(QStringLiteral("Nómina €%1").arg(fila))));
-            resultado.valores.emplace_back(V(ValorCampo::Decimal{0, std::uint64_t(fila) * 977, fila % 2 == 0, 2}));
-            resultado.valores.emplace_back(V(fila % 3 == 0));
-        }
-        const QByteArray carga = Carga(Trama(resultado));
-        const auto iguales = [](const QByteArray &c) {
-            const auto entera = ProtocoloLector::LeerRespuesta(c);
-            auto partes = ProtocoloLector::LeerRespuestaPorPartes(c);
-            if (bool(entera) != bool(partes))
-                return false;
-            if (!entera)
-                return true;
-            LoteFilas lote;
-            for (std::size_t pieza = 1; partes->resto.filas > 0; pieza = pieza * 2 + 1)
-                ProtocoloLector::DecodificarFilas(partes->resto, pieza, lote);
-            if (lote.posiciones != entera->lote.posiciones || lote.valores.size() != entera->lote.valores.size())
-                return false;
-            for (std::size_t i = 0; i < lote.valores.size(); ++i)
-                if (!Identicos(lote.valores[i], entera->lote.valores[i]))
-                    return false;
-            return partes->lote.fin == entera->lote.fin && partes->clase == entera->clase;
-        };
-        QVERIFY(ProtocoloLector::LeerRespuestaPorPartes(carga));
-        QVERIFY(iguales(carga));
-        for (qsizetype largo = 0; largo < carga.size(); ++largo)
-            QVERIFY2(iguales(carga.left(largo)), qPrintable(QString::number(largo)));
-        for (qsizetype i = 0; i < carga.size(); ++i)
-            for (const char otro : {'\0', '\1', '\x7f', '\x80', '\xff'}) {
-                QByteArray cambiada = carga;
-                cambiada[i] = otro;
-                QVERIFY2(iguales(cambiada), qPrintable(QStringLiteral("byte %1 = %2").arg(i).arg(int(otro))));
-            }
-    }
-
-    // An answer made a piece at a time, as the reader makes it, is the frame made from the
-    // whole batch at once, and stops at the same row: by the rows a batch holds, or by its
-    // bytes.
-    void tramaPorPiezas_data()
-    {
-        QTest::addColumn<int>("filas");
-        QTest::addColumn<int>("largoTexto");
-        QTest::newRow("más filas de las que caben") << int(ProtocoloLector::FilasPorLoteDe(3) + 100) << 5;
-        QTest::newRow("textos que llenan sus bytes") << 3000 << 3000;
-        QTest::newRow("pocas filas") << 7 << 0;
-    }
-
-    void tramaPorPiezas()
-    {
-        QFETCH(int, filas);
-        QFETCH(int, largoTexto);
-        using V = ValorCampo::Valor;
-        const std::vector<ColumnaResultado> columnas = {{QStringLiteral("programa"), TipoColumna::Text},
-                                                        {QStringLiteral("precio"), TipoColumna::Currency},
-                                                        {QStringLiteral("familia"), TipoColumna::Long}};
-        LoteFilas lote;
-        for (int fila = 0; fila < filas; ++fila) {
-            lote.valores.emplace_back(
-                V(QString(largoTexto, QChar(u'a' + fila % 26)) + QChar(fila % 7 == 0 ? u'€' : u'n')));
-            lote.valores.emplace_back(V(ValorCampo::Moneda{std::int64_t(fila) * 12345}));
-            lote.valores.emplace_back(V(std::int32_t(fila % 3)));
-            lote.posiciones.push_back(std::uint32_t(fila * 2 + 1));
-        }
-        lote.fin = true;
-        for (const bool primera : {true, false}) {
-            std::size_t entera = 0;
-            const QByteArray esperada = primera ? ProtocoloLector::TramaResultado(columnas, lote, entera)
-                                                : ProtocoloLector::TramaLote(columnas.size(), lote, entera);
-            QVERIFY(entera > 0);
-            QCOMPARE(entera == lote.Filas(), largoTexto == 0 || filas < 100);
-            for (const std::size_t pieza : {std::size_t(1), std::size_t(7), std::size_t(2048)}) {
-                auto trama =
-                    primera ? ProtocoloLector::TramaDeFilas(columnas) : ProtocoloLector::TramaDeFilas(columnas.size());
-                std::size_t desde = 0;
-                while (!trama.Llena() && desde < lote.Filas()) {
-                    LoteFilas trozo;
-                    const std::size_t n = std::min({pieza, lote.Filas() - desde, trama.Caben()});
-                    trozo.valores.assign(lote.valores.begin() + std::ptrdiff_t(desde * 3),
-                                         lote.valores.begin() + std::ptrdiff_t((desde + n) * 3));
-                    trozo.posiciones.assign(lote.posiciones.begin() + std::ptrdiff_t(desde),
-                                            lote.posiciones.begin() + std::ptrdiff_t(desde + n));
-                    std::size_t dentro = 0;
-                    trama.Anadir(trozo, dentro);
-                    desde += dentro;
-                    if (dentro < n)
-                        break;
-                }
-                QCOMPARE(desde, entera);
-                QVERIFY2(trama.Terminar(desde == lote.Filas()) == esperada, qPrintable(QString::number(pieza)));
-            }
-        }
-    }
-
-    // A batch's texts decoded by parts, as the window reads them, laid one after another:
-    // each is exactly the text sent, at every length around a block's room and past it,
-    // Latin-1 or not; each outlives its batch and its answer, and a text changed leaves
-    // the texts beside it as they were.
-    void textosPorPartes_data()
+    // A batch's texts, as the window reads them: each is exactly the text sent, short or
+    // long, Latin-1 or not, many of them in one batch.
+    void textosDeUnLote_data()
     {
         QTest::addColumn<QStringList>("textos");
-        QTest::addColumn<int>("pieza"); // rows decoded at a time
 
         const auto largos = [](std::initializer_list<int> largos, QChar letra) {
             QStringList textos;
@@ -389,52 +282,28 @@ private slots:
                 textos.append(QString(largo, letra) + (largo > 0 ? QStringLiteral("¿") : QString()));
             return textos;
         };
-        QTest::newRow("cortos Latin-1") << largos({0, 1, 6, 7, 8, 9, 15, 16, 17}, u'ñ') << 4;
-        QTest::newRow("cortos anchos") << largos({0, 1, 7, 8, 9}, u'€') << 2;
-        QTest::newRow("junto al largo que va solo") << largos({1022, 1023, 1024, 1025, 3000, 0, 5}, u'a') << 3;
-        QStringList muchos; // several blocks' worth
+        QTest::newRow("cortos Latin-1") << largos({0, 1, 6, 7, 8, 9, 15, 16, 17}, u'ñ');
+        QTest::newRow("cortos anchos") << largos({0, 1, 7, 8, 9}, u'€');
+        QTest::newRow("largos") << largos({1022, 1023, 1024, 1025, 3000, 0, 5}, u'a');
+        QStringList muchos;
         for (int i = 0; i < 3000; ++i)
             muchos.append(QStringLiteral("Programa %1 ").arg(i).repeated(1 + i % 7)
                           + (i % 11 == 0 ? QStringLiteral("€") : QString()));
-        QTest::newRow("muchos, en varios bloques") << muchos << 2048;
-        QTest::newRow("muchos, de uno en uno") << muchos << 1;
+        QTest::newRow("muchos") << muchos;
     }
 
-    void textosPorPartes()
+    void textosDeUnLote()
     {
         QFETCH(QStringList, textos);
-        QFETCH(int, pieza);
-        std::vector<ValorCampo> decodificados;
-        {
-            Resultado resultado;
-            resultado.columnas = {{QStringLiteral("programa"), TipoColumna::Text}};
-            for (const QString &texto : textos)
-                resultado.valores.emplace_back(ValorCampo::Valor(texto));
-            auto partes = ProtocoloLector::LeerRespuestaPorPartes(Carga(Trama(resultado)));
-            QVERIFY(partes);
-            QCOMPARE(partes->resto.filas, std::size_t(textos.size()));
-            while (partes->resto.filas > 0) {
-                LoteFilas lote;
-                ProtocoloLector::DecodificarFilas(partes->resto, std::size_t(pieza), lote);
-                decodificados.insert(decodificados.end(), lote.valores.begin(), lote.valores.end());
-            }
-        }
-        QCOMPARE(decodificados.size(), std::size_t(textos.size()));
-        for (qsizetype i = 0; i < textos.size(); ++i) {
-            const QString &texto = std::get<QString>(decodificados[std::size_t(i)].Contenido());
-            QCOMPARE(texto, textos[i]);
-            QCOMPARE(texto.utf16()[texto.size()], u'\0'); // as every QString's
-        }
-        // Every other text grown at both ends: its neighbours stay as sent.
-        for (std::size_t i = 0; i < decodificados.size(); i += 2) {
-            QString texto = std::get<QString>(decodificados[i].Contenido());
-            texto.prepend(u'#').append(QStringLiteral("xyz"));
-            decodificados[i] = ValorCampo(ValorCampo::Valor(std::move(texto)));
-        }
-        for (qsizetype i = 0; i < textos.size(); ++i) {
-            const QString esperado = i % 2 == 0 ? u'#' + textos[i] + QStringLiteral("xyz") : textos[i];
-            QCOMPARE(std::get<QString>(decodificados[std::size_t(i)].Contenido()), esperado);
-        }
+        Resultado resultado;
+        resultado.columnas = {{QStringLiteral("programa"), TipoColumna::Text}};
+        for (const QString &texto : textos)
+            resultado.valores.emplace_back(ValorCampo::Valor(texto));
+        const auto respuesta = ProtocoloLector::LeerRespuesta(Carga(Trama(resultado)));
+        QVERIFY(respuesta);
+        QCOMPARE(respuesta->lote.valores.size(), std::size_t(textos.size()));
+        for (qsizetype i = 0; i < textos.size(); ++i)
+            QCOMPARE(std::get<QString>(respuesta->lote.valores[std::size_t(i)].Contenido()), textos[i]);
     }
 
     // Each fault fails its step with the reason, closes the connection, leaves no process,

@@ -1,13 +1,9 @@
-#include "PiezaTexto.h"
 #include "Resultado.h"
-#include "TablaValores.h"
 #include "ValorCampo.h"
 
 #include <QTest>
 
 #include <cmath>
-#include <cstring>
-#include <random>
 #include <limits>
 
 using Valor = ValorCampo::Valor;
@@ -107,68 +103,6 @@ private slots:
         QFETCH(QString, texto);
         QVERIFY(!valor.EsNulo());
         QCOMPARE(valor.Texto(enIngles ? ingles : espanol), std::optional<QString>(texto));
-        QCOMPARE(valor.Texto(SignosRegionales(enIngles ? ingles : espanol)), std::optional<QString>(texto));
-    }
-
-    // The loader's form, with the separators read once, gives every value the text the
-    // locale's own form gives it: numbers of every type, sign and size, under locales
-    // whose separators differ (a Persian minus and decimal point are not ASCII).
-    void textoConSignosLeidosUnaVez()
-    {
-        std::mt19937_64 azar(20261222);
-        const auto bits = [&] { return azar(); };
-        const auto doble = [&] {
-            double d;
-            const std::uint64_t b = bits();
-            std::memcpy(&d, &b, sizeof d);
-            return d;
-        };
-        for (const QLocale &regional : {espanol, ingles, QLocale(QLocale::Persian, QLocale::Iran)}) {
-            const SignosRegionales signos(regional);
-            for (int k = 0; k < 50000; ++k) {
-                const std::uint64_t b = bits();
-                const int escala = int(b % 29);
-                for (const ValorCampo &v :
-                     {Moneda(std::int64_t(b)), Moneda(std::int64_t(b) >> (b % 64)), ValorCampo(doble()),
-                      ValorCampo(double(std::int64_t(b) >> (b % 64)) / 10000.0), ValorCampo(float(doble())),
-                      ValorCampo(std::int32_t(b)), ValorCampo(std::int16_t(b >> 7)), ValorCampo(std::uint8_t(b >> 3)),
-                      Decimal(b & 1, bits(), std::uint8_t(escala), bits() >> 32)}) {
-                    const auto local = v.Texto(regional);
-                    const auto leido = v.Texto(signos);
-                    if (local != leido)
-                        QFAIL(qPrintable(QStringLiteral("%1 / %2").arg(*local, *leido)));
-                }
-            }
-        }
-    }
-
-    // A value's text written in place inside a longer text, as a list entry is formed, is
-    // the locale's own text form of it, character for character and of the length it
-    // announced: every value type, its edges, the turns of notation and many random
-    // values, under locales whose separators are not ASCII or more than one character.
-    void piezaComoTextoDelLocale_data() { TablaDeTiposYLocales({"es_ES", "en_US", "de_CH", "ar_EG", "fa_IR"}); }
-
-    void piezaComoTextoDelLocale()
-    {
-        QFETCH(TipoValores, tipo);
-        QFETCH(QLocale, regional);
-        const SignosRegionales signos(regional);
-        const QString antes = QStringLiteral("«"), despues = QStringLiteral(" - »");
-        for (const ValorCampo &v : TablaValores(tipo)) {
-            const QString local = v.Texto(regional).value_or(QString());
-            const PiezaTexto pieza(v, signos);
-            // Room past the announced length, so that a wrong one shows as a failure.
-            QString entrada(antes.size() + pieza.Largo() + 2 * qsizetype(MaximoCifras) + despues.size(),
-                            Qt::Uninitialized);
-            QChar *fin = std::copy(antes.cbegin(), antes.cend(), entrada.data());
-            fin = pieza.Escribir(fin);
-            const qsizetype escritos = fin - entrada.data() - antes.size();
-            fin = std::copy(despues.cbegin(), despues.cend(), fin);
-            entrada.truncate(fin - entrada.data());
-            if (escritos != pieza.Largo() || entrada != antes + local + despues || pieza.Nula() != v.EsNulo()
-                || v.Texto(signos) != v.Texto(regional))
-                QFAIL(qPrintable(QStringLiteral("%1 / %2").arg(local, entrada)));
-        }
     }
 
     void numero_data()
@@ -271,14 +205,13 @@ private slots:
         QFETCH(QList<ValorCampo>, claves);
         QFETCH(QList<int>, orden);
         // Rows of a key and the row's place, kept as the reader keeps a sorted query's.
-        ValoresGuardados filas;
+        std::vector<ValorCampo> filas;
         for (int i = 0; i < claves.size(); ++i) {
             filas.push_back(claves[i]);
             filas.push_back(ValorCampo(std::int32_t(i)));
         }
-        filas.Ordenar(OrdenDeFilas(filas, 2, 0), 2);
         QList<int> obtenido;
-        for (std::size_t fila = 0; fila < filas.size() / 2; ++fila)
+        for (const std::size_t fila : OrdenDeFilas(filas, 2, 0))
             obtenido << int(*filas[fila * 2 + 1].Numero(espanol));
         QCOMPARE(obtenido, orden);
     }
