@@ -63,7 +63,8 @@ frmPrincipal::frmPrincipal(QString carpetaPrograma, QWidget *parent, FabricaFuen
     txtIva->setText(QStringLiteral("21"));
     Disposicion::Aplicar(this);
 
-    auto *estiloListas = new EstiloLista(this); // goes after the lists, its children before it
+    // A child made after the lists, so that they go before it when the window goes.
+    auto *estiloListas = new EstiloLista(this);
     for (ListaDesplegable *lista : {cmbProgramas, cmbFamilias, cmbAnyos, cmbPuestos})
         lista->setStyle(estiloListas);
 
