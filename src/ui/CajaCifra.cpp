@@ -1,11 +1,15 @@
 #include "CajaCifra.h"
 
+#include <QContextMenuEvent>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontMetricsF>
+#include <QMenu>
 #include <QStyle>
 #include <QStyleOptionFrame>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -31,6 +35,8 @@ void CajaCifra::Escribir(const QString &cifra)
     }
     PonerLetra(letra);
     setText(cifra);
+    if (!hasFocus())
+        MostrarInicio();
 }
 
 // As QLineEdit decides it: the text scrolls, its start hidden, once its width plus a pixel
@@ -63,4 +69,46 @@ void CajaCifra::changeEvent(QEvent *event)
     if (event->type() == QEvent::FontChange && !ajustando_)
         letraPropia_ = font();
     QLineEdit::changeEvent(event);
+}
+
+void CajaCifra::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createStandardContextMenu();
+    if (const QList<QAction *> propias = actions(); !propias.isEmpty()) {
+        menu->addSeparator();
+        menu->addActions(propias);
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void CajaCifra::focusInEvent(QFocusEvent *event)
+{
+    const std::optional<Edicion> dejada = std::exchange(edicionDejada_, std::nullopt);
+    QLineEdit::focusInEvent(event);
+    if (!dejada || event->reason() != Qt::ActiveWindowFocusReason)
+        return;
+    if (dejada->inicio < 0)
+        setCursorPosition(dejada->cursor);
+    else if (dejada->cursor == dejada->inicio)
+        setSelection(dejada->inicio + dejada->largo, -dejada->largo);
+    else
+        setSelection(dejada->inicio, dejada->largo);
+}
+
+void CajaCifra::focusOutEvent(QFocusEvent *event)
+{
+    // Going to another window is the one way out that comes back to the same editing.
+    if (event->reason() == Qt::ActiveWindowFocusReason)
+        edicionDejada_ = Edicion{cursorPosition(), selectionStart(), selectionLength()};
+    QLineEdit::focusOutEvent(event);
+    // The box's own menu, or another popup, leaves the editing as it is.
+    if (event->reason() != Qt::PopupFocusReason)
+        MostrarInicio();
+}
+
+// QLineEdit keeps the cursor in sight: at the first character, the figure shows from there.
+void CajaCifra::MostrarInicio()
+{
+    setCursorPosition(0);
 }

@@ -1,5 +1,6 @@
 #include "Disposicion.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QWidget>
 
@@ -69,8 +70,9 @@ QFont Fuente(double puntos, bool negrita)
 void Aplicar(QWidget *ventana)
 {
     // The dialog font the layout was drawn for was 8 pt; the toolkit's usual 10 pt would
-    // not fit captions such as "Descuento:" in their place.
-    ventana->setFont(Fuente(8, false));
+    // not fit captions such as "Descuento:" in their place. It is the application's, so
+    // that the window's message box and menus, windows of their own, are drawn in it too.
+    QApplication::setFont(Fuente(8, false));
     for (const Control &c : Controles) {
         auto *w = ventana->findChild<QWidget *>(QLatin1String(c.nombre), Qt::FindDirectChildrenOnly);
         if (!w)

@@ -3,15 +3,21 @@
 #include "Calculos.h"
 #include "Conexion.h"
 #include "Disposicion.h"
+#include "EstiloLista.h"
 #include "LecturaDeArranque.h"
 #include "NumeroTexto.h"
 #include "SinErrores.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QKeySequence>
 #include <QLocale>
 #include <QPalette>
 #include <QScreen>
+#include <QStringList>
+
+#include <utility>
 
 namespace {
 
@@ -39,12 +45,13 @@ frmPrincipal::frmPrincipal(QString carpetaPrograma, QWidget *parent, FabricaFuen
       Label3(Crear<QLabel>(this, "Label3", QStringLiteral("Precio:"))),
       Label4(Crear<QLabel>(this, "Label4", QStringLiteral("Puestos:"))),
       Label5(Crear<QLabel>(this, "Label5", QStringLiteral("Familias:"))),
-      txtDescuento(Crear<QLineEdit>(this, "txtDescuento", QStringLiteral("0"))),
+      txtDescuento(Crear<CajaCifra>(this, "txtDescuento")),
       Label6(Crear<QLabel>(this, "Label6", QStringLiteral("Descuento:"))),
       txtTotal(Crear<CajaCifra>(this, "txtTotal")),
       Label7(Crear<QLabel>(this, "Label7", QStringLiteral("Total:"))),
-      txtIva(Crear<QLineEdit>(this, "txtIva", QStringLiteral("21"))),
+      txtIva(Crear<CajaCifra>(this, "txtIva")),
       Label8(Crear<QLabel>(this, "Label8", QStringLiteral("Iva:"))),
+      mnuCopiarPresupuesto(Crear<QAction>(this, "mnuCopiarPresupuesto", QStringLiteral("Copiar pre&supuesto"))),
       CarpetaPrograma(std::move(carpetaPrograma)),
       FuenteDelCatalogo(std::move(fuente))
 {
@@ -52,7 +59,14 @@ frmPrincipal::frmPrincipal(QString carpetaPrograma, QWidget *parent, FabricaFuen
     // A fixed dialog frame with only the close box.
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowCloseButtonHint);
+    txtDescuento->setText(QStringLiteral("0"));
+    txtIva->setText(QStringLiteral("21"));
     Disposicion::Aplicar(this);
+
+    // A child made after the lists, so that they go before it when the window goes.
+    auto *estiloListas = new EstiloLista(this);
+    for (ListaDesplegable *lista : {cmbProgramas, cmbFamilias, cmbAnyos, cmbPuestos})
+        lista->setStyle(estiloListas);
 
     QPalette rojo = txtTotal->palette();
     rojo.setColor(QPalette::Text, QColor(255, 0, 0));
@@ -83,12 +97,19 @@ frmPrincipal::frmPrincipal(QString carpetaPrograma, QWidget *parent, FabricaFuen
     setTabOrder(txtDescuento, txtTotal);
     setTabOrder(txtTotal, txtIva);
 
+    mnuCopiarPresupuesto->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    mnuCopiarPresupuesto->setShortcutContext(Qt::WindowShortcut);
+    addAction(mnuCopiarPresupuesto);
+    for (CajaCifra *caja : {txtPrecio, txtDescuento, txtTotal, txtIva})
+        caja->addAction(mnuCopiarPresupuesto);
+
     connect(cmbProgramas, &ListaDesplegable::Click, this, &frmPrincipal::cmbProgramas_Click);
     connect(cmbFamilias, &ListaDesplegable::Click, this, &frmPrincipal::cmbFamilias_Click);
     connect(cmbAnyos, &ListaDesplegable::Click, this, &frmPrincipal::cmbAnyos_Click);
     connect(cmbPuestos, &ListaDesplegable::Click, this, &frmPrincipal::cmbPuestos_Click);
     connect(txtPrecio, &QLineEdit::textChanged, this, &frmPrincipal::txtPrecio_Change);
     connect(cmdSalir, &QPushButton::clicked, this, &frmPrincipal::cmdSalir_Click);
+    connect(mnuCopiarPresupuesto, &QAction::triggered, this, &frmPrincipal::mnuCopiarPresupuesto_Click);
     conexionFoco_ =
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *ahora) { FocoCambiado(ahora); });
 
@@ -138,6 +159,31 @@ void frmPrincipal::CalcularTotal()
     });
 }
 
+QString frmPrincipal::TextoPresupuesto() const
+{
+    const std::pair<const QLabel *, QString> partes[] = {
+        {Label5, cmbFamilias->currentText()},
+        {Label2, cmbProgramas->currentText()},
+        {Label1, cmbAnyos->currentText()},
+        {Label4, cmbPuestos->currentText()},
+        {Label3, txtPrecio->text()},
+        {Label6, txtDescuento->text()},
+        {Label8, txtIva->text()},
+        {Label7, txtTotal->text()},
+    };
+    QStringList campos;
+    for (const auto &[leyenda, valor] : partes) {
+        // A catalogue's text may hold tabs or line breaks: the line stays one line.
+        QString enUnaLinea = valor;
+        for (QChar &c : enUnaLinea)
+            if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line
+                || c.category() == QChar::Separator_Paragraph)
+                c = QLatin1Char(' ');
+        campos << leyenda->text() + QLatin1Char(' ') + enUnaLinea;
+    }
+    return campos.join(QLatin1Char('\t'));
+}
+
 void frmPrincipal::cmbProgramas_Click()
 {
     CalcularPrecio();
@@ -173,6 +219,11 @@ void frmPrincipal::cmdSalir_Click()
     close();
 }
 
+void frmPrincipal::mnuCopiarPresupuesto_Click()
+{
+    Paso([&] { QGuiApplication::clipboard()->setText(TextoPresupuesto()); });
+}
+
 // The same close as the close box's: unloads, and with the only window the program ends.
 void frmPrincipal::closeEvent(QCloseEvent *event)
 {
@@ -182,6 +233,10 @@ void frmPrincipal::closeEvent(QCloseEvent *event)
 
 void frmPrincipal::showEvent(QShowEvent *event)
 {
+    // Qt's styles frame the focus only once the keyboard has moved it in the window, and
+    // each show forgets it has: the control where the keyboard starts shows its frame
+    // from the first.
+    setAttribute(Qt::WA_KeyboardFocusChange);
     if (!centrada_ && !event->spontaneous()) {
         centrada_ = true;
         if (const QScreen *pantalla = screen()) {

@@ -5,7 +5,8 @@
 // price from the three price tables (PrecioBase) into txtPrecio; txtPrecio's Change and
 // the Validate of the discount and VAT boxes recalculate the total (TextoTotal) into
 // txtTotal. The catalogue fills the lists and tables in Form_Load and cmbFamilias_Click
-// (CargaCatalogo.cpp).
+// (CargaCatalogo.cpp). mnuCopiarPresupuesto (Ctrl+Shift+C, and in the boxes' menus) puts
+// the quote the window shows on the clipboard, as one line (TextoPresupuesto).
 
 #include "CajaCifra.h"
 #include "CargaListas.h"
@@ -14,8 +15,8 @@
 #include "Conexion.h"
 #include "TablaPrecios.h"
 
+#include <QAction>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMetaObject>
 #include <QPointer>
 #include <QPushButton>
@@ -47,6 +48,10 @@ public:
     void CalcularPrecio();
     void CalcularTotal();
 
+    // The quote as the window shows it, on one line: each caption and what its control
+    // shows, family, program, year, seats, price, discount, VAT and total, between tabs.
+    QString TextoPresupuesto() const;
+
     const TablaPrecios &coefAnyos() const { return CoefAnyos; }
     const TablaPrecios &preciosProgramas() const { return PreciosProgramas; }
     const TablaPrecios &coefPuestos() const { return CoefPuestos; }
@@ -64,12 +69,14 @@ public:
     QLabel *const Label3;
     QLabel *const Label4;
     QLabel *const Label5;
-    QLineEdit *const txtDescuento;
+    CajaCifra *const txtDescuento;
     QLabel *const Label6;
     CajaCifra *const txtTotal;
     QLabel *const Label7;
-    QLineEdit *const txtIva;
+    CajaCifra *const txtIva;
     QLabel *const Label8;
+    // Not a control of its own: the window's shortcut and an entry of each box's menu.
+    QAction *const mnuCopiarPresupuesto;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -84,6 +91,7 @@ private:
     void txtDescuento_Validate();
     void txtIva_Validate();
     void cmdSalir_Click();
+    void mnuCopiarPresupuesto_Click();
     void Form_Unload();
 
     void FocoCambiado(QWidget *ahora);

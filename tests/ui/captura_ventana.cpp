@@ -15,7 +15,9 @@ int main(int argc, char *argv[])
     frmPrincipal ventana(argumentos[1]);
     ventana.Form_Load();
     ventana.show();
-    if (!QTest::qWaitForWindowExposed(&ventana))
+    // Active, as the user meets it: the focus and its frame where the keyboard starts.
+    ventana.activateWindow();
+    if (!QTest::qWaitForWindowActive(&ventana))
         return 1;
     return ventana.grab().save(argumentos[2]) ? 0 : 1;
 }

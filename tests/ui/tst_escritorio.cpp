@@ -95,7 +95,8 @@ private slots:
     }
 
     // A right click on the price box, as a user makes it: through the window, where Qt
-    // turns it into the box's context menu.
+    // turns it into the box's context menu, Qt's entries in Spanish and the window's own
+    // after them.
     void menuDelTexto()
     {
         const auto traduccion = InstalarTraduccionQt();
@@ -110,13 +111,17 @@ private slots:
         QMenu *menu = nullptr;
         QVERIFY(QTest::qWaitFor([&] { return (menu = MenuVisible()) != nullptr; }));
         QStringList entradas;
+        // Qt's own entries carry their keys in their text; the window's, as its shortcut.
         for (const QAction *accion : menu->actions())
             if (!accion->isSeparator())
-                entradas << accion->text();
+                entradas << accion->text()
+                                + (accion->shortcut().isEmpty()
+                                       ? QString()
+                                       : QLatin1Char('\t') + accion->shortcut().toString(QKeySequence::NativeText));
         menu->close();
-        QCOMPARE(entradas,
-                 (QStringList{"&Deshacer\tControl+Z", "&Rehacer\tControl+Mayúsculas+Z", "Cor&tar\tControl+X",
-                              "&Copiar\tControl+C", "&Pegar\tControl+V", "Borrar", "Seleccionar todo\tControl+A"}));
+        QCOMPARE(entradas, (QStringList{"&Deshacer\tControl+Z", "&Rehacer\tControl+Mayúsculas+Z", "Cor&tar\tControl+X",
+                                        "&Copiar\tControl+C", "&Pegar\tControl+V", "Borrar",
+                                        "Seleccionar todo\tControl+A", "Copiar pre&supuesto\tControl+Mayúsculas+C"}));
     }
 
     // What the window manager shows: the window's _NET_WM_ICON, each image its width, its

@@ -1,10 +1,14 @@
 #include "Ventana.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -80,6 +84,59 @@ class TstFrmPrincipal : public QObject
             lista->hidePopup();
             QTRY_COMPARE(Foco(), control);
         }
+    }
+
+    // One entry in each list, the window pricing it: 100 × 1,5 × 1 and 21 % of VAT. The
+    // family first: choosing it empties the program list.
+    static void PonerPresupuesto(frmPrincipal *v)
+    {
+        QCOMPARE(v->cmbFamilias->AgregarVarias({QStringLiteral("Contabilidad")}), 1);
+        QVERIFY(v->cmbFamilias->FijarSeleccion(0));
+        v->AgregarPrecioPrograma(100);
+        v->AgregarCoefAnyo(1.5);
+        v->AgregarCoefPuesto(1);
+        QCOMPARE(v->cmbProgramas->AgregarVarias({QStringLiteral("390 - Contabilidad Estándar")}), 1);
+        QCOMPARE(v->cmbAnyos->AgregarVarias({QStringLiteral("2024")}), 1);
+        QCOMPARE(v->cmbPuestos->AgregarVarias({QStringLiteral("Monopuesto")}), 1);
+        for (ListaDesplegable *lista : {v->cmbProgramas, v->cmbAnyos, v->cmbPuestos})
+            QVERIFY(lista->FijarSeleccion(0));
+    }
+
+    // Where two pictures of the same control differ.
+    static QRect Diferencia(const QImage &una, const QImage &otra)
+    {
+        QRect zona;
+        for (int y = 0; y < una.height(); ++y)
+            for (int x = 0; x < una.width(); ++x)
+                if (una.pixel(x, y) != otra.pixel(x, y))
+                    zona |= QRect(x, y, 1, 1);
+        return zona;
+    }
+
+    // What a text covers drawn alone in a letter, on a plain background.
+    static QRect TintaSola(const QFont &letra, const QString &texto)
+    {
+        const QFontMetrics medidas(letra);
+        QImage imagen(medidas.horizontalAdvance(texto) + 40, medidas.height() + 10, QImage::Format_RGB32);
+        imagen.fill(Qt::white);
+        QImage vacia = imagen;
+        {
+            QPainter pintor(&imagen);
+            pintor.setFont(letra);
+            pintor.setPen(Qt::black);
+            pintor.drawText(20, 5 + medidas.ascent(), texto);
+        }
+        return Diferencia(imagen, vacia);
+    }
+
+    // Opens the context menu of a box with the mouse's right button, through the window
+    // system as a real click, and returns the menu once it is up.
+    static QMenu *AbrirMenu(frmPrincipal *v, QWidget *caja)
+    {
+        QTest::mouseClick(v->windowHandle(), Qt::RightButton, {}, caja->mapTo(v, QPoint(6, caja->height() / 2)));
+        QMenu *menu = nullptr;
+        QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); });
+        return menu;
     }
 
     // Counts the window's close events and keeps the total shown at the first one.
@@ -620,6 +677,263 @@ private slots:
         Tecla(Qt::Key_End);
         QCOMPARE(v->txtPrecio->text(), QStringLiteral("600,00"));
         QCOMPARE(v->txtTotal->text(), QStringLiteral("726,00"));
+    }
+
+    void copiarPresupuesto_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("conMenu"); // the box's menu entry rather than the shortcut
+        QTest::addColumn<QLocale>("regional");
+        QTest::addColumn<QString>("linea");
+
+        const QLocale es(QLocale::Spanish, QLocale::Spain), en(QLocale::English, QLocale::UnitedStates);
+        const QString enEspanol = QStringLiteral("Familias: Contabilidad\tProgramas: 390 - Contabilidad Estándar\t"
+                                                 "Año: 2024\tPuestos: Monopuesto\tPrecio: 150,00\tDescuento: 0\t"
+                                                 "Iva: 21\tTotal: 181,50");
+        const QString enIngles = QStringLiteral("Familias: Contabilidad\tProgramas: 390 - Contabilidad Estándar\t"
+                                                "Año: 2024\tPuestos: Monopuesto\tPrecio: 150.00\tDescuento: 0\t"
+                                                "Iva: 21\tTotal: 181.50");
+        for (const QString &n : OrdenDeFoco())
+            QTest::newRow(qPrintable("Ctrl+Mayús+C en " + n)) << n << false << es << enEspanol;
+        for (const char *n : {"txtPrecio", "txtDescuento", "txtTotal", "txtIva"})
+            QTest::newRow(qPrintable(QStringLiteral("menú de ") + QLatin1String(n)))
+                << QString::fromLatin1(n) << true << es << enEspanol;
+        QTest::newRow("Ctrl+Mayús+C, inglés") << "cmbPuestos" << false << en << enIngles;
+        QTest::newRow("menú de txtTotal, inglés") << "txtTotal" << true << en << enIngles;
+    }
+
+    // One line on the clipboard with what the window shows, from anywhere in it; the box
+    // whose menu it comes from keeps its text and focus.
+    void copiarPresupuesto()
+    {
+        QFETCH(QString, control);
+        QFETCH(bool, conMenu);
+        QFETCH(QLocale, regional);
+        QFETCH(QString, linea);
+
+        struct Restaurar
+        {
+            QLocale anterior = QLocale();
+            ~Restaurar() { QLocale::setDefault(anterior); }
+        } restaurar;
+        QLocale::setDefault(regional);
+
+        Ventana v = Abrir();
+        QVERIFY(v);
+        PonerPresupuesto(v.get());
+        if (QTest::currentTestFailed())
+            return;
+        QClipboard *portapapeles = QGuiApplication::clipboard();
+        portapapeles->setText(QStringLiteral("antes"));
+        auto *w = v->findChild<QWidget *>(control);
+        QVERIFY(w);
+        w->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(Foco(), w);
+
+        if (conMenu) {
+            QMenu *menu = AbrirMenu(v.get(), w);
+            QVERIFY(menu);
+            QVERIFY(menu->actions().contains(v->mnuCopiarPresupuesto));
+            QVERIFY(menu->actions().size() > 2); // the editing entries stay
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(v->mnuCopiarPresupuesto).center());
+            QTRY_VERIFY(!QApplication::activePopupWidget());
+        } else {
+            QTest::keyClick(v.get(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        }
+        QTRY_COMPARE(portapapeles->text(), linea);
+        QCOMPARE(Foco(), w);
+        QCOMPARE(v->txtTotal->text(), linea.section(QStringLiteral("Total: "), 1));
+    }
+
+    // A catalogue's text with tabs or line breaks in it still makes one line, of eight
+    // fields.
+    void presupuestoEnUnaLinea()
+    {
+        Ventana v = Abrir();
+        QVERIFY(v);
+        QCOMPARE(v->cmbFamilias->AgregarVarias({QStringLiteral("Uno\tDos\r\nTres\u2028Cuatro")}), 1);
+        QVERIFY(v->cmbFamilias->FijarSeleccion(0));
+        QTest::keyClick(v.get(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        const QString linea = QGuiApplication::clipboard()->text();
+        QCOMPARE(linea.split(QLatin1Char('\t')).size(), 8);
+        QVERIFY(linea.startsWith(QStringLiteral("Familias: Uno Dos  Tres Cuatro\tProgramas: \t")));
+        QVERIFY(!linea.contains(QLatin1Char('\n')));
+    }
+
+    void cifraEscritaDesdeSuInicio_data()
+    {
+        QTest::addColumn<QString>("caja");
+        QTest::addColumn<QString>("cifra");
+        QTest::addColumn<int>("salida"); // 0 Tab, 1 a click on another box, 2 another window
+
+        const struct
+        {
+            const char *caja, *cifra;
+        } cajas[] = {
+            {"txtPrecio", "123456789012"},
+            {"txtDescuento", "12345678901"},
+            {"txtTotal", "123456789012"},
+            {"txtIva", "1234567"},
+        };
+        for (const auto &c : cajas) {
+            int salida = 0;
+            for (const char *como : {"Tab", "clic", "otra ventana"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(c.caja), QLatin1String(como))))
+                    << QString::fromLatin1(c.caja) << QString::fromLatin1(c.cifra) << salida++;
+        }
+    }
+
+    // A figure typed wider than its box shows from its first character once the focus has
+    // left: the box's picture is that of a box of the same size and letter showing the
+    // figure from its start. Back from another window, typing goes on where it was.
+    void cifraEscritaDesdeSuInicio()
+    {
+        QFETCH(QString, caja);
+        QFETCH(QString, cifra);
+        QFETCH(int, salida);
+
+        Ventana v = Abrir();
+        QVERIFY(v);
+        auto *box = v->findChild<CajaCifra *>(caja);
+        QVERIFY(box);
+        QVERIFY(Pulsar(box));
+        Escribir(box, cifra);
+        QCOMPARE(box->text(), cifra);
+        QVERIFY(QFontMetrics(box->font()).horizontalAdvance(cifra) > box->width());
+
+        QWidget otra;
+        if (salida == 0) {
+            Tecla(Qt::Key_Tab);
+        } else if (salida == 1) {
+            QVERIFY(Pulsar(box == v->txtPrecio ? v->txtTotal : v->txtPrecio));
+        } else {
+            otra.move(10, 10);
+            otra.show();
+            otra.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&otra));
+        }
+        QTRY_VERIFY(!box->hasFocus());
+
+        QLineEdit referencia(v.get());
+        referencia.setGeometry(box->geometry());
+        referencia.setFont(box->font());
+        referencia.setPalette(box->palette());
+        referencia.setFocusPolicy(Qt::NoFocus);
+        referencia.setText(cifra);
+        referencia.setCursorPosition(0);
+        QCOMPARE(box->grab().toImage(), referencia.grab().toImage());
+
+        if (salida == 2) {
+            otra.close();
+            v->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(v.get()));
+            QTRY_COMPARE(Foco(), box);
+            QTest::keyClicks(box, QStringLiteral("9"));
+            QCOMPARE(box->text(), cifra + QLatin1Char('9'));
+        }
+    }
+
+    // The control where the keyboard starts shows the focus frame it shows once the
+    // keyboard has gone round the window back to it, and a frame it is: without the focus
+    // the list is drawn otherwise.
+    void marcoDeFocoDesdeElPrincipio()
+    {
+        Ventana v = Abrir();
+        QVERIFY(v);
+        QCOMPARE(Foco(), v->cmbProgramas);
+        const QImage alAbrir = v->cmbProgramas->grab().toImage();
+        Tecla(Qt::Key_Tab);
+        const QImage sinFoco = v->cmbProgramas->grab().toImage();
+        for (qsizetype i = 1; i < OrdenDeFoco().size(); ++i)
+            Tecla(Qt::Key_Tab);
+        QCOMPARE(Foco(), v->cmbProgramas);
+        QCOMPARE(alAbrir, v->cmbProgramas->grab().toImage());
+        QVERIFY(alAbrir != sinFoco);
+    }
+
+    void entradasEnteras_data()
+    {
+        QTest::addColumn<QString>("lista");
+        QTest::addColumn<QString>("entrada");
+
+        for (const char *puesto : {"Monopuesto", "Multipuesto", "Ilimitados", "6 a 10", "Puesto 100"})
+            QTest::newRow(puesto) << "cmbPuestos" << QString::fromUtf8(puesto);
+        for (const char *anyo : {"2027", "40000"})
+            QTest::newRow(anyo) << "cmbAnyos" << QString::fromUtf8(anyo);
+    }
+
+    // Each seat and year entry shows whole in its closed list, at the list's size in the
+    // layout: what the entry adds to the list's picture is as wide as the entry drawn alone
+    // in the list's letter.
+    void entradasEnteras()
+    {
+        QFETCH(QString, lista);
+        QFETCH(QString, entrada);
+
+        Ventana v = Abrir();
+        QVERIFY(v);
+        auto *control = v->findChild<ListaDesplegable *>(lista);
+        QVERIFY(control);
+        QCOMPARE(control->AgregarVarias({QString(), entrada}), 2);
+        QVERIFY(control->FijarSeleccion(0));
+        const QImage vacia = control->grab().toImage();
+        QVERIFY(control->FijarSeleccion(1));
+        QCOMPARE(control->currentText(), entrada);
+        const QRect vista = Diferencia(control->grab().toImage(), vacia);
+        const QRect sola = TintaSola(control->font(), entrada);
+        QVERIFY2(vista.width() >= sola.width(),
+                 qPrintable(QStringLiteral("a la vista %1 de %2 px").arg(vista.width()).arg(sola.width())));
+    }
+
+    // The missing catalogue's message box is drawn in the window's letter: its text and
+    // button in that face and size, and its text as wide as that letter makes it.
+    void mensajeEnLaLetraDeLaVentana()
+    {
+        QTemporaryDir sinCatalogo;
+        QVERIFY(sinCatalogo.isValid());
+        auto v = std::make_unique<frmPrincipal>(sinCatalogo.path());
+        const QFont deLaVentana = v->Label1->font();
+        QCOMPARE(QFontInfo(deLaVentana).family(), QStringLiteral("Liberation Sans"));
+        QCOMPARE(deLaVentana.pointSizeF(), 8.0);
+
+        QList<QFont> letras;
+        QImage texto;
+        QString leido;
+        QTimer vigia;
+        vigia.setInterval(20);
+        connect(&vigia, &QTimer::timeout, [&] {
+            QMessageBox *caja = CajaDeMensaje();
+            if (!caja || !caja->isVisible())
+                return;
+            if (letras.isEmpty()) {
+                for (QWidget *w : caja->findChildren<QWidget *>())
+                    if (qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w))
+                        letras << w->font();
+                for (QLabel *etiqueta : caja->findChildren<QLabel *>())
+                    if (etiqueta->text() == caja->text()) {
+                        texto = etiqueta->grab().toImage();
+                        leido = etiqueta->text();
+                    }
+            }
+            caja->done(QMessageBox::Ok);
+        });
+        vigia.start();
+        v->Form_Load();
+        vigia.stop();
+
+        QVERIFY(!letras.isEmpty());
+        for (const QFont &letra : letras) {
+            QCOMPARE(QFontInfo(letra).family(), QStringLiteral("Liberation Sans"));
+            QCOMPARE(letra.pointSizeF(), 8.0);
+        }
+        QVERIFY(!texto.isNull());
+        QImage fondo(texto.size(), texto.format());
+        fondo.fill(texto.pixel(0, 0));
+        fondo.setDevicePixelRatio(texto.devicePixelRatio());
+        const int ancho = Diferencia(texto, fondo).width();
+        const int esperado = TintaSola(deLaVentana, leido).width();
+        QVERIFY2(std::abs(ancho - esperado) <= 1,
+                 qPrintable(QStringLiteral("%1 px, %2 esperados").arg(ancho).arg(esperado)));
     }
 };
 
