@@ -532,8 +532,7 @@ int main(int argc, char *argv[])
             fila.nombre
             + QStringLiteral("; %1 pair%2").arg(razon.valores.size()).arg(razon.valores.size() == 1 ? "" : "s");
         if (repetidos[i] > 0)
-            nombre += QStringLiteral(", %1 of them run again, the row being within the noise of its target")
-                          .arg(repetidos[i]);
+            nombre += QStringLiteral(" (%1 of them added: within the noise of its target)").arg(repetidos[i]);
         const QStringList celdas = {
             nombre, fila.mostrar(par.a.Mediana()) + QStringLiteral(" / ") + fila.mostrar(par.b.Mediana()),
             Veces(razon.Mediana()),
@@ -545,8 +544,8 @@ int main(int argc, char *argv[])
             informe.Fila(celdas);
     }
     std::fputs(qPrintable(informe.Markdown()), stdout);
-    std::printf("\nNoise: a ratio of like to like strays up to %s %% from 1 in its middle half of pairs; a row "
-                "that near its target was run again before it was judged.\n",
+    std::printf("\nNoise: the quartiles of a ratio of like to like lie up to %s %% from 1; a row within that of "
+                "its target was measured again before it was judged.\n",
                 qPrintable(TextoNumero(margen * 100, 1)));
     return 0;
 }
