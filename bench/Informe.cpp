@@ -6,11 +6,7 @@ void Informe::Fila(QStringList celdas, const QString &objetivo, std::optional<bo
 {
     while (celdas.size() < cabecera_.size() - 2)
         celdas << QString();
-    celdas << objetivo << (!cumple ? QString() : *cumple ? QStringLiteral("**yes**") : QStringLiteral("**no**"));
-    if (cumple) {
-        ++objetivos_;
-        cumplidos_ += *cumple ? 1 : 0;
-    }
+    celdas << objetivo << (!cumple ? QString() : *cumple ? QStringLiteral("pass") : QStringLiteral("**FAIL**"));
     filas_.push_back(celdas);
 }
 

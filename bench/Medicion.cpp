@@ -4,14 +4,16 @@
 
 #include <algorithm>
 
-double Muestras::Mediana() const
+double Muestras::Cuantil(double q) const
 {
     if (valores.empty())
         return 0;
     std::vector<double> orden = valores;
     std::sort(orden.begin(), orden.end());
-    const std::size_t mitad = orden.size() / 2;
-    return orden.size() % 2 ? orden[mitad] : (orden[mitad - 1] + orden[mitad]) / 2;
+    const double lugar = q * double(orden.size() - 1);
+    const auto abajo = std::size_t(lugar);
+    const std::size_t arriba = std::min(abajo + 1, orden.size() - 1);
+    return orden[abajo] + (orden[arriba] - orden[abajo]) * (lugar - double(abajo));
 }
 
 QString TextoNumero(double valor, int decimales)

@@ -1,18 +1,15 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
-
+#include <optional>
+#include <string>
 #include <vector>
 
-// What no reader over libmdb can beat, as libmdb's own tools read: the file opened
-// read-only with mdb_open and its catalogue read with mdb_read_catalog; a table walked with
-// mdb_read_table_by_name, mdb_read_columns, mdb_rewind_table and an mdb_fetch_row loop that
-// binds nothing, so nothing is converted.
+// The file as a reader over libmdb has it open: opened read-only with mdb_open and its
+// catalogue read with mdb_read_catalog.
 class FicheroLibmdb
 {
 public:
-    explicit FicheroLibmdb(const QString &fichero);
+    explicit FicheroLibmdb(const char *fichero);
     ~FicheroLibmdb();
     FicheroLibmdb(const FicheroLibmdb &) = delete;
     FicheroLibmdb &operator=(const FicheroLibmdb &) = delete;
@@ -25,19 +22,25 @@ private:
     Mdb *mdb_ = nullptr;
 };
 
-// One table's first `filas` rows in page order (all of them when it has fewer).
-struct Tramo
+// What a query reads of one table: every row is cracked and `siempre` decoded on each.
+// With a filter, only the rows whose `columna` (one of `siempre`, an integer column) is
+// `valor` are kept, `alGuardar` decoded on them, and the walk stops at the `maximo`th.
+struct FiltroTabla
 {
-    QByteArray tabla;
-    long long filas;
+    std::string columna;
+    long long valor;
+    std::vector<std::string> alGuardar;
+    long long maximo;
+};
+struct LecturaTabla
+{
+    std::string tabla;
+    std::vector<std::string> siempre;
+    std::optional<FiltroTabla> filtro;
 };
 
-// Rows walked, -1 when a table cannot be read.
-long long RecorrerConLibmdb(const FicheroLibmdb &fichero, const std::vector<Tramo> &tramos);
-
-// For checking the rows a filtered query reads, not for timing: the rows of `tabla` walked
-// up to and including the `n`th whose column `columna` is `valor`, or all of them when
-// fewer match, with that one column bound (libmdb gives it as text). -1 when the table or
-// column cannot be read.
-long long FilasHastaCoincidencia(const FicheroLibmdb &fichero, const QByteArray &tabla, const char *columna,
-                                 long long valor, long long n);
+// Rows cracked, -1 when a table or column cannot be read or is of a kind not decoded.
+// A row's values are decoded as a reader must give them: libmdb's text of each value
+// (mdb_col_to_string, as its own tools convert), a number column's then read as a number
+// (strtoll, strtod), a text column's widened to UTF-16.
+long long RecorrerConLibmdb(const FicheroLibmdb &fichero, const std::vector<LecturaTabla> &lecturas);

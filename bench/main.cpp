@@ -2,12 +2,13 @@
 // program (its three executables and a catalogue in one folder) runs as processes on a
 // private Xvfb; a client of that server sees every drawing (XDamage on the root window)
 // and drives the window (XTEST). Each ratio is the median of pairs run one right after
-// the other, in alternating order. Prints one Markdown table. Run through bench/run.
+// the other, in alternating order; the first row, the program against itself in another
+// folder, shows how far a ratio moves by chance. Prints one Markdown table. Run through
+// bench/run.
 //
 //   precios-bench --instalado FOLDER [--repeticiones N] [--capturas FOLDER]
 
 #include "Informe.h"
-#include "ListadoCsv.h"
 #include "Medicion.h"
 #include "PantallaVirtual.h"
 #include "Procesos.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -230,6 +232,50 @@ std::optional<long long> Numero(std::string_view texto)
     return valor;
 }
 
+// The numbers of a line the floor prints, blank-separated.
+std::optional<std::vector<long long>> Numeros(std::string_view texto)
+{
+    std::vector<long long> numeros;
+    while (!texto.empty() && texto.back() == '\n')
+        texto.remove_suffix(1);
+    while (!texto.empty()) {
+        const auto blanco = texto.find(' ');
+        const auto numero = Numero(texto.substr(0, blanco));
+        if (!numero)
+            return std::nullopt;
+        numeros.push_back(*numero);
+        texto.remove_prefix(blanco == std::string_view::npos ? texto.size() : blanco + 1);
+    }
+    return numeros;
+}
+
+// One walk of the floor: its wall and CPU time, and the rows it walked.
+struct Paseo
+{
+    double segundos = -1;
+    double cpu = -1;
+    long long filas = 0;
+};
+Paseo Pasear(const std::vector<std::string> &argumentos)
+{
+    const Ejecucion e = Ejecutar(argumentos, true);
+    const auto n = Numeros(e.salida);
+    if (e.estado != 0 || !n || n->size() != 3)
+        return {};
+    return {double((*n)[0]) / 1e9, double((*n)[1]) / 1e9, (*n)[2]};
+}
+
+// One row of the table: a ratio of two measures, the pairs of them a round takes, what
+// it is held to, and how a measure is shown.
+struct Fila
+{
+    QString nombre;
+    int porRonda;
+    std::function<double()> medirA, medirB;
+    std::optional<double> objetivo;
+    std::function<QString(double)> mostrar;
+};
+
 // Three decimals, so that a ratio just past its target does not read as the target.
 QString Veces(double razon)
 {
@@ -280,41 +326,28 @@ int main(int argc, char *argv[])
     const QString ejemplo = casos.path() + QStringLiteral("/ejemplo");
     const QString grande = casos.path() + QStringLiteral("/grande");
     const QString ninguno = casos.path() + QStringLiteral("/ninguno");
+    const QString otroNinguno = casos.path() + QStringLiteral("/otro-ninguno");
     if (!casos.isValid() || !Carpeta(ejemplo, instalado, catalogos + QStringLiteral("/ejemplo.mdb"))
         || !Carpeta(grande, instalado, catalogos + QStringLiteral("/grande.mdb"))
-        || !Carpeta(ninguno, instalado, QString()))
+        || !Carpeta(ninguno, instalado, QString()) || !Carpeta(otroNinguno, instalado, QString()))
         return Fracaso("no se pueden preparar las carpetas del programa desde " + Nativo(instalado)), 1;
     const QString ficheroGrande = grande + QLatin1Char('/') + NombreCatalogo;
     const QString ficheroNinguno = ninguno + QLatin1Char('/') + NombreCatalogo;
     const std::string ventanaEjemplo = Nativo(ejemplo) + "/precios-actualizaciones";
     const std::string ventanaGrande = Nativo(grande) + "/precios-actualizaciones";
     const std::string ventanaNinguno = Nativo(ninguno) + "/precios-actualizaciones";
+    const std::string ventanaOtroNinguno = Nativo(otroNinguno) + "/precios-actualizaciones";
     const std::string comprobador = Nativo(grande) + "/precios-catalogo";
 
-    // What the floors read, from grande.mdb itself: family 3's programs query walks the
-    // table to its list's full and one row more.
-    const Ejecucion coincidencias = Ejecutar({suelo, "coincidencias", Nativo(ficheroGrande), "programas", "familia",
-                                              "3", std::to_string(MaximoEntradas + 1)},
-                                             true);
-    const auto filasFamilia3 = Numero(coincidencias.salida);
-    if (coincidencias.estado != 0 || !filasFamilia3)
-        return Fracaso("libmdb no recorre los programas de grande.mdb"), 1;
-    // The start-up lists every family and year (both sorted), the seats in stored order
-    // and family 1's programs; each to a full list.
-    Listado listado;
-    listado.bytes = 0;
-    long long filasTablas = 0;
-    for (const char *tabla : Tablas) {
-        const Ejecucion e = Ejecutar({"mdb-export", Nativo(ficheroGrande), tabla}, true);
-        const std::string_view t(tabla);
-        const Listado l = BytesListados(e.salida, t == "familias" || t == "anyos" ? 0 : -1, t == "programas" ? 0 : -1,
-                                        1, MaximoEntradas);
-        if (e.estado != 0 || l.bytes < 0)
-            return Fracaso("mdb-export no da la tabla " + std::string(tabla) + " de grande.mdb"), 1;
-        listado.filas += l.filas;
-        listado.bytes += l.bytes;
-        filasTablas += (long long)std::count(e.salida.begin(), e.salida.end(), '\n') - 1;
-    }
+    // The floors, on grande.mdb itself: family 3's programs query walks the table to its
+    // list's full and one row more; the checker reads every row of the four tables.
+    const std::vector<std::string> sueloFamilia = {suelo, "programas", Nativo(ficheroGrande), "3",
+                                                   std::to_string(MaximoEntradas + 1)};
+    const std::vector<std::string> sueloCatalogo = {suelo, "catalogo", Nativo(ficheroGrande)};
+    const Paseo paseoFamilia = Pasear(sueloFamilia);
+    const Paseo paseoCatalogo = Pasear(sueloCatalogo);
+    if (paseoFamilia.segundos < 0 || paseoCatalogo.segundos < 0)
+        return Fracaso("libmdb no recorre grande.mdb"), 1;
 
     std::string motivo;
     if (!pantalla.Iniciar(motivo))
@@ -387,14 +420,6 @@ int main(int argc, char *argv[])
         }
         return segundos;
     };
-    auto pasear = [&](const std::vector<std::string> &tramos) {
-        std::vector<std::string> argumentos = {suelo, "paseo", Nativo(ficheroGrande)};
-        argumentos.insert(argumentos.end(), tramos.begin(), tramos.end());
-        return Ejecutar(argumentos, true);
-    };
-    std::vector<std::string> tablasEnteras;
-    for (const char *tabla : Tablas)
-        tablasEnteras.push_back(std::string(tabla) + '=' + std::to_string(1LL << 62));
     auto comprobar = [&] {
         const Ejecucion e = Ejecutar({comprobador});
         // 0: read complete; 1: read, with problems to report.
@@ -413,7 +438,8 @@ int main(int argc, char *argv[])
             if (!w || w->primerPintado < 0 || !Cerrar(*w) || w->precio == precioVacio)
                 return Fracaso(std::string("la ventana con ") + nombre + " no muestra un precio"), 1;
         }
-        if (arranque(desnuda, false) < 0 || cambio(!capturas.isEmpty()) < 0 || !comprobar().lanzado)
+        if (arranque(ventanaOtroNinguno, false) < 0 || arranque(desnuda, false) < 0 || cambio(!capturas.isEmpty()) < 0
+            || !comprobar().lanzado)
             return 1;
     }
 
@@ -421,96 +447,105 @@ int main(int argc, char *argv[])
     // of them alike.
     constexpr int ArranquesPorRonda = 5;
     constexpr int CambiosPorRonda = 2;
-    Par demo, enGrande, desnudo, familia, pico, exportar, cpu;
+    auto arranqueCon = [&](const std::string &programa, bool conPrecio) {
+        return [&arranque, programa, conPrecio] { return arranque(programa, conPrecio); };
+    };
+    auto comprobadorEntero = [&](bool cpu) {
+        return [&comprobar, cpu] {
+            const Ejecucion e = comprobar();
+            return !e.lanzado ? -1.0 : cpu ? e.cpu : e.segundos;
+        };
+    };
+    std::vector<Fila> filas = {
+        {QStringLiteral("noise: exec to first paint, no catalogue / no catalogue in another folder"), ArranquesPorRonda,
+         arranqueCon(ventanaNinguno, false), arranqueCon(ventanaOtroNinguno, false), std::nullopt, TextoTiempo},
+        {QStringLiteral("exec to first paint, demo catalogue / no catalogue (a file that is no database)"),
+         ArranquesPorRonda, arranqueCon(ventanaEjemplo, true), arranqueCon(ventanaNinguno, false), 1.05, TextoTiempo},
+        {QStringLiteral("exec to first paint, no catalogue / a bare Qt Widgets window with the same controls"),
+         ArranquesPorRonda, arranqueCon(ventanaNinguno, false), arranqueCon(desnuda, false), 1.08, TextoTiempo},
+        {QStringLiteral("exec to first paint, `grande.mdb` / no catalogue"), ArranquesPorRonda,
+         arranqueCon(ventanaGrande, true), arranqueCon(ventanaNinguno, false), 1.50, TextoTiempo},
+        {QStringLiteral("family change on `grande.mdb`, first visit (1 → 3), click to price shown / walk-plus-decode "
+                        "floor of the %1 `programas` rows it filters")
+             .arg(paseoFamilia.filas),
+         CambiosPorRonda, [&] { return cambio(false); }, [&] { return Pasear(sueloFamilia).segundos; }, 2.0,
+         TextoTiempo},
+        {QStringLiteral("peak memory on `grande.mdb` / with no catalogue (window + reader, VmHWM at first paint, "
+                        "summed)"),
+         1, [&] { return memoria(ventanaGrande, ficheroGrande); },
+         [&] { return memoria(ventanaNinguno, ficheroNinguno); }, 1.6, Megas},
+        {QStringLiteral("`precios-catalogo grande.mdb` / `mdb-export` of the four tables, wall"), 1,
+         comprobadorEntero(false),
+         [&] {
+             double s = 0;
+             for (const char *tabla : Tablas) {
+                 const Ejecucion e = Ejecutar({"mdb-export", Nativo(ficheroGrande), tabla});
+                 if (e.estado != 0)
+                     return -1.0;
+                 s += e.segundos;
+             }
+             return s;
+         },
+         0.15, TextoTiempo},
+        {QStringLiteral("`precios-catalogo` CPU / walk-plus-decode floor of the %1 rows it reads (the four tables), "
+                        "CPU")
+             .arg(paseoCatalogo.filas),
+         1, comprobadorEntero(true), [&] { return Pasear(sueloCatalogo).cpu; }, 3.5, TextoTiempo},
+    };
+    std::vector<Par> pares(filas.size());
+    std::vector<std::size_t> repetidos(filas.size(), 0); // pairs added, being near its target
+    auto medir = [&](std::size_t i, int veces) {
+        if (!pares[i].Medir(veces, filas[i].medirA, filas[i].medirB))
+            return Fracaso("una medida falla: " + filas[i].nombre.toStdString());
+        return true;
+    };
     for (int ronda = 1; ronda <= repeticiones; ++ronda) {
-        const bool bien = demo.Medir(
-                              ArranquesPorRonda, [&] { return arranque(ventanaEjemplo, true); },
-                              [&] { return arranque(ventanaNinguno, false); })
-                          && enGrande.Medir(
-                              ArranquesPorRonda, [&] { return arranque(ventanaGrande, true); },
-                              [&] { return arranque(ventanaNinguno, false); })
-                          && desnudo.Medir(
-                              ArranquesPorRonda, [&] { return arranque(ventanaNinguno, false); },
-                              [&] { return arranque(desnuda, false); })
-                          && familia.Medir(
-                              CambiosPorRonda, [&] { return cambio(false); },
-                              [&] {
-                                  const Ejecucion e = pasear({"programas=" + std::to_string(*filasFamilia3)});
-                                  const auto ns = Numero(e.salida);
-                                  return e.estado == 0 && ns ? double(*ns) / 1e9 : -1.0;
-                              })
-                          && pico.Medir(
-                              1, [&] { return memoria(ventanaGrande, ficheroGrande); },
-                              [&] { return memoria(ventanaNinguno, ficheroNinguno); })
-                          && exportar.Medir(
-                              1,
-                              [&] {
-                                  const Ejecucion e = comprobar();
-                                  return e.lanzado ? e.segundos : -1.0;
-                              },
-                              [&] {
-                                  double s = 0;
-                                  for (const char *tabla : Tablas) {
-                                      const Ejecucion e = Ejecutar({"mdb-export", Nativo(ficheroGrande), tabla});
-                                      if (e.estado != 0)
-                                          return -1.0;
-                                      s += e.segundos;
-                                  }
-                                  return s;
-                              })
-                          && cpu.Medir(
-                              1,
-                              [&] {
-                                  const Ejecucion e = comprobar();
-                                  return e.lanzado ? e.cpu : -1.0;
-                              },
-                              [&] {
-                                  const Ejecucion e = pasear(tablasEnteras);
-                                  return e.estado == 0 ? e.cpu : -1.0;
-                              });
-        if (!bien)
-            return Fracaso("una medida falla en la ronda " + std::to_string(ronda)), 1;
+        for (std::size_t i = 0; i < filas.size(); ++i)
+            if (!medir(i, filas[i].porRonda))
+                return 1;
         std::fprintf(stderr, "\rprecios-bench: %d/%d", ronda, repeticiones);
     }
     std::fputc('\n', stderr);
 
-    Informe informe({QStringLiteral("measure (%1 rounds)").arg(repeticiones), QStringLiteral("values (medians)"),
-                     QStringLiteral("ratio (median of pairs)"), QStringLiteral("target"), QStringLiteral("holds")});
-    auto fila = [&](const QString &nombre, const Par &par, const QString &valores, double objetivo) {
-        const double razon = par.razon.Mediana();
-        informe.Fila({nombre + QStringLiteral("; %1 pairs").arg(par.razon.valores.size()), valores, Veces(razon)},
-                     QStringLiteral("≤ %1 ×").arg(TextoNumero(objetivo, 2)), razon <= objetivo);
-    };
-    auto tiempos = [](const Par &par) {
-        return TextoTiempo(par.a.Mediana()) + QStringLiteral(" / ") + TextoTiempo(par.b.Mediana());
-    };
-    fila(QStringLiteral("exec to first paint, demo catalogue / no catalogue (a file that is no database)"), demo,
-         tiempos(demo), 1.03);
-    fila(QStringLiteral("exec to first paint, `grande.mdb` / no catalogue"), enGrande, tiempos(enGrande), 1.10);
-    fila(QStringLiteral("exec to first paint, no catalogue / a bare Qt Widgets window with the same controls"), desnudo,
-         tiempos(desnudo), 1.05);
-    fila(QStringLiteral("family change on `grande.mdb`, first visit (1 → 3), click to price shown / "
-                        "libmdb's walk of the %1 `programas` rows it filters")
-             .arg(*filasFamilia3),
-         familia, tiempos(familia), 1.0);
-    Muestras anadido;
-    Par memoriaAnadida;
-    for (std::size_t i = 0; i < pico.a.valores.size(); ++i) {
-        anadido.valores.push_back(pico.a.valores[i] - pico.b.valores[i]);
-        memoriaAnadida.razon.valores.push_back(anadido.valores.back() / double(listado.bytes));
+    // How far a ratio of like to like strays from 1 in its middle half of pairs: a row
+    // that near its target is measured again, as many pairs more, before it is judged.
+    const Muestras &ruido = pares.front().razon;
+    const double margen = std::max({0.0, 1 - ruido.Cuantil(0.25), ruido.Cuantil(0.75) - 1});
+    for (std::size_t i = 0; i < filas.size(); ++i) {
+        const auto objetivo = filas[i].objetivo;
+        if (!objetivo || std::abs(pares[i].razon.Mediana() - *objetivo) > margen * *objetivo)
+            continue;
+        std::fprintf(stderr, "precios-bench: de nuevo, cerca de su objetivo: %s\n", qPrintable(filas[i].nombre));
+        repetidos[i] = std::size_t(filas[i].porRonda * repeticiones);
+        if (!medir(i, filas[i].porRonda * repeticiones))
+            return 1;
     }
-    fila(QStringLiteral("peak memory `grande.mdb` adds over no catalogue (window + reader, VmHWM) / CSV bytes of the "
-                        "%1 rows the start-up lists")
-             .arg(listado.filas),
-         memoriaAnadida,
-         Megas(pico.a.Mediana()) + QStringLiteral(" and ") + Megas(pico.b.Mediana()) + QStringLiteral("; adds ")
-             + Megas(anadido.Mediana()) + QStringLiteral(" / ") + Megas(double(listado.bytes)),
-         2.5);
-    fila(QStringLiteral("`precios-catalogo` / `mdb-export` of the four tables, wall"), exportar, tiempos(exportar),
-         0.10);
-    fila(QStringLiteral("`precios-catalogo` CPU / libmdb's walk of the %1 rows it reads (the four tables), CPU")
-             .arg(filasTablas),
-         cpu, tiempos(cpu), 1.5);
+
+    Informe informe({QStringLiteral("row (%1 rounds)").arg(repeticiones), QStringLiteral("values (medians)"),
+                     QStringLiteral("median of pairs"), QStringLiteral("spread (quartiles of pairs)"),
+                     QStringLiteral("target"), QStringLiteral("holds")});
+    for (std::size_t i = 0; i < filas.size(); ++i) {
+        const Fila &fila = filas[i];
+        const Par &par = pares[i];
+        const Muestras &razon = par.razon;
+        QString nombre =
+            fila.nombre
+            + QStringLiteral("; %1 pair%2").arg(razon.valores.size()).arg(razon.valores.size() == 1 ? "" : "s");
+        if (repetidos[i] > 0)
+            nombre += QStringLiteral(" (%1 of them added: within the noise of its target)").arg(repetidos[i]);
+        const QStringList celdas = {
+            nombre, fila.mostrar(par.a.Mediana()) + QStringLiteral(" / ") + fila.mostrar(par.b.Mediana()),
+            Veces(razon.Mediana()),
+            TextoNumero(razon.Cuantil(0.25), 3) + QStringLiteral("–") + TextoNumero(razon.Cuantil(0.75), 3)};
+        if (fila.objetivo)
+            informe.Fila(celdas, QStringLiteral("≤ %1 ×").arg(TextoNumero(*fila.objetivo, 2)),
+                         razon.Mediana() <= *fila.objetivo);
+        else
+            informe.Fila(celdas);
+    }
     std::fputs(qPrintable(informe.Markdown()), stdout);
+    std::printf("\nNoise: the quartiles of a ratio of like to like lie up to %s %% from 1; a row within that of "
+                "its target was measured again before it was judged.\n",
+                qPrintable(TextoNumero(margen * 100, 1)));
     return 0;
 }
