@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <thread>
 
@@ -34,23 +35,94 @@ std::optional<Extremos> Par()
     return Extremos{Descriptor(fd[0]), Descriptor(fd[1])};
 }
 
-// Moves what waits at `desde` to the end of `hacia`; false once `desde` has nothing more.
-bool Tomar(int desde, QByteArray &hacia)
+// The descriptors handed over in a stream, each with the place of the byte it came with.
+using Entregados = std::deque<std::pair<qsizetype, Descriptor>>;
+
+// How many bytes of the stream `hacia` are still to come of its last frame (its header
+// first), for a read that stops where a frame ends: a descriptor comes with a frame's
+// first bytes, and a read that went past a frame's end would take it with the frame
+// before.
+std::size_t RestoDeTrama(const QByteArray &hacia)
+{
+    qsizetype trama = 0;
+    for (;;) {
+        const qsizetype tiene = hacia.size() - trama;
+        if (tiene < qsizetype(ProtocoloLector::Cabecera))
+            return ProtocoloLector::Cabecera - std::size_t(tiene);
+        const auto fin = trama + qsizetype(ProtocoloLector::Cabecera)
+                         + qsizetype(ProtocoloLector::LargoCarga(hacia.constData() + trama));
+        if (fin > hacia.size())
+            return std::size_t(fin - hacia.size());
+        trama = fin;
+    }
+}
+
+// Moves what waits at `desde` to the end of `hacia`, the descriptors that came with it to
+// `entregados` when given (closed otherwise), frame by frame then; false once `desde` has
+// nothing more.
+bool Tomar(int desde, QByteArray &hacia, Entregados *entregados = nullptr)
 {
     char trozo[1 << 16];
-    const ssize_t n = recv(desde, trozo, sizeof trozo, MSG_DONTWAIT);
+    iovec datos{trozo, entregados ? std::min(sizeof trozo, RestoDeTrama(hacia)) : sizeof trozo};
+    union {
+        cmsghdr cabecera;
+        char bytes[CMSG_SPACE(sizeof(int))];
+    } control{};
+    msghdr mensaje{};
+    mensaje.msg_iov = &datos;
+    mensaje.msg_iovlen = 1;
+    mensaje.msg_control = control.bytes;
+    mensaje.msg_controllen = sizeof control.bytes;
+    const ssize_t n = recvmsg(desde, &mensaje, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+    for (cmsghdr *c = CMSG_FIRSTHDR(&mensaje); n > 0 && c; c = CMSG_NXTHDR(&mensaje, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS)
+            continue;
+        int fd = -1;
+        std::memcpy(&fd, CMSG_DATA(c), sizeof fd);
+        Descriptor entregado(fd);
+        if (entregados)
+            entregados->emplace_back(hacia.size(), std::move(entregado));
+    }
     if (n > 0)
         hacia.append(trozo, qsizetype(n));
     return n > 0 || (n < 0 && (errno == EAGAIN || errno == EINTR));
 }
 
-// Sends what it can of `pendiente` from `desde` on; false once nobody reads at `hacia`.
-bool Dar(int hacia, QByteArrayView pendiente, qsizetype &desde)
+// Sends what it can of `pendiente` from `desde` on, each descriptor of `entregados` with
+// its byte; false once nobody reads at `hacia`.
+bool Dar(int hacia, QByteArrayView pendiente, qsizetype &desde, Entregados *entregados = nullptr)
 {
-    const ssize_t n =
-        send(hacia, pendiente.data() + desde, std::size_t(pendiente.size() - desde), MSG_DONTWAIT | MSG_NOSIGNAL);
-    if (n > 0)
+    qsizetype hasta = pendiente.size();
+    int descriptor = -1;
+    if (entregados && !entregados->empty()) {
+        if (entregados->front().first == desde)
+            descriptor = entregados->front().second.Numero();
+        else
+            hasta = std::min(hasta, entregados->front().first);
+    }
+    iovec datos{const_cast<char *>(pendiente.data() + desde), std::size_t(hasta - desde)};
+    union {
+        cmsghdr cabecera;
+        char bytes[CMSG_SPACE(sizeof(int))];
+    } control{};
+    msghdr mensaje{};
+    mensaje.msg_iov = &datos;
+    mensaje.msg_iovlen = 1;
+    if (descriptor >= 0) {
+        mensaje.msg_control = control.bytes;
+        mensaje.msg_controllen = sizeof control.bytes;
+        cmsghdr *c = CMSG_FIRSTHDR(&mensaje);
+        c->cmsg_level = SOL_SOCKET;
+        c->cmsg_type = SCM_RIGHTS;
+        c->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(c), &descriptor, sizeof descriptor);
+    }
+    const ssize_t n = sendmsg(hacia, &mensaje, MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (n > 0) {
         desde += n;
+        if (descriptor >= 0)
+            entregados->pop_front();
+    }
     return n >= 0 || errno == EAGAIN || errno == EINTR;
 }
 
@@ -85,6 +157,7 @@ void Responder(int extremo, QByteArrayView respuestas)
 QByteArray Retransmitir(int ventana, int lector)
 {
     QByteArray grabado, haciaLector, haciaVentana;
+    Entregados ficheros; // what the window hands the reader, passed on as it came
     qsizetype dadosLector = 0, dadosVentana = 0;
     bool lectorAbierto = true, cerrada = false;
     for (;;) {
@@ -98,7 +171,7 @@ QByteArray Retransmitir(int ventana, int lector)
             {lectorAbierto ? lector : -1, short(POLLIN | (dadosLector < haciaLector.size() ? POLLOUT : 0)), 0}};
         if (poll(fd, 2, -1) < 0 && errno != EINTR)
             return grabado;
-        if ((fd[0].revents & (POLLIN | POLLHUP | POLLERR)) && !Tomar(ventana, haciaLector))
+        if ((fd[0].revents & (POLLIN | POLLHUP | POLLERR)) && !Tomar(ventana, haciaLector, &ficheros))
             return grabado;
         if (lectorAbierto && (fd[1].revents & (POLLIN | POLLHUP | POLLERR))) {
             const qsizetype antes = haciaVentana.size();
@@ -109,7 +182,7 @@ QByteArray Retransmitir(int ventana, int lector)
             && !Dar(ventana, haciaVentana, dadosVentana))
             return grabado;
         if (lectorAbierto && dadosLector < haciaLector.size() && (fd[1].revents & POLLOUT)
-            && !Dar(lector, haciaLector, dadosLector))
+            && !Dar(lector, haciaLector, dadosLector, &ficheros))
             lectorAbierto = false;
     }
 }
@@ -139,7 +212,8 @@ LecturaRespuestas LeerRespuestas(QByteArrayView respuestas)
     {
         auto ventana = std::make_shared<Descriptor>(std::move(extremos->ventana));
         Conexion conexion([ventana] { return FuenteSobreCanal(std::move(*ventana)); });
-        leido = Leer(conexion, QStringLiteral("/catalogo.mdb")); // never opened: only named
+        // A file is handed over at each opening, and never read: any regular file will do.
+        leido = Leer(conexion, QStringLiteral("/proc/self/exe"));
     } // the window's end closes with its connection, and the reader's side then ends
     lector.join();
     return leido;

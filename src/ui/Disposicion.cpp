@@ -73,6 +73,9 @@ void Aplicar(QWidget *ventana)
     // not fit captions such as "Descuento:" in their place. It is the application's, so
     // that the window's message box and menus, windows of their own, are drawn in it too.
     QApplication::setFont(Fuente(8, false));
+    // Taken in now, while the lists are empty: the change is told to every widget later,
+    // and a list told of a new font lays out every entry it holds again.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationFontChange);
     for (const Control &c : Controles) {
         auto *w = ventana->findChild<QWidget *>(QLatin1String(c.nombre), Qt::FindDirectChildrenOnly);
         if (!w)

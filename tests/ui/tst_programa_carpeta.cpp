@@ -238,8 +238,9 @@ private slots:
         // Shown as UTF-8 text, bytes that are not replaced.
         QCOMPARE(salida.value(0), QStringLiteral("Catálogo: ") + QString::fromUtf8(catalogo));
 
-        // The window's reader: the one beside it, holding its catalogue, confined, with
-        // nothing of the window's environment.
+        // The window's reader: the one beside it, confined, holding nothing of the user's
+        // terminal (/dev/null in, a pipe the window drains out, its channel), with nothing of
+        // the window's environment. It holds the catalogue only while a load reads it.
         const pid_t ventana = Lanzar(carpeta, "precios-actualizaciones");
         QVERIFY(ventana > 0);
         QByteArray lector;
@@ -254,10 +255,14 @@ private slots:
         QCOMPARE(Linea(estado, "NoNewPrivs"), "NoNewPrivs: 1");
         QCOMPARE(Linea(estado, "Seccomp"), "Seccomp: 2");
         QCOMPARE(Enlace(proc + "/exe"), carpeta + "/precios-lector");
-        QByteArrayList abiertos;
-        for (const QString &fd : QDir(QString::fromLatin1(proc + "/fd")).entryList(QDir::Files | QDir::System))
-            abiertos << Enlace(proc + "/fd/" + fd.toLatin1());
-        QVERIFY2(abiertos.contains(catalogo), abiertos.join(' ').constData());
+        QCOMPARE(Enlace(proc + "/fd/0"), QByteArray("/dev/null"));
+        QVERIFY(Enlace(proc + "/fd/1").startsWith("pipe:"));
+        QCOMPARE(Enlace(proc + "/fd/2"), Enlace(proc + "/fd/1"));
+        QVERIFY(Enlace(proc + "/fd/3").startsWith("socket:"));
+        for (const QString &fd : QDir(QString::fromLatin1(proc + "/fd")).entryList(QDir::Files | QDir::System)) {
+            const QByteArray abierto = Enlace(proc + "/fd/" + fd.toLatin1());
+            QVERIFY2(fd.toInt() <= 3 || abierto.startsWith("pipe:") || abierto == catalogo, abierto.constData());
+        }
         QSet<QByteArray> variables;
         for (const QByteArray &v : Leer(proc + "/environ").split('\0'))
             if (!v.isEmpty())

@@ -51,6 +51,8 @@ QString MotivoFicheroInaccesible(const QString &ruta, int error, bool alConsulta
 {
     if (error == ENOENT || error == ENOTDIR)
         return QStringLiteral("no existe el fichero «%1»").arg(ruta);
+    if (error == ENAMETOOLONG)
+        return QStringLiteral("no se puede llegar a «%1»: el nombre es demasiado largo").arg(ruta);
     if (error == EACCES || error == EPERM)
         return (alConsultar ? QStringLiteral("no hay permiso para llegar a «%1»")
                             : QStringLiteral("no hay permiso para leer «%1»"))

@@ -72,7 +72,25 @@ std::optional<QString> MotivoInalcanzable(const QString &fichero)
 {
     struct stat estado
     {};
-    if (fichero.isEmpty() || stat(BytesDeRuta(fichero).constData(), &estado) == 0 || errno != ELOOP)
+    const QByteArray ruta = BytesDeRuta(fichero);
+    if (fichero.isEmpty() || stat(ruta.constData(), &estado) == 0)
         return std::nullopt;
-    return MotivoFicheroInaccesible(fichero, ELOOP, true);
+    switch (errno) {
+    case ELOOP:
+    case ENAMETOOLONG:
+        return MotivoFicheroInaccesible(fichero, errno, true);
+    case EACCES: {
+        // The folder the search stopped at: the last one on the way whose attributes can
+        // be had.
+        QByteArray carpeta = ruta;
+        for (qsizetype barra = carpeta.lastIndexOf('/'); barra > 0; barra = carpeta.lastIndexOf('/')) {
+            carpeta.truncate(barra);
+            if (stat(carpeta.constData(), &estado) == 0)
+                return QStringLiteral("no hay permiso para entrar en «%1»").arg(TextoDeRuta(carpeta));
+        }
+        return MotivoFicheroInaccesible(fichero, EACCES, true);
+    }
+    default:
+        return std::nullopt;
+    }
 }

@@ -24,8 +24,8 @@ QString RutaAbsoluta(QByteArrayView ruta);
 // or the path lies in a folder that does not exist.
 bool ExisteFichero(const QString &fichero);
 
-// Why the path's attributes cannot be had although something is there: a loop of
-// symlinks. ExisteFichero takes it for nothing, as it takes any failed request; the
-// checker and the log say what it is. Nothing when the request succeeds or nothing is
-// there.
+// Why the path's attributes cannot be had although something may be there: a loop of
+// symlinks, a folder on the way the user may not enter, a name too long. ExisteFichero
+// takes it for nothing, as it takes any failed request; the checker and the log say what
+// it is. Nothing when the request succeeds or nothing is there.
 std::optional<QString> MotivoInalcanzable(const QString &fichero);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -44,42 +45,102 @@ std::optional<Canal::Falla> Canal::Transferir(std::size_t n, short eventos, Plaz
     return std::nullopt;
 }
 
-std::optional<Canal::Falla> Canal::Enviar(QByteArrayView trama, Plazo plazo)
+namespace {
+
+// Room for the one descriptor a frame may bring.
+union Control
+{
+    cmsghdr cabecera;
+    char bytes[CMSG_SPACE(sizeof(int))];
+};
+
+} // namespace
+
+std::optional<Canal::Falla> Canal::Enviar(QByteArrayView trama, Plazo plazo, int descriptor)
 {
     // A peer that answers at once never makes us wait: the deadline is checked here too.
     if (Vencido(plazo))
         return Falla::Tiempo;
     const char *p = trama.data();
     return Transferir(std::size_t(trama.size()), POLLOUT, plazo, [&](std::size_t queda) {
-        const ssize_t enviados = send(extremo_.Numero(), p, queda, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (enviados > 0)
+        iovec datos{const_cast<char *>(p), queda};
+        msghdr mensaje{};
+        mensaje.msg_iov = &datos;
+        mensaje.msg_iovlen = 1;
+        Control control{};
+        if (descriptor >= 0) {
+            mensaje.msg_control = control.bytes;
+            mensaje.msg_controllen = sizeof control.bytes;
+            cmsghdr *c = CMSG_FIRSTHDR(&mensaje);
+            c->cmsg_level = SOL_SOCKET;
+            c->cmsg_type = SCM_RIGHTS;
+            c->cmsg_len = CMSG_LEN(sizeof(int));
+            std::memcpy(CMSG_DATA(c), &descriptor, sizeof(int));
+        }
+        const ssize_t enviados = sendmsg(extremo_.Numero(), &mensaje, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (enviados > 0) {
             p += enviados;
+            descriptor = -1; // gone with the first bytes
+        }
         return enviados;
     });
 }
 
-std::optional<Canal::Falla> Canal::RecibirBytes(char *destino, std::size_t n, Plazo plazo)
+std::optional<Canal::Falla> Canal::RecibirBytes(char *destino, std::size_t n, Plazo plazo, Descriptor *descriptor)
 {
-    return Transferir(n, POLLIN, plazo, [&](std::size_t queda) {
-        const ssize_t leidos = recv(extremo_.Numero(), destino, queda, MSG_DONTWAIT);
-        if (leidos > 0)
-            destino += leidos;
+    bool ilegible = false;
+    const auto falla = Transferir(n, POLLIN, plazo, [&](std::size_t queda) {
+        iovec datos{destino, queda};
+        msghdr mensaje{};
+        mensaje.msg_iov = &datos;
+        mensaje.msg_iovlen = 1;
+        Control control{};
+        mensaje.msg_control = control.bytes;
+        mensaje.msg_controllen = sizeof control.bytes;
+        const ssize_t leidos = recvmsg(extremo_.Numero(), &mensaje, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+        if (leidos <= 0)
+            return leidos;
+        destino += leidos;
+        // Whatever came is taken, so that it is closed if it is not wanted.
+        for (cmsghdr *c = CMSG_FIRSTHDR(&mensaje); c; c = CMSG_NXTHDR(&mensaje, c)) {
+            if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS || c->cmsg_len != CMSG_LEN(sizeof(int))) {
+                ilegible = true;
+                continue;
+            }
+            int recibido = -1;
+            std::memcpy(&recibido, CMSG_DATA(c), sizeof(int));
+            Descriptor tomado(recibido);
+            if (!descriptor || *descriptor)
+                ilegible = true;
+            else
+                *descriptor = std::move(tomado);
+        }
+        if (mensaje.msg_flags & MSG_CTRUNC)
+            ilegible = true;
         return leidos;
     });
+    if (falla)
+        return falla;
+    if (ilegible)
+        return Falla::Ilegible;
+    return std::nullopt;
 }
 
-std::optional<Canal::Falla> Canal::Recibir(QByteArray &carga, std::uint32_t maximo, Plazo plazo)
+std::optional<Canal::Falla> Canal::Recibir(QByteArray &carga, std::uint32_t maximo, Plazo plazo,
+                                           Descriptor *descriptor)
 {
     if (Vencido(plazo))
         return Falla::Tiempo;
+    if (descriptor)
+        descriptor->Cerrar();
     char cabecera[ProtocoloLector::Cabecera];
-    if (const auto falla = RecibirBytes(cabecera, sizeof cabecera, plazo))
+    if (const auto falla = RecibirBytes(cabecera, sizeof cabecera, plazo, descriptor))
         return falla;
     const std::uint32_t largo = ProtocoloLector::LargoCarga(cabecera);
     if (largo > maximo)
         return Falla::Ilegible;
     carga = QByteArray(qsizetype(largo), Qt::Uninitialized);
-    return RecibirBytes(carga.data(), largo, plazo);
+    return RecibirBytes(carga.data(), largo, plazo, descriptor);
 }
 
 bool Canal::Llega(std::chrono::milliseconds espera) const

@@ -9,8 +9,9 @@
 #include <optional>
 
 // One end of the channel between the window and its reader, a Unix stream socket: whole
-// frames out and in. The window waits until a deadline; the reader as long as it takes.
-// A peer that is gone makes a send fail, never raises SIGPIPE.
+// frames out and in, a frame with at most one descriptor handed over beside it (the file
+// the window opened for the reader). The window waits until a deadline; the reader as
+// long as it takes. A peer that is gone makes a send fail, never raises SIGPIPE.
 class Canal
 {
 public:
@@ -30,16 +31,19 @@ public:
     // its end of the socket open.
     explicit Canal(Descriptor extremo, int finDelPar = -1) : extremo_(std::move(extremo)), finDelPar_(finDelPar) {}
 
-    std::optional<Falla> Enviar(QByteArrayView trama, Plazo plazo);
-    // The next frame's payload, no longer than `maximo`.
-    std::optional<Falla> Recibir(QByteArray &carga, std::uint32_t maximo, Plazo plazo);
+    // `descriptor`, when given, goes with the frame's first byte.
+    std::optional<Falla> Enviar(QByteArrayView trama, Plazo plazo, int descriptor = -1);
+    // The next frame's payload, no longer than `maximo`, and the descriptor that came with
+    // it (none when none did). More than one descriptor with a frame is no frame of ours.
+    std::optional<Falla> Recibir(QByteArray &carga, std::uint32_t maximo, Plazo plazo,
+                                 Descriptor *descriptor = nullptr);
     // Whether something comes to read within the time.
     bool Llega(std::chrono::milliseconds espera) const;
 
     int Numero() const { return extremo_.Numero(); }
 
 private:
-    std::optional<Falla> RecibirBytes(char *destino, std::size_t n, Plazo plazo);
+    std::optional<Falla> RecibirBytes(char *destino, std::size_t n, Plazo plazo, Descriptor *descriptor);
     template <typename Paso>
     std::optional<Falla> Transferir(std::size_t n, short eventos, Plazo plazo, Paso paso);
     // Waits until the socket is ready for `eventos`; a failure once the deadline has

@@ -3,6 +3,8 @@
 #include "RutaBytes.h"
 
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,9 +40,11 @@ std::optional<EstadoFichero> EstadoDe(const QString &fichero)
 
 std::optional<EstadoFichero> EstadoDe(int descriptor)
 {
+    // By number: the C library's fstat is newfstatat with an empty path, a call that can
+    // name any path, and the confined reader may make none.
     struct stat st
     {};
-    if (fstat(descriptor, &st) != 0)
+    if (syscall(SYS_fstat, descriptor, &st) != 0)
         return std::nullopt;
     return Regular(st);
 }

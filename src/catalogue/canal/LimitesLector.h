@@ -29,6 +29,9 @@ inline constexpr std::chrono::milliseconds LimiteTiempoLectura{30'000};
 // space for shadow memory, so there the same figure bounds the resident size instead.
 inline constexpr std::uint64_t LimiteMemoriaLector = std::uint64_t(1) << 30;
 
+// No Jet file is larger: its pages are numbered within 2 GiB.
+inline constexpr std::uint64_t MaximoFicheroJet = std::uint64_t(1) << 31;
+
 // Once its input is closed, how long the reader has to end on its own before it is
 // killed. Ordinarily it ends at once; a sanitizer build checks for leaks first.
 inline constexpr std::chrono::milliseconds LimiteCierreLector{2'000};

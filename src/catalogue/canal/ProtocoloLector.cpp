@@ -37,14 +37,6 @@ bool EnLatin1(QStringView texto)
     return std::all_of(texto.begin(), texto.end(), [](QChar c) { return c.unicode() < 0x100; });
 }
 
-// The bytes of a count as LEB128.
-std::size_t LargoCuenta(std::uint64_t n)
-{
-    std::size_t bytes = 1;
-    for (; n >= 0x80; n >>= 7)
-        ++bytes;
-    return bytes;
-}
 
 // Appends to a frame whose header is patched once the payload is complete. Writes go
 // through a cursor into room made ahead, not through QByteArray's append per byte.

@@ -104,7 +104,7 @@ Esperado<void> Limitar(int recurso, rlim_t valor, const char *paso)
 // sanitizers) and the few it may still dup; it can open none.
 constexpr rlim_t MaximoDescriptores = 16;
 
-Esperado<void> LimitarRecursos(std::uint64_t imagen)
+Esperado<void> LimitarRecursos()
 {
     for (auto limitado : {Limitar(RLIMIT_NOFILE, MaximoDescriptores, "RLIMIT_NOFILE"),
                           Limitar(RLIMIT_FSIZE, 0, "RLIMIT_FSIZE"), Limitar(RLIMIT_CORE, 0, "RLIMIT_CORE")})
@@ -115,8 +115,11 @@ Esperado<void> LimitarRecursos(std::uint64_t imagen)
         // resident size instead (see LimitesLector.h).
         if (auto limitado = Limitar(RLIMIT_NPROC, 0, "RLIMIT_NPROC"); !limitado)
             return limitado;
-        if (auto limitado = Limitar(RLIMIT_AS, rlim_t(LimiteMemoriaLector + imagen), "RLIMIT_AS"); !limitado)
-            return limitado;
+        // The hard limit leaves room for the largest file; each opening raises the soft
+        // one by its own file's size.
+        const rlimit memoria{rlim_t(LimiteMemoriaLector), rlim_t(LimiteMemoriaLector + MaximoFicheroJet)};
+        if (setrlimit(RLIMIT_AS, &memoria) != 0)
+            return NoSeConfina("RLIMIT_AS", errno);
     }
     return {};
 }
@@ -131,21 +134,23 @@ struct LiberarFiltro
 // a kernel without Landlock, or with an older Landlock that neither scopes signals nor
 // handles sockets, nothing else stands between a subverted reader and the user's files
 // and processes.
-//   read                 only on descriptors it made (its channel, the pipe that catches
-//                        libmdb's lines), never on 0-2: a terminal inherited as standard
-//                        error would give away what the user types in it.
-//   write                only on 1 and 2, where libmdb's lines go (into that pipe while
-//                        it is read; standard error otherwise, where RLIMIT_FSIZE stops a
-//                        write into a file).
-//   sendto, recvfrom     only on the channel: the answers out, the requests in.
+//   read                 only on descriptors it made (the pipe that catches libmdb's
+//                        lines) or was handed, never on 0-2.
+//   write                only on 1 and 2, where libmdb's lines go: into that pipe while
+//                        it is read, the pipe its window drains otherwise.
+//   sendmsg, recvmsg     only on the channel: the answers out, the requests in, and the
+//                        files handed over with them (the reader takes one at a time).
 //   poll                 waiting on the channel with a deadline.
-//   close, dup, dup2     moving descriptors 1 and 2 to the pipe and back; nothing is
-//                        opened, so these reach only descriptors it holds.
-//   fcntl                only F_DUPFD_CLOEXEC (the same move), F_GETFD and F_GETFL. Never
-//                        F_SETOWN, F_SETSIG or O_ASYNC, which would have the kernel
+//   close                nothing is opened, so this reaches only descriptors it holds.
+//   dup2, fcntl          dup2 only onto 1 and 2, F_DUPFD_CLOEXEC only of 1 and 2: moving
+//                        them to the pipe and back. Besides, only F_GETFD and F_GETFL.
+//                        Never F_SETOWN, F_SETSIG or O_ASYNC, which would have the kernel
 //                        signal any process of the user when the window next writes to
 //                        the channel; nor leases, notices or locks.
-//   newfstatat           the file's state, on its descriptor (AT_EMPTY_PATH).
+//   fstat                a file's state, on its descriptor. newfstatat, which can name a
+//                        path, fails (EACCES) rather than tell whether the path exists.
+//   prlimit64            only its own address space (AmpliarMemoriaLector), within the
+//                        hard limit the confinement set.
 //   mmap, mprotect       never with PROT_EXEC: no new code.
 //   munmap, mremap, brk  the heap and the file's image.
 //   madvise              only MADV_DONTNEED: the file's pages read are let go.
@@ -170,7 +175,7 @@ Esperado<void> FiltrarLlamadas(int canal)
     const auto permitir = [&](int llamada, auto... condiciones) { regla(SCMP_ACT_ALLOW, llamada, condiciones...); };
     const auto canalSolo = SCMP_A0(SCMP_CMP_EQ, scmp_datum_t(canal));
     for (int llamada :
-         {SCMP_SYS(close), SCMP_SYS(dup), SCMP_SYS(dup2), SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(brk),
+         {SCMP_SYS(close), SCMP_SYS(fstat), SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(brk),
           SCMP_SYS(poll), SCMP_SYS(clock_gettime), SCMP_SYS(gettimeofday), SCMP_SYS(futex), SCMP_SYS(getrandom),
           SCMP_SYS(getpid), SCMP_SYS(gettid), SCMP_SYS(rt_sigprocmask), SCMP_SYS(rt_sigaction), SCMP_SYS(rt_sigreturn),
           SCMP_SYS(restart_syscall), SCMP_SYS(exit), SCMP_SYS(exit_group)})
@@ -178,11 +183,17 @@ Esperado<void> FiltrarLlamadas(int canal)
     permitir(SCMP_SYS(read), SCMP_A0(SCMP_CMP_GE, scmp_datum_t(STDERR_FILENO + 1)));
     for (int salida : {STDOUT_FILENO, STDERR_FILENO})
         permitir(SCMP_SYS(write), SCMP_A0(SCMP_CMP_EQ, scmp_datum_t(salida)));
-    permitir(SCMP_SYS(sendto), canalSolo);
-    permitir(SCMP_SYS(recvfrom), canalSolo);
-    for (int orden : {F_DUPFD_CLOEXEC, F_GETFD, F_GETFL})
+    permitir(SCMP_SYS(sendmsg), canalSolo);
+    permitir(SCMP_SYS(recvmsg), canalSolo);
+    for (int salida : {STDOUT_FILENO, STDERR_FILENO}) {
+        permitir(SCMP_SYS(dup2), SCMP_A1(SCMP_CMP_EQ, scmp_datum_t(salida)));
+        permitir(SCMP_SYS(fcntl), SCMP_A0(SCMP_CMP_EQ, scmp_datum_t(salida)),
+                 SCMP_A1(SCMP_CMP_EQ, scmp_datum_t(F_DUPFD_CLOEXEC)));
+    }
+    for (int orden : {F_GETFD, F_GETFL})
         permitir(SCMP_SYS(fcntl), SCMP_A1(SCMP_CMP_EQ, scmp_datum_t(orden)));
-    permitir(SCMP_SYS(newfstatat), SCMP_A3(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH));
+    regla(SCMP_ACT_ERRNO(EACCES), SCMP_SYS(newfstatat));
+    permitir(SCMP_SYS(prlimit64), SCMP_A0(SCMP_CMP_EQ, 0), SCMP_A1(SCMP_CMP_EQ, scmp_datum_t(RLIMIT_AS)));
     permitir(SCMP_SYS(madvise), SCMP_A2(SCMP_CMP_EQ, MADV_DONTNEED));
     permitir(SCMP_SYS(tgkill), SCMP_A0(SCMP_CMP_EQ, scmp_datum_t(getpid())));
     permitir(SCMP_SYS(mmap), SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0));
@@ -232,17 +243,30 @@ Esperado<void> FiltrarLlamadas(int canal)
 
 } // namespace
 
-Esperado<void> ConfinarLector(std::uint64_t imagen, int canal, Muros muros)
+Esperado<void> ConfinarLector(int canal, Muros muros)
 {
     // Without seccomp nothing else would stop a subverted reader from opening files.
     if (prctl(PR_GET_SECCOMP, 0, 0, 0, 0) < 0)
         return NoSeConfina("seccomp", errno);
+    // The sanitizers' filter lets files be opened: only Landlock then stops the rest.
+    if (LectorConSanitizador && std::min(VersionLandlock(), muros.landlock) < 1)
+        return Fallo{QStringLiteral("el lector con sanitizadores no lee sin Landlock: su filtro deja abrir ficheros")};
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
         return NoSeConfina("PR_SET_NO_NEW_PRIVS", errno);
     // The filter goes last: it forbids the calls that set the rest.
     if (auto hecho = RestringirConLandlock(muros.landlock); !hecho)
         return hecho;
-    if (auto hecho = LimitarRecursos(imagen); !hecho)
+    if (auto hecho = LimitarRecursos(); !hecho)
         return hecho;
     return FiltrarLlamadas(canal);
+}
+
+void AmpliarMemoriaLector(std::uint64_t imagen)
+{
+    if constexpr (!LectorConSanitizador) {
+        rlimit memoria{};
+        getrlimit(RLIMIT_AS, &memoria);
+        memoria.rlim_cur = std::min(memoria.rlim_max, rlim_t(LimiteMemoriaLector + imagen));
+        setrlimit(RLIMIT_AS, &memoria);
+    }
 }

@@ -6,7 +6,6 @@
 #include "Confinamiento.h"
 #include "EstadoFichero.h"
 #include "ProtocoloLector.h"
-#include "RutaBytes.h"
 
 #include <QByteArray>
 
@@ -38,134 +37,97 @@ namespace {
 // Where the window leaves the reader its end of the channel.
 constexpr int CanalDelLector = 3;
 
-// No Jet file is larger: its pages are numbered within 2 GiB.
-constexpr std::uint64_t MaximoFicheroJet = std::uint64_t(1) << 31;
-
-// Before libmdb touches anything: its runaway allocations must meet the limit here, not
-// the machine's memory. Only the soft limit, until the confinement sets both with room
-// for the file's image. A sanitizer build gets its limit from the window instead (as
+// Before anything else. A sanitizer build gets its memory limit from the window (as
 // ASAN_OPTIONS), since its shadow memory alone exceeds any address-space limit.
 void AplicarLimites()
 {
-    if constexpr (!LectorConSanitizador) {
-        rlimit limite{};
-        getrlimit(RLIMIT_AS, &limite);
-        limite.rlim_cur = std::min(limite.rlim_max, rlim_t(LimiteMemoriaLector));
-        setrlimit(RLIMIT_AS, &limite);
-    }
-    // A fresh process answers each connection: big results grow in the heap, in large
-    // steps, rather than through a fresh mapping (and fresh page faults) per doubling.
+    // Big results grow in the heap, in large steps, rather than through a fresh mapping
+    // (and fresh page faults) per doubling.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TOP_PAD, 64 << 20);
     // Our own containers report exhaustion by this exit code; libmdb's g_malloc aborts.
     std::set_new_handler([] { _exit(CodigoSinMemoriaLector); });
     // A reader stuck in a loop must not outlive a window that died (the window starts
-    // its readers from the thread that uses the connection, which outlives them). A
-    // window that died before this was asked is no longer the parent.
+    // its reader from a thread that outlives it). A window that died before this was
+    // asked is no longer the parent.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     const QByteArray padre = qgetenv("PRECIOS_PADRE");
     if (!padre.isEmpty() && padre != QByteArray::number(qint64(getppid())))
         _exit(1);
 }
 
-// The one file this reader opens in its life: a confined reader cannot open another.
-// It is mapped in memory, which libmdb then reads as its whole input; its reader is kept
-// through Close for the next Open of the same file (the window closes its connection
-// after the lists and opens it again for the programs, and reading libmdb's catalogue
-// again is most of an Open), while the file is as it was when it was opened. The
-// mapping goes after the reader that reads it.
+// The file of one opening, as the window handed it over: mapped in memory, which libmdb
+// then reads as its whole input. The mapping goes after the reader that reads it.
 class FicheroDelLector
 {
 public:
-    FicheroDelLector() = default;
+    static Esperado<std::unique_ptr<FicheroDelLector>> Abrir(Descriptor descriptor, const QString &nombre,
+                                                            const AbrirFicheroLector &abrir);
     ~FicheroDelLector()
     {
-        guardado.reset();
+        lector_.reset();
         if (datos_ != MAP_FAILED)
             munmap(datos_, tam_);
+        AmpliarMemoriaLector(0);
     }
     FicheroDelLector(const FicheroDelLector &) = delete;
     FicheroDelLector &operator=(const FicheroDelLector &) = delete;
 
-    Esperado<std::unique_ptr<CatalogoAbierto>> Abrir(const AbrirFicheroLector &abrir, const QString &fichero);
-
-    std::unique_ptr<CatalogoAbierto> guardado;
-    bool Guardable() const { return bool(estado_); }
+    CatalogoAbierto &Lector() const { return *lector_; }
     // The pages of the image read so far leave the reader's memory; the next read of any
-    // of them maps it again from the system's cache of the file. After each answer and
-    // every few pieces of one, so that the reader holds little more of the file than a
-    // few pieces read.
+    // of them maps it again from the system's cache of the file. After each answer, so
+    // that the reader holds little more of the file than one answer's read.
     void OlvidarPaginas() const
     {
         if (datos_ != MAP_FAILED)
             madvise(datos_, tam_, MADV_DONTNEED);
     }
-    // The file open is no longer what it was when it was opened: rewritten, cut or
-    // touched since, and what is read of it now may be another file's. Its descriptor
-    // is held, so a file put in its place is not this one: the window tells that by
-    // the path.
-    bool Cambiado() const { return abierto_ && !(EstadoDe(descriptor_.Numero()) == abierto_); }
+    // The file is no longer what it was when it was opened: rewritten, cut or touched
+    // since, and what is read of it now may be another file's.
+    bool Cambiado() const { return !(EstadoDe(descriptor_.Numero()) == abierto_); }
 
 private:
-    bool usado_ = false;
-    QString fichero_;
+    FicheroDelLector(Descriptor descriptor, EstadoFichero estado)
+        : descriptor_(std::move(descriptor)),
+          abierto_(estado)
+    {}
+
     Descriptor descriptor_;
+    EstadoFichero abierto_;
     void *datos_ = MAP_FAILED;
     std::size_t tam_ = 0;
-    std::optional<EstadoFichero> estado_;  // at its opening, when that state vouches for it
-    std::optional<EstadoFichero> abierto_; // at its opening
+    std::unique_ptr<CatalogoAbierto> lector_;
 };
 
-Esperado<std::unique_ptr<CatalogoAbierto>> FicheroDelLector::Abrir(const AbrirFicheroLector &abrir,
-                                                                   const QString &fichero)
+Esperado<std::unique_ptr<FicheroDelLector>> FicheroDelLector::Abrir(Descriptor descriptor, const QString &nombre,
+                                                                    const AbrirFicheroLector &abrir)
 {
-    if (usado_) {
-        if (guardado && fichero == fichero_ && estado_ && EstadoDe(descriptor_.Numero()) == estado_)
-            return std::move(guardado);
-        guardado.reset();
-        if (fichero == fichero_ && Cambiado())
-            return Fallo{MotivoFicheroCambiado()};
-        return Fallo{QStringLiteral("este lector ya abrió un fichero; «%1» necesita otro").arg(fichero)};
-    }
-    usado_ = true;
-    fichero_ = fichero;
-    // Not blocking, so that a FIFO put in the file's place does not hold the reader.
-    const QByteArray nombre = BytesDeRuta(fichero);
-    struct stat atributos
-    {};
-    if (stat(nombre.constData(), &atributos) != 0)
-        return Fallo{MotivoFicheroInaccesible(fichero, errno, true)};
-    descriptor_ = Descriptor(open(nombre.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!descriptor_)
-        return Fallo{MotivoFicheroInaccesible(fichero, errno, false)};
-    const auto estado = EstadoDe(descriptor_.Numero());
-    if (!estado) {
-        const bool carpeta = fstat(descriptor_.Numero(), &atributos) == 0 && S_ISDIR(atributos.st_mode);
-        return Fallo{MotivoNoEsFichero(fichero, carpeta)};
-    }
+    if (!descriptor)
+        return Fallo{QStringLiteral("no llegó el fichero «%1»").arg(nombre)};
+    const auto estado = EstadoDe(descriptor.Numero());
+    if (!estado)
+        return Fallo{MotivoNoEsFichero(nombre, false)};
     // Before it counts in the address space or a page of it is mapped.
     if (std::uint64_t(estado->tam) > MaximoFicheroJet)
-        return Fallo{MotivoFicheroDemasiadoGrande(fichero)};
-    abierto_ = estado;
-    // Before a byte of it is read. Its image then counts in the address space.
-    tam_ = std::size_t(estado->tam);
-    if (auto confinado = ConfinarLector(tam_, CanalDelLector); !confinado)
-        return Fallo{confinado.Motivo()};
-    if (tam_ > 0) {
-        datos_ = mmap(nullptr, tam_, PROT_READ, MAP_PRIVATE, descriptor_.Numero(), 0);
-        if (datos_ == MAP_FAILED)
-            return Fallo{QStringLiteral("no se puede leer «%1»: %2").arg(fichero, TextoErrorSistema(errno))};
+        return Fallo{MotivoFicheroDemasiadoGrande(nombre)};
+    std::unique_ptr<FicheroDelLector> fichero(new FicheroDelLector(std::move(descriptor), *estado));
+    fichero->tam_ = std::size_t(estado->tam);
+    if (fichero->tam_ > 0) {
+        AmpliarMemoriaLector(fichero->tam_);
+        fichero->datos_ = mmap(nullptr, fichero->tam_, PROT_READ, MAP_PRIVATE, fichero->descriptor_.Numero(), 0);
+        if (fichero->datos_ == MAP_FAILED)
+            return Fallo{QStringLiteral("no se puede leer «%1»: %2").arg(nombre, TextoErrorSistema(errno))};
     }
-    auto lector =
-        abrir(QByteArrayView(static_cast<const char *>(datos_ == MAP_FAILED ? nullptr : datos_), qsizetype(tam_)),
-              fichero);
+    auto lector = abrir(QByteArrayView(static_cast<const char *>(fichero->datos_ == MAP_FAILED ? nullptr : fichero->datos_),
+                                       qsizetype(fichero->tam_)),
+                        nombre);
     // Whatever libmdb made of a file that changed meanwhile, its reason is that.
-    if (Cambiado())
+    if (fichero->Cambiado())
         return Fallo{MotivoFicheroCambiado()};
-    // Kept later only when the file was the same before the opening as after it.
-    if (lector && CambiadoAntesDeAhora(*estado))
-        estado_ = estado;
-    return lector;
+    if (!lector)
+        return Fallo{lector.Motivo()};
+    fichero->lector_ = std::move(*lector);
+    return fichero;
 }
 
 // The queries open on the file: each with its rows read and not yet sent, and its table
@@ -242,16 +204,30 @@ int ServirCatalogo(int argc, char *[], const AbrirFicheroLector &abrir, const An
     // Whole answers go out in one send; a larger buffer lets them go in fewer turns.
     const int buffer = 1 << 20;
     setsockopt(CanalDelLector, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
+    // Before a request is heard: every file comes through the channel, already open.
+    if (auto confinado = ConfinarLector(CanalDelLector); !confinado) {
+        // Every opening is refused with the reason; nothing is read.
+        for (;;) {
+            QByteArray carga;
+            Descriptor entregado;
+            if (ventana.Recibir(carga, ProtocoloLector::MaximoCarga, std::nullopt, &entregado))
+                return 0;
+            const auto peticion = ProtocoloLector::LeerPeticion(carga);
+            if (!peticion)
+                return 1;
+            using Clase = ProtocoloLector::Peticion::Clase;
+            const bool contesta = peticion->clase != Clase::Cerrar && peticion->clase != Clase::Soltar;
+            if (contesta && ventana.Enviar(ProtocoloLector::TramaFallo(confinado.Motivo()), std::nullopt))
+                return 1;
+        }
+    }
 
     // The open file and its open queries: the queries go before the file they read.
-    FicheroDelLector fichero;
-    std::unique_ptr<CatalogoAbierto> lector;
+    std::unique_ptr<FicheroDelLector> fichero;
     Abiertas abiertas;
     const auto cerrar = [&] {
         abiertas.clear();
-        if (lector && fichero.Guardable())
-            fichero.guardado = std::move(lector);
-        lector.reset();
+        fichero.reset();
     };
     using Clase = ProtocoloLector::Peticion::Clase;
     bool recortar = false;
@@ -264,7 +240,8 @@ int ServirCatalogo(int argc, char *[], const AbrirFicheroLector &abrir, const An
             recortar = false;
         }
         QByteArray carga;
-        if (const auto falla = ventana.Recibir(carga, ProtocoloLector::MaximoCarga, std::nullopt))
+        Descriptor entregado;
+        if (const auto falla = ventana.Recibir(carga, ProtocoloLector::MaximoCarga, std::nullopt, &entregado))
             return falla == Canal::Falla::Fin ? 0 : 1;
         const auto peticion = ProtocoloLector::LeerPeticion(carga);
         if (!peticion)
@@ -276,9 +253,9 @@ int ServirCatalogo(int argc, char *[], const AbrirFicheroLector &abrir, const An
             cerrar();
             if (antes)
                 antes(QStringLiteral("abrir"));
-            auto abierto = fichero.Abrir(abrir, peticion->fichero);
+            auto abierto = FicheroDelLector::Abrir(std::move(entregado), peticion->fichero, abrir);
             if (abierto)
-                lector = std::move(*abierto);
+                fichero = std::move(*abierto);
             respuesta = abierto ? ProtocoloLector::TramaAbierto() : ProtocoloLector::TramaFallo(abierto.Motivo());
             break;
         }
@@ -291,7 +268,7 @@ int ServirCatalogo(int argc, char *[], const AbrirFicheroLector &abrir, const An
         case Clase::Consulta:
             if (antes)
                 antes(peticion->consulta.tabla);
-            respuesta = Consultar(lector.get(), *peticion, abiertas);
+            respuesta = Consultar(fichero ? &fichero->Lector() : nullptr, *peticion, abiertas);
             break;
         case Clase::Siguiente: {
             const auto abierta = abiertas.find(peticion->cursor);
@@ -310,12 +287,12 @@ int ServirCatalogo(int argc, char *[], const AbrirFicheroLector &abrir, const An
         }
         // An answer read from a file changed since it was opened may mix two files:
         // it says so instead. The opening has said so itself.
-        if (!respuesta.isEmpty() && peticion->clase != Clase::Abrir && fichero.Cambiado())
+        if (!respuesta.isEmpty() && peticion->clase != Clase::Abrir && fichero && fichero->Cambiado())
             respuesta = ProtocoloLector::TramaFallo(MotivoFicheroCambiado());
         if (!respuesta.isEmpty() && ventana.Enviar(respuesta, std::nullopt))
             return 1;
-        if (!respuesta.isEmpty())
-            fichero.OlvidarPaginas();
+        if (!respuesta.isEmpty() && fichero)
+            fichero->OlvidarPaginas();
         // Between the queries of a connection the heap is kept: handing it back after
         // each answer made every batch fault its pages in afresh.
         if (peticion->clase == Clase::Cerrar)

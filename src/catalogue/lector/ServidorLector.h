@@ -1,10 +1,9 @@
 #pragma once
 
-// The reader process's side: opens the one catalogue file the window asks for, confines
-// itself (Confinamiento.h) before it reads a byte of it, reads it with libmdb from
-// memory and answers the window's queries over its channel (descriptor 3) until the
-// window closes it. A later Open of that same unchanged file reuses it; any other is
-// refused, and wants a fresh reader.
+// The reader process's side: confines itself (Confinamiento.h) as it starts, then reads
+// each catalogue file the window hands it over its channel (descriptor 3), already open,
+// with libmdb from memory, and answers the window's queries until the window closes the
+// channel. One file is open at a time; each opening brings its own.
 
 #include "AccesoCatalogo.h"
 

@@ -34,6 +34,7 @@
 namespace {
 
 constexpr int BanderaBorrada = 0x4000;
+constexpr guint MaximoColumnasJet = 255;
 constexpr int MascaraDesplazamiento = 0x1fff;
 
 struct BorrarTabla
@@ -566,6 +567,10 @@ Esperado<std::unique_ptr<CursorCatalogo>> CatalogoMdb::AbrirConsulta(const Consu
     if (!entrada)
         return Fallo{QStringLiteral("no existe la tabla «%1»").arg(consulta.tabla)};
     Tabla tabla(mdb_read_table(entrada));
+    // No answer could carry more columns than Jet makes.
+    if (tabla && tabla->num_cols > MaximoColumnasJet)
+        return Fallo{QStringLiteral("la tabla «%1» dice tener %2 columnas; Jet admite %3")
+                         .arg(consulta.tabla, QString::number(tabla->num_cols), QString::number(MaximoColumnasJet))};
     const auto columnas = tabla ? ColumnasDe(mdb_, *tabla, tamFichero_) : std::nullopt;
     if (!columnas)
         return Fallo{QStringLiteral("no se puede leer la definición de la tabla «%1» (página %2)")

@@ -1,10 +1,11 @@
 #include "FuenteProceso.h"
 #include "FuenteSobreCanal.h"
 
-#include "EstadoFichero.h"
+#include "ErrorSistema.h"
 #include "LimitesLector.h"
 #include "ProcesoLector.h"
 #include "ProtocoloLector.h"
+#include "RutaBytes.h"
 
 #include <QLocale>
 
@@ -12,6 +13,9 @@
 #include <cstdint>
 #include <optional>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -21,6 +25,25 @@ using ProtocoloLector::Respuesta;
 Fallo SinLector()
 {
     return Fallo{QStringLiteral("la conexión no está abierta")};
+}
+
+// The catalogue opened for the reader: read-only, never as a terminal, and without
+// waiting on a FIFO put in its place; a regular file of a Jet file's size, or the reason.
+Esperado<Descriptor> AbrirCatalogo(const QString &fichero)
+{
+    const QByteArray nombre = BytesDeRuta(fichero);
+    Descriptor descriptor(open(nombre.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!descriptor)
+        return Fallo{MotivoFicheroInaccesible(fichero, errno, false)};
+    struct stat atributos
+    {};
+    if (fstat(descriptor.Numero(), &atributos) != 0)
+        return Fallo{MotivoFicheroInaccesible(fichero, errno, true)};
+    if (!S_ISREG(atributos.st_mode))
+        return Fallo{MotivoNoEsFichero(fichero, S_ISDIR(atributos.st_mode))};
+    if (std::uint64_t(atributos.st_size) > MaximoFicheroJet)
+        return Fallo{MotivoFicheroDemasiadoGrande(fichero)};
+    return descriptor;
 }
 
 } // namespace
@@ -40,7 +63,6 @@ public:
     {
         if (proceso_ || sobreCanal_)
             return;
-        usado_ = false;
         if (auto iniciado = ProcesoLector::Iniciar(programa_))
             proceso_ = std::move(*iniciado);
     }
@@ -76,10 +98,8 @@ public:
 
 private:
     Esperado<Respuesta> Recibir(Reloj::time_point plazo, std::size_t ancho);
-    Esperado<Respuesta> Intercambiar(const QByteArray &peticion, Reloj::time_point plazo, std::size_t ancho);
-    // One opening of the file, on the reader there is or a fresh one.
-    // `reutilizado`: whether it went to a reader that had opened the file before.
-    Esperado<std::uint64_t> AbrirEn(const QString &fichero, bool &reutilizado);
+    Esperado<Respuesta> Intercambiar(const QByteArray &peticion, Reloj::time_point plazo, std::size_t ancho,
+                                     int descriptor = -1);
     // Sends a request that has no answer.
     void Avisar(const QByteArray &peticion);
     // The reader failed that way: it is ended, and its file with it.
@@ -91,22 +111,15 @@ private:
     QString programa_;
     const bool sobreCanal_ = false;          // a reader over a given channel: the only one there is
     std::unique_ptr<ProcesoLector> proceso_; // none yet, or lost
-    // A reader opens one file in its life (it confines itself once it has): whether it
-    // was asked to, which, and the file's state then while that state vouches for it.
-    bool usado_ = false;
-    QString leido_;
-    std::optional<EstadoFichero> estadoLeido_;
-    std::uint64_t fichero_ = 0; // the file open now, by number; 0 for none
+    std::uint64_t fichero_ = 0;              // the file open now, by number; 0 for none
     std::uint64_t ultimoFichero_ = 0;
     std::uint32_t ultimoCursor_ = 0;
-    std::optional<Canal::Falla> ultimaPerdida_; // how the last reader was lost
     std::optional<PlazoLectura> plazo_;
     std::optional<Fallo> vencido_; // why the deadline cut a step, once it has
 };
 
 Fallo SesionLector::Perder(Canal::Falla falla)
 {
-    ultimaPerdida_ = falla;
     QString motivo = proceso_->Abandonar(falla);
     proceso_.reset();
     fichero_ = 0;
@@ -143,9 +156,10 @@ Esperado<Respuesta> SesionLector::Recibir(Reloj::time_point plazo, std::size_t a
     return std::move(*respuesta);
 }
 
-Esperado<Respuesta> SesionLector::Intercambiar(const QByteArray &peticion, Reloj::time_point plazo, std::size_t ancho)
+Esperado<Respuesta> SesionLector::Intercambiar(const QByteArray &peticion, Reloj::time_point plazo, std::size_t ancho,
+                                               int descriptor)
 {
-    if (const auto falla = proceso_->Canal().Enviar(peticion, plazo))
+    if (const auto falla = proceso_->Canal().Enviar(peticion, plazo, descriptor))
         return Perder(*falla);
     return Recibir(plazo, ancho);
 }
@@ -160,34 +174,15 @@ void SesionLector::Avisar(const QByteArray &peticion)
 
 Esperado<std::uint64_t> SesionLector::Abrir(const QString &fichero)
 {
-    // A reader kept from an earlier opening may have ended since: that is no failure of
-    // this opening, which goes to a fresh reader. A reader that ends on a file it had not
-    // opened before, or runs out of time, is one.
-    bool reutilizado = false;
-    ultimaPerdida_.reset();
-    auto abierto = AbrirEn(fichero, reutilizado);
-    if (!abierto && reutilizado && !proceso_ && ultimaPerdida_ == Canal::Falla::Fin)
-        abierto = AbrirEn(fichero, reutilizado);
-    return abierto;
-}
-
-Esperado<std::uint64_t> SesionLector::AbrirEn(const QString &fichero, bool &reutilizado)
-{
     fichero_ = 0;
-    // Past the deadline no reader is started, and the one kept goes at once.
+    // Past the deadline no reader is started, and the one there is goes at once.
     if (Vencido())
         return proceso_ ? Perder(Canal::Falla::Tiempo) : Vencer();
-    // The reader that read this file, still as it was then, reads it again; any other
-    // file, or this one changed, is read by a fresh reader.
-    const auto estado = EstadoDe(fichero);
-    // Judged before the reader judges it: a file that has settled now has settled when the
-    // reader looks, so this side never counts on a reuse the reader would refuse.
-    const bool asentado = estado && CambiadoAntesDeAhora(*estado);
-    if (proceso_ && usado_ && !sobreCanal_ && !(fichero == leido_ && estado && estado == estadoLeido_))
-        proceso_.reset();
-    reutilizado = proceso_ && usado_ && !sobreCanal_;
+    // Opened here and handed over: the reader, confined from its start, can open nothing.
+    auto descriptor = AbrirCatalogo(fichero);
+    if (!descriptor)
+        return Fallo{descriptor.Motivo()};
     if (!proceso_) {
-        usado_ = false;
         if (sobreCanal_)
             return Fallo{QStringLiteral("el lector se perdió")};
         auto iniciado = ProcesoLector::Iniciar(programa_);
@@ -195,17 +190,11 @@ Esperado<std::uint64_t> SesionLector::AbrirEn(const QString &fichero, bool &reut
             return Fallo{iniciado.Motivo()};
         proceso_ = std::move(*iniciado);
     }
-    usado_ = true;
-    leido_ = fichero;
-    estadoLeido_.reset();
-    auto respuesta = Intercambiar(ProtocoloLector::TramaAbrir(fichero), Limite(), 0);
+    auto respuesta = Intercambiar(ProtocoloLector::TramaAbrir(fichero), Limite(), 0, descriptor->Numero());
     if (!respuesta)
         return Fallo{respuesta.Motivo()};
     switch (respuesta->clase) {
     case Respuesta::Clase::Abierto:
-        // Reused later only when the file was the same before the opening as after it.
-        if (asentado && EstadoDe(fichero) == estado)
-            estadoLeido_ = estado;
         fichero_ = ++ultimoFichero_;
         return fichero_;
     case Respuesta::Clase::Fallo:

@@ -2,9 +2,11 @@
 
 #include "LimitesLector.h"
 #include "RutaBytes.h"
+#include "TextoVisible.h"
 
 #include <QByteArray>
 #include <QLocale>
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <cerrno>
@@ -21,6 +23,8 @@
 #include <unistd.h>
 
 extern char **environ;
+
+Q_LOGGING_CATEGORY(lcLector, "precios.lector")
 
 namespace {
 
@@ -124,13 +128,50 @@ QString DescribirFin(const siginfo_t &info)
     return QStringLiteral("el lector terminó");
 }
 
+// A line of the reader's longer than this is cut: the log is no place for a file's worth.
+constexpr qsizetype MaximoLinea = 4096;
+
+// Each line the reader writes, made visible, to the log, until its end of the pipe closes.
+void Registrar(Descriptor salida)
+{
+    QByteArray linea;
+    bool cortada = false;
+    const auto decir = [&] {
+        qCWarning(lcLector).noquote() << QStringLiteral("El lector dice: ")
+                                             + TextoVisible(QString::fromUtf8(linea)) + (cortada ? QStringLiteral("…") : QString());
+        linea.clear();
+        cortada = false;
+    };
+    char trozo[4096];
+    for (;;) {
+        const ssize_t leidos = read(salida.Numero(), trozo, sizeof trozo);
+        if (leidos < 0 && errno == EINTR)
+            continue;
+        if (leidos <= 0)
+            break;
+        for (ssize_t i = 0; i < leidos; ++i) {
+            if (trozo[i] == '\n')
+                decir();
+            else if (linea.size() < MaximoLinea)
+                linea.append(trozo[i]);
+            else
+                cortada = true;
+        }
+    }
+    if (!linea.isEmpty())
+        decir();
+}
+
 } // namespace
 
-ProcesoLector::ProcesoLector(pid_t pid, Descriptor pidfd, Descriptor canal)
+ProcesoLector::ProcesoLector(pid_t pid, Descriptor pidfd, Descriptor canal, Descriptor salida)
     : pid_(pid),
       pidfd_(std::move(pidfd)),
       canal_(std::move(canal), pidfd_.Numero())
-{}
+{
+    if (salida)
+        registro_ = std::thread(Registrar, std::move(salida));
+}
 
 Esperado<std::unique_ptr<ProcesoLector>> ProcesoLector::Iniciar(const QString &programa)
 {
@@ -145,15 +186,21 @@ Esperado<std::unique_ptr<ProcesoLector>> ProcesoLector::Iniciar(const QString &p
         return noSePuede(errno);
     Descriptor propio = Alto(extremos[0]);
     Descriptor delLector = Alto(extremos[1]);
-    if (!propio || !delLector)
+    int tubo[2];
+    if (pipe2(tubo, O_CLOEXEC) != 0)
+        return noSePuede(errno);
+    Descriptor salida = Alto(tubo[0]);
+    Descriptor salidaDelLector = Alto(tubo[1]);
+    if (!propio || !delLector || !salida || !salidaDelLector)
         return noSePuede(errno);
 
-    // The reader gets its channel, /dev/null as standard input and output (libmdb's
-    // output must never pass for an answer), the window's standard error, nothing else,
-    // a group of its own and the default signal handling.
+    // The reader gets its channel, /dev/null as standard input, the pipe as standard
+    // output and error (libmdb's output must never pass for an answer, nor reach a
+    // terminal), nothing else, a group of its own and the default signal handling.
     Lanzamiento l;
     posix_spawn_file_actions_addopen(&l.acciones, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&l.acciones, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&l.acciones, salidaDelLector.Numero(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&l.acciones, salidaDelLector.Numero(), STDERR_FILENO);
     posix_spawn_file_actions_adddup2(&l.acciones, delLector.Numero(), DescriptorCanal);
     posix_spawn_file_actions_addclosefrom_np(&l.acciones, DescriptorCanal + 1);
     sigset_t senales;
@@ -172,10 +219,12 @@ Esperado<std::unique_ptr<ProcesoLector>> ProcesoLector::Iniciar(const QString &p
     if (error != 0)
         return noSePuede(error);
     delLector.Cerrar();
+    salidaDelLector.Cerrar();
     fcntl(propio.Numero(), F_SETFL, O_NONBLOCK);
     // Close-on-exec by itself; none on kernels without it, and then the end is polled for.
     Descriptor pidfd(int(syscall(SYS_pidfd_open, pid, 0)));
-    return std::unique_ptr<ProcesoLector>(new ProcesoLector(pid, std::move(pidfd), std::move(propio)));
+    return std::unique_ptr<ProcesoLector>(
+        new ProcesoLector(pid, std::move(pidfd), std::move(propio), std::move(salida)));
 }
 
 std::unique_ptr<ProcesoLector> ProcesoLector::SobreCanal(Descriptor extremo)
@@ -186,12 +235,15 @@ std::unique_ptr<ProcesoLector> ProcesoLector::SobreCanal(Descriptor extremo)
 
 ProcesoLector::~ProcesoLector()
 {
-    if (pid_ <= 0)
-        return; // already ended
-    // The end of its channel tells the reader to finish.
-    canal_ = ::Canal(Descriptor());
-    EsperarFin(Canal::Reloj::now() + LimiteCierreLector);
-    Terminar();
+    if (pid_ > 0) {
+        // The end of its channel tells the reader to finish.
+        canal_ = ::Canal(Descriptor());
+        EsperarFin(Canal::Reloj::now() + LimiteCierreLector);
+        Terminar();
+    }
+    // Its group is gone, and with it every writer of its output.
+    if (registro_.joinable())
+        registro_.join();
 }
 
 bool ProcesoLector::EsperarFin(Canal::Reloj::time_point plazo, QString *fin)

@@ -7,13 +7,16 @@
 #include <QString>
 
 #include <memory>
+#include <thread>
 
 #include <sys/types.h>
 
-// The reader's process: started with the other end of its channel as descriptor 3, in a
-// process group of its own, so that ending it ends whatever it started too. It is always
-// ended and reaped: when it goes, the reader gets the end of its channel, a moment to
-// finish on its own, then the group is killed.
+// The reader's process: started with the other end of its channel as descriptor 3,
+// /dev/null as its standard input, a pipe this side drains as its standard output and
+// error (it never holds the user's terminal: each line it writes reaches this process's
+// log, made visible), in a process group of its own, so that ending it ends whatever it
+// started too. It is always ended and reaped: when it goes, the reader gets the end of
+// its channel, a moment to finish on its own, then the group is killed.
 class ProcesoLector
 {
 public:
@@ -31,7 +34,7 @@ public:
     QString Abandonar(::Canal::Falla falla);
 
 private:
-    ProcesoLector(pid_t pid, Descriptor pidfd, Descriptor canal);
+    ProcesoLector(pid_t pid, Descriptor pidfd, Descriptor canal, Descriptor salida = Descriptor());
 
     // Waits until the process has ended, leaving it unreaped so that its group still
     // stands; false when it is still running at the deadline.
@@ -42,4 +45,5 @@ private:
     pid_t pid_;        // -1 for none: ended, or not ours
     Descriptor pidfd_; // for waiting on its end; none when the kernel has none to give
     ::Canal canal_;
+    std::thread registro_; // drains its output into the log until it ends
 };

@@ -62,7 +62,10 @@ std::string CifrasComaFlotante(double valor, int cifras)
                                     std::chars_format::scientific, cifras - 1)
                           .ptr;
     const char *e = std::find(inicio, fin, 'e');
-    const int exponente = std::atoi(e + 1);
+    int exponente = 0; // after its sign, e[1]; to_chars writes no terminator to stop a parse
+    std::from_chars(e + 2, fin, exponente);
+    if (e[1] == '-')
+        exponente = -exponente;
     std::string todas; // the mantissa's digits, without its point
     std::copy_if(inicio, e, std::back_inserter(todas), [](char c) { return c != '.'; });
 

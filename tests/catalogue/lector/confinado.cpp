@@ -87,7 +87,7 @@ int main(int argc, char *argv[])
     int otro[2] = {-1, -1};
     socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, otro);
     if (confinar) {
-        if (const auto confinado = ConfinarLector(0, Canal, muros); !confinado) {
+        if (const auto confinado = ConfinarLector(Canal, muros); !confinado) {
             QTextStream(stderr) << confinado.Motivo() << '\n';
             return 3;
         }

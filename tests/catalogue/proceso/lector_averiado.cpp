@@ -18,7 +18,9 @@
 //   motivo     answer the query, and every later request for rows, with a failure whose reason is a
 //              megabyte long, its first character a bidirectional control
 //   hijo       start a child that outlives nothing: it waits for ever, its number written
-//              to the file named by PRECIOS_PRUEBA_AVERIA_HIJO; then go on as the real reader
+//              to the file named by PRECIOS_PRUEBA_AVERIA_HIJO; then go on as the real reader.
+//              It is started as the reader starts, whatever the step: a confined reader
+//              can start none
 //   repetir    answer this step and every request after it at once, each query and each
 //              request for more rows with the same rows again, without end: every list
 //              fills (a full list of families), the programs' `familia` is a text (no
@@ -63,7 +65,11 @@ namespace {
 void Escribir(const void *datos, std::size_t n)
 {
     constexpr int Canal = 3;
-    if (send(Canal, datos, n, MSG_NOSIGNAL) != ssize_t(n))
+    iovec bytes{const_cast<void *>(datos), n};
+    msghdr mensaje{};
+    mensaje.msg_iov = &bytes;
+    mensaje.msg_iovlen = 1;
+    if (sendmsg(Canal, &mensaje, MSG_NOSIGNAL) != ssize_t(n))
         _exit(1);
 }
 
@@ -307,16 +313,19 @@ int main(int argc, char *argv[])
         averias.push_back({paso, vez, averia.mid(dos + 1)});
     }
     Cambio *cambio = nullptr;
-    for (const auto &averia : averias)
+    for (const auto &averia : averias) {
         if (averia.clase == "reescribir" || averia.clase == "sustituir")
             cambio = PrepararCambio(averia.clase);
+        if (averia.clase == "hijo")
+            DejarHijo();
+    }
     PrepararConversionesMdb();
     return ServirCatalogo(argc, argv, AbrirImagenMdb, [&](const QString &ahora) {
         for (auto &[paso, vez, clase, llegadas] : averias)
             if (ahora.compare(paso, Qt::CaseInsensitive) == 0 && ++llegadas >= vez) {
                 if (clase == "hijo")
-                    DejarHijo();
-                else if (clase == "repetir")
+                    continue;
+                if (clase == "repetir")
                     Repetir(ahora);
                 else if (cambio && (clase == "reescribir" || clase == "sustituir"))
                     EsperarCambio(*cambio);

@@ -507,9 +507,9 @@ private slots:
         QVERIFY(SinHijos());
     }
 
-    // A reader opens one file in its life, confined from then on: the same file, as it
-    // was, is read again by the same reader; another file, or the same one changed, by a
-    // fresh one.
+    // One reader for the connection's life, confined from its start, is handed each file
+    // as it is at that opening: the same file again, another one, another file put at
+    // the same name; each read as it is then.
     void unFicheroPorLector()
     {
         QTemporaryDir otra;
@@ -533,25 +533,21 @@ private slots:
         QCOMPARE(abrir(catalogo_), primero);
         QCOMPARE(indices(), QStringLiteral("1 2 3 4"));
 
-        const QByteArray segundo = abrir(otro);
-        QVERIFY(!segundo.isEmpty() && segundo != primero);
+        QCOMPARE(abrir(otro), primero);
         QCOMPARE(indices(), QStringLiteral("10 20 30"));
         // The same name, another file.
         QVERIFY(QFile::remove(otro));
         QVERIFY(QFile::copy(catalogo_, otro));
-        const QByteArray tercero = abrir(otro);
-        QVERIFY(!tercero.isEmpty() && tercero != segundo);
+        QCOMPARE(abrir(otro), primero);
         QCOMPARE(indices(), QStringLiteral("1 2 3 4"));
-        const QByteArray cuarto = abrir(catalogo_);
-        QVERIFY(!cuarto.isEmpty() && cuarto != tercero);
+        QCOMPARE(abrir(catalogo_), primero);
         QCOMPARE(indices(), QStringLiteral("1 2 3 4"));
         QVERIFY(conexion.Close());
     }
 
-    // A file larger than any Access file is refused with its reason, and never mapped:
-    // the reader that refused it lives on with no page of it in its memory. The largest
-    // an Access file can be, a real catalogue padded to 2 GiB with a hole, reads, and its
-    // reader has it mapped.
+    // A file larger than any Access file is refused with its reason before a reader is
+    // asked: none starts, and none maps it. The largest an Access file can be, a real
+    // catalogue padded to 2 GiB with a hole, reads, and its reader has it mapped.
     void demasiadoGrande_data()
     {
         QTest::addColumn<qint64>("bytes");
@@ -580,8 +576,9 @@ private slots:
         QCOMPARE(conexion.Open(), lee);
         QCOMPARE(conexion.Errors(), lee ? QStringList() : QStringList{motivo});
         const QList<QByteArray> lectores = NumerosHijos();
-        QCOMPARE(lectores.size(), 1);
-        QCOMPARE(Mapeado(lectores[0], fichero), lee);
+        QCOMPARE(lectores.size(), lee ? 1 : 0);
+        if (lee)
+            QVERIFY(Mapeado(lectores[0], fichero));
         if (lee)
             QCOMPARE(
                 Filas(conexion, QStringLiteral("SELECT * FROM familias ORDER BY indice"), {QStringLiteral("indice")}),
