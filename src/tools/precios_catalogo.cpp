@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <functional>
 #include <future>
+#include <optional>
 
 #include <unistd.h>
 
@@ -152,6 +153,19 @@ std::optional<int> Leido(LecturaCatalogo lectura, Revision &revision)
     return Ilegible;
 }
 
+std::optional<TablaCsv> TablaDeCsv(const QString &nombre)
+{
+    if (nombre == QLatin1StringView("familias"))
+        return TablaCsv::Familias;
+    if (nombre == QLatin1StringView("anyos"))
+        return TablaCsv::Anyos;
+    if (nombre == QLatin1StringView("puestos"))
+        return TablaCsv::Puestos;
+    if (nombre == QLatin1StringView("programas"))
+        return TablaCsv::Programas;
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -163,7 +177,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(PRECIOS_VERSION));
     // The report names every problem; the load's own warnings would repeat it, and how
     // the reader is confined is the window's log's to say.
-    QLoggingCategory::setFilterRules(QStringLiteral("precios.catalogo.warning=false\nprecios.catalogo.info=false"));
+    QLoggingCategory::setFilterRules(QStringLiteral("precios.catalogo.warning=false\nprecios.catalogo.debug=false"));
 
     QCommandLineParser opciones;
     const QCommandLineOption ayuda({QStringLiteral("h"), QStringLiteral("help")}, QString());
@@ -172,7 +186,8 @@ int main(int argc, char *argv[])
                                      QStringLiteral("texto"));
     const QCommandLineOption comparar(QStringLiteral("comparar"), QString(), QStringLiteral("ANTERIOR"));
     const QCommandLineOption estricto(QStringLiteral("estricto"), QString());
-    opciones.addOptions({ayuda, version, formato, comparar, estricto});
+    const QCommandLineOption tabla(QStringLiteral("tabla"), QString(), QStringLiteral("TABLA"));
+    opciones.addOptions({ayuda, version, formato, comparar, estricto, tabla});
     // The arguments as the system gave them: QCoreApplication's would replace the bytes
     // of a file name that is not UTF-8.
     QStringList argumentos;
@@ -180,7 +195,7 @@ int main(int argc, char *argv[])
         argumentos << TextoDeRuta(QByteArrayView(argv[i]));
     if (!opciones.parse(argumentos)) {
         const QStringList desconocidas = opciones.unknownOptionNames();
-        return Uso(desconocidas.isEmpty() ? QStringLiteral("a --formato y --comparar les falta su valor")
+        return Uso(desconocidas.isEmpty() ? QStringLiteral("a --formato, --tabla y --comparar les falta su valor")
                                           : QStringLiteral("no hay tal opción: «%1»").arg(desconocidas.first()));
     }
     Salida salida(STDOUT_FILENO);
@@ -194,17 +209,29 @@ int main(int argc, char *argv[])
     }
     const QString clase = opciones.value(formato);
     if (clase != QLatin1StringView("texto") && clase != QLatin1StringView("json") && clase != QLatin1StringView("csv")
-        && clase != QLatin1StringView("hallazgos"))
-        return Uso(QStringLiteral("no hay tal formato: «%1» (texto, json, csv o hallazgos)").arg(clase));
+        && clase != QLatin1StringView("csv-es") && clase != QLatin1StringView("hallazgos"))
+        return Uso(QStringLiteral("no hay tal formato: «%1» (texto, json, csv, csv-es o hallazgos)").arg(clase));
+    const bool csv = clase == QLatin1StringView("csv") || clase == QLatin1StringView("csv-es");
+    std::optional<TablaCsv> tablaCsv = TablaCsv::Programas;
+    if (opciones.isSet(tabla)) {
+        if (!csv)
+            return Uso(QStringLiteral("--tabla elige la lista de un csv, no de %1").arg(clase));
+        tablaCsv = TablaDeCsv(opciones.value(tabla));
+        if (!tablaCsv)
+            return Uso(QStringLiteral("no hay tal tabla: «%1» (familias, anyos, puestos o programas)")
+                           .arg(opciones.value(tabla)));
+    }
     const QStringList ficheros = opciones.positionalArguments();
     if (ficheros.size() > 1)
         return Uso(QStringLiteral("sobra «%1»: se revisa un fichero cada vez").arg(ficheros[1]));
     const QString fichero = ficheros.isEmpty() ? RutaCatalogo(CarpetaPrograma()) : Absoluta(ficheros[0]);
-    QLocale regional;
+    // The text report is read as the window reads the file on this machine; the formats
+    // for machines the same everywhere, as a window under Spanish settings reads it.
+    QLocale regional = clase == QLatin1StringView("texto") ? QLocale() : QLocale(QLocale::Spanish, QLocale::Spain);
     regional.setNumberOptions(QLocale::OmitGroupSeparator);
 
     if (opciones.isSet(comparar)) {
-        if (clase == QLatin1StringView("csv") || clase == QLatin1StringView("hallazgos"))
+        if (csv || clase == QLatin1StringView("hallazgos"))
             return Uso(QStringLiteral("--comparar escribe texto o json, no %1").arg(clase));
         if (opciones.isSet(estricto))
             return Uso(QStringLiteral("--estricto revisa un catálogo, no una comparación"));
@@ -237,8 +264,9 @@ int main(int argc, char *argv[])
         return *fin;
     if (clase == QLatin1StringView("json"))
         EscribirJson(revision, salida);
-    else if (clase == QLatin1StringView("csv"))
-        EscribirCsv(revision, salida);
+    else if (csv)
+        EscribirCsv(revision, *tablaCsv,
+                    clase == QLatin1StringView("csv-es") ? DialectoCsv::Espanol : DialectoCsv::Comun, salida);
     else if (clase == QLatin1StringView("hallazgos"))
         EscribirHallazgos(revision, salida);
     else

@@ -327,8 +327,7 @@ private slots:
             << QStringList{alFinal};
         QTest::newRow("reescrito antes de los puestos")
             << QByteArray("puestos:reescribir") << CambioCatalogo(nullptr) << QStringList()
-            << QStringList{QStringLiteral("No se puede abrir SELECT * FROM puestos - ") + cambio,
-                           QStringLiteral("Tabla puestos: no se puede leer: ") + cambio, alFinal};
+            << QStringList{QStringLiteral("No se puede abrir SELECT * FROM puestos - ") + cambio, alFinal};
     }
 
     void cambiadoAlCargar()

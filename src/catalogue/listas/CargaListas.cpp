@@ -111,10 +111,8 @@ ListaLeida LeerLista(Recordset &rs, Conexion &conexion, const QString &consulta,
         lista.textos.Formar();
     lista.abierta = rs.Open(consulta, conexion, adOpenForwardOnly, adLockReadOnly);
     if (!lista.abierta) {
+        // The row set has said why, or the connection that did not open: one line a cause.
         lista.fallo = UltimoError(conexion);
-        // A connection that did not open has said why: its queries fail by that cause.
-        if (!conexion.AperturaFallida())
-            Avisar(conexion.Avisos(), TextoFalloLista(lista));
         return lista;
     }
     formar.Buscar(rs);
