@@ -31,6 +31,7 @@ namespace {
 
 const char *const Ayuda = R"(Uso: precios-catalogo [--formato=FORMATO] [FICHERO]
      precios-catalogo --estricto [--formato=FORMATO] [FICHERO]
+     precios-catalogo --formato=csv|csv-es [--tabla=TABLA] [FICHERO]
      precios-catalogo --comparar ANTERIOR [--formato=FORMATO] [FICHERO]
 
 Dice si la ventana mostrará cada fila almacenada de un catálogo y, si no, qué
@@ -40,7 +41,9 @@ que está junto al programa.
 Opciones:
   -h, --help            muestra esta ayuda y termina
       --version         muestra la versión y termina
-      --formato=FORMATO texto (por omisión), json, csv o hallazgos
+      --formato=FORMATO texto (por omisión), json, csv, csv-es o hallazgos
+      --tabla=TABLA     la lista que lleva un csv: familias, anyos, puestos o
+                        programas (por omisión)
       --estricto        termina con 1 también cuando hay avisos
       --comparar ANTERIOR
                         compara ANTERIOR con FICHERO como lo ve quien hace
@@ -53,15 +56,20 @@ Opciones:
 Formatos:
   texto  para una persona: las listas, los avisos, los problemas y una línea
          final; números con la configuración regional, caracteres de control
-         como \xHH (los que cambian la dirección del texto, como \uHHHH)
+         como \xHH; los de formato, invisibles (los que cambian la dirección
+         del texto, los de anchura cero...), y los separadores de línea y de
+         párrafo U+2028 y U+2029, como \uHHHH
   json   todo el informe en un documento UTF-8 (familias con su número y sus
          programas, años y puestos con su coeficiente, problemas con su fila,
          avisos aparte)
-  csv    una línea por programa que ofrece la ventana, tras una cabecera:
-         numero_familia,familia,programa,precio (programa es el nombre guardado,
-         no la entrada de la lista); los mismos bytes con cualquier configuración
-         regional, salvo en un catálogo que guarda los precios como texto o los
-         nombres como números, que se leen como en la ventana
+  csv    una línea por entrada de la lista que elige --tabla, tras una
+         cabecera: programas, numero_familia,familia,programa,precio (programa
+         es el nombre guardado, no la entrada de la lista); familias,
+         numero_familia,indice,familia; anyos, anyo,coeficiente; puestos,
+         puestos,coeficiente; números como los escribe C
+  csv-es el mismo csv como lo abre una hoja de cálculo con la configuración
+         española: separado por punto y coma, con coma decimal y sin
+         separador de miles, UTF-8 con marca de orden de bytes, CRLF
   hallazgos
          una línea por problema y una por aviso, tras una cabecera:
          nivel,clase,tabla,familia,fila,claves,entrada,columna,motivo,cantidad,
@@ -69,10 +77,13 @@ Formatos:
          claves los valores clave de la fila (anyo 2023, programa «Base»),
          entrada la de la lista (en un aviso), cantidad las filas contadas,
          texto la línea del informe de texto; separado por comas como csv
-  En json y csv los números no dependen de la configuración regional. En csv
-  y en hallazgos un texto que empieza por =, +, -, @, un tabulador o un retorno
-  lleva delante un apóstrofo, para que ninguna hoja de cálculo lo tome por una
-  fórmula, y los caracteres de control se escriben como \xHH, como en texto.
+  json, csv, csv-es y hallazgos dan los mismos bytes con cualquier
+  configuración regional: el catálogo se lee en ellos como lo lee la ventana
+  con la configuración española (los números guardados como texto, con coma
+  decimal). En csv, csv-es y hallazgos un texto cuyo primer carácter que no es
+  un blanco es =, +, -, @, o que empieza por un tabulador o un retorno, lleva
+  delante un apóstrofo, para que ninguna hoja de cálculo lo tome por una
+  fórmula, y los caracteres de control y de formato se escriben como en texto.
 
 Problemas: una fila omitida (se da su fila almacenada, desde 1, sus valores clave,
 la columna y el motivo), una tabla, columna o consulta que falla (también a
@@ -90,6 +101,9 @@ catálogo querrá saber. Sus códigos:
   coeficiente_no_positivo  un coeficiente de año o de puestos negativo o cero
   entrada_repetida         una entrada que se lee igual que otra de su lista
   anyos_de_texto           los años se guardan como texto y se ordenan como tal
+  familia_como_indice      la columna familia de programas guarda, al parecer,
+                           el indice de las familias y no su lugar en la lista:
+                           la ventana los toma por lugares
   avisos_sin_detalle       más de 1000 avisos en una lista: los demás, contados
 
 Estado de salida:
