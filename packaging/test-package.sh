@@ -11,7 +11,9 @@
 # 3. piuparts on a fresh Debian 12: install, remove and purge, then the upgrade from the
 #    1.0.0 package (the CPack package of commit 4558250, built here from the repository's
 #    history) to this one, from a 1.0.0 with its catalogue in /opt, without one, and with
-#    one in /etc already; nothing of the package may be left, nothing of the system gone.
+#    one in /etc already; and the upgrade from 1.1.0, the last released (dpkg-buildpackage
+#    on commit d0e26b4's tree), with its catalogue in /etc; nothing of the package may be
+#    left, nothing of the system gone.
 #    Its scripts in packaging/piuparts/ check inside the installed system: every library
 #    found, the missing catalogue's message, precios-catalogo through /usr/bin as an
 #    ordinary user, the window started from the desktop entry's Exec with its WM_CLASS
@@ -22,7 +24,7 @@
 # machine's apt sources (DEBIAN_MIRROR overrides it). Installs what it needs: the
 # [paquete] group of debian-packages.txt and the build dependencies of debian/control.
 # Kept in ${XDG_CACHE_HOME:-/var/cache}/precios-actualizaciones: the base system for a
-# week, the 1.0.0 package for good. PRECIOS_KEEP_WORK=1 keeps the working folder.
+# week, the 1.0.0 and 1.1.0 packages for good. PRECIOS_KEEP_WORK=1 keeps the working folder.
 set -euo pipefail
 PROJECT_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$PROJECT_ROOT/scripts/packages.sh"
@@ -31,6 +33,8 @@ SUITE=bookworm
 PACKAGE=precios-actualizaciones
 OLD_COMMIT=4558250
 OLD_VERSION=1.0.0
+LAST_COMMIT=d0e26b4
+LAST_VERSION=1.1.0
 
 started=$SECONDS
 step() {
@@ -44,6 +48,8 @@ fail() {
 [ "$(id -u)" -eq 0 ] || fail "hace falta ser root (debootstrap, piuparts): sudo $0"
 git -C "$PROJECT_ROOT" cat-file -e "$OLD_COMMIT^{commit}" 2>/dev/null \
     || fail "falta el commit $OLD_COMMIT (el paquete $OLD_VERSION) en la historia del repositorio"
+git -C "$PROJECT_ROOT" cat-file -e "$LAST_COMMIT^{commit}" 2>/dev/null \
+    || fail "falta el commit $LAST_COMMIT (el paquete $LAST_VERSION) en la historia del repositorio"
 arch="$(dpkg --print-architecture)"
 jobs="$(nproc)"
 
@@ -102,10 +108,12 @@ step "Réplica de Debian (de las fuentes de apt): $mirror${security:+; seguridad
 # --- the working folder, and leaving nothing behind -------------------------------------
 work="$(readlink -f "$(mktemp -d "${TMPDIR:-/var/tmp}/precios-paquete.XXXXXX")")"
 background=()
+lintian_dir=""
 
 cleanup() {
     local status=$?
     set +e
+    [ -z "$lintian_dir" ] || rm -rf "$lintian_dir"
     local pid
     for pid in "${background[@]}"; do
         kill -TERM "$pid" 2>/dev/null
@@ -250,10 +258,17 @@ done
 echo "    Depends: $depends"
 
 step "lintian $(basename "$changes")"
-# As an ordinary user, as lintian asks to be run.
-setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME=/tmp \
-    lintian --fail-on error,warning "$changes" >"$work/lintian.log" 2>&1 \
-    || { cat "$work/lintian.log" >&2; fail "lintian da errores o avisos"; }
+# As an ordinary user, as lintian asks to be run, on copies in a folder of its own: the
+# tree's may lie where that user cannot enter (a clone under /root).
+lintian_dir="$(mktemp -d /tmp/precios-lintian.XXXXXX)"
+install -m 0644 "$out"/*.deb "$out"/*.buildinfo "$changes" "$lintian_dir/"
+chmod 0755 "$lintian_dir"
+status=0
+(cd "$lintian_dir" && setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME=/tmp \
+    lintian --fail-on error,warning "$(basename "$changes")") >"$work/lintian.log" 2>&1 || status=$?
+rm -rf "$lintian_dir"
+lintian_dir=""
+[ "$status" -eq 0 ] || { cat "$work/lintian.log" >&2; fail "lintian da errores o avisos"; }
 sed 's/^/    /' "$work/lintian.log"
 
 # --- the 1.0.0 package, for the upgrade ---------------------------------------------------
@@ -274,6 +289,21 @@ else
     mv "$old_deb.part" "$old_deb"
 fi
 
+# --- the 1.1.0 package, the last released, for the upgrade from it ------------------------
+last_deb="$cache_dir/${PACKAGE}_${LAST_VERSION}_${arch}-${LAST_COMMIT}.deb"
+if [ -f "$last_deb" ]; then
+    step "Paquete $LAST_VERSION de la caché: $last_deb"
+else
+    step "Paquete $LAST_VERSION: dpkg-buildpackage en el commit $LAST_COMMIT"
+    last="$work/ultimo/$PACKAGE-$LAST_VERSION"
+    mkdir -p "$last"
+    git -C "$PROJECT_ROOT" archive "$LAST_COMMIT" | tar -x -C "$last"
+    (cd "$last" && dpkg-buildpackage -b -us -uc -J"$jobs") >"$work/ultimo.log" 2>&1 \
+        || fail_with_log "$work/ultimo.log" "no se ha podido hacer el paquete $LAST_VERSION"
+    cp "$work/ultimo/${PACKAGE}_${LAST_VERSION}_${arch}.deb" "$last_deb.part"
+    mv "$last_deb.part" "$last_deb"
+fi
+
 if [ -n "$bootstrap_pid" ]; then
     step "Esperando a debootstrap"
     wait "$bootstrap_pid" || fail_with_log "$work/debootstrap.log" "debootstrap no ha terminado bien"
@@ -283,14 +313,14 @@ if [ -n "$bootstrap_pid" ]; then
 fi
 
 # --- piuparts -------------------------------------------------------------------------------
-# Three runs at once, each in a chroot of its own: install, remove and purge, then the
+# Four runs at once, each in a chroot of its own: install, remove and purge, then the
 # upgrade from 1.0.0 with the administrator's catalogue beside it in /opt; and the upgrade
-# alone from a 1.0.0 without a catalogue, and from one with a catalogue in /etc already
-# (PRECIOS_ESCENARIO tells the scripts which). piuparts installs the old version from an
-# archive, then upgrades to the new file. Each run bind-mounts folders of its own:
+# alone from a 1.0.0 without a catalogue, from one with a catalogue in /etc already, and
+# from 1.1.0 with its catalogue in /etc (PRECIOS_ESCENARIO tells the scripts which).
+# piuparts installs the old version from an archive, then upgrades to the new file. Each run bind-mounts folders of its own:
 # piuparts takes a file open through another run's mount of the same folder for a
 # process left running in its chroot.
-step "piuparts: instalación, eliminación y purga; actualización desde $OLD_VERSION (tres casos)"
+step "piuparts: instalación, eliminación y purga; actualización desde $OLD_VERSION (tres casos) y desde $LAST_VERSION"
 export PRECIOS_APT_MAQUINA="$(apt-config dump | grep -E '^Acquire::(Check-Valid-Until|Check-Date|https?::Proxy) "' || true)"
 piuparts_args=(
     --basetgz="$base" --distribution="$SUITE" --mirror="$mirror"
@@ -302,13 +332,17 @@ piuparts_args=(
 if grep -q 'Check-Valid-Until "false"' <<<"$PRECIOS_APT_MAQUINA"; then
     piuparts_args+=(--no-check-valid-until)
 fi
-scenarios=(catalogo-en-opt sin-catalogo catalogo-en-los-dos)
+scenarios=(catalogo-en-opt sin-catalogo catalogo-en-los-dos desde-1.1.0)
 declare -A piuparts_pids=()
 for scenario in "${scenarios[@]}"; do
     repo="$work/$scenario/archivo"
     datos="$work/$scenario/datos"
     mkdir -p "$repo" "$datos"
-    cp "$old_deb" "$repo/${PACKAGE}_${OLD_VERSION}_${arch}.deb"
+    if [ "$scenario" = desde-1.1.0 ]; then
+        cp "$last_deb" "$repo/${PACKAGE}_${LAST_VERSION}_${arch}.deb"
+    else
+        cp "$old_deb" "$repo/${PACKAGE}_${OLD_VERSION}_${arch}.deb"
+    fi
     (cd "$repo" && dpkg-scanpackages --multiversion . /dev/null >Packages 2>/dev/null)
     gzip -dc "$PROJECT_ROOT/catalogues/ejemplo.mdb.gz" >"$datos/ejemplo.mdb"
     gzip -dc "$PROJECT_ROOT/catalogues/completo.mdb.gz" >"$datos/completo.mdb"

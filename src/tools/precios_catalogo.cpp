@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <functional>
 #include <future>
+#include <optional>
 
 #include <unistd.h>
 
@@ -30,6 +31,7 @@ namespace {
 
 const char *const Ayuda = R"(Uso: precios-catalogo [--formato=FORMATO] [FICHERO]
      precios-catalogo --estricto [--formato=FORMATO] [FICHERO]
+     precios-catalogo --formato=csv|csv-es [--tabla=TABLA] [FICHERO]
      precios-catalogo --comparar ANTERIOR [--formato=FORMATO] [FICHERO]
 
 Dice si la ventana mostrará cada fila almacenada de un catálogo y, si no, qué
@@ -39,7 +41,9 @@ que está junto al programa.
 Opciones:
   -h, --help            muestra esta ayuda y termina
       --version         muestra la versión y termina
-      --formato=FORMATO texto (por omisión), json, csv o hallazgos
+      --formato=FORMATO texto (por omisión), json, csv, csv-es o hallazgos
+      --tabla=TABLA     la lista que lleva un csv: familias, anyos, puestos o
+                        programas (por omisión)
       --estricto        termina con 1 también cuando hay avisos
       --comparar ANTERIOR
                         compara ANTERIOR con FICHERO como lo ve quien hace
@@ -52,15 +56,20 @@ Opciones:
 Formatos:
   texto  para una persona: las listas, los avisos, los problemas y una línea
          final; números con la configuración regional, caracteres de control
-         como \xHH (los que cambian la dirección del texto, como \uHHHH)
+         como \xHH; los de formato, invisibles (los que cambian la dirección
+         del texto, los de anchura cero...), y los separadores de línea y de
+         párrafo U+2028 y U+2029, como \uHHHH
   json   todo el informe en un documento UTF-8 (familias con su número y sus
          programas, años y puestos con su coeficiente, problemas con su fila,
          avisos aparte)
-  csv    una línea por programa que ofrece la ventana, tras una cabecera:
-         numero_familia,familia,programa,precio (programa es el nombre guardado,
-         no la entrada de la lista); los mismos bytes con cualquier configuración
-         regional, salvo en un catálogo que guarda los precios como texto o los
-         nombres como números, que se leen como en la ventana
+  csv    una línea por entrada de la lista que elige --tabla, tras una
+         cabecera: programas, numero_familia,familia,programa,precio (programa
+         es el nombre guardado, no la entrada de la lista); familias,
+         numero_familia,indice,familia; anyos, anyo,coeficiente; puestos,
+         puestos,coeficiente; números como los escribe C
+  csv-es el mismo csv como lo abre una hoja de cálculo con la configuración
+         española: separado por punto y coma, con coma decimal y sin
+         separador de miles, UTF-8 con marca de orden de bytes, CRLF
   hallazgos
          una línea por problema y una por aviso, tras una cabecera:
          nivel,clase,tabla,familia,fila,claves,entrada,columna,motivo,cantidad,
@@ -68,10 +77,13 @@ Formatos:
          claves los valores clave de la fila (anyo 2023, programa «Base»),
          entrada la de la lista (en un aviso), cantidad las filas contadas,
          texto la línea del informe de texto; separado por comas como csv
-  En json y csv los números no dependen de la configuración regional. En csv
-  y en hallazgos un texto que empieza por =, +, -, @, un tabulador o un retorno
-  lleva delante un apóstrofo, para que ninguna hoja de cálculo lo tome por una
-  fórmula, y los caracteres de control se escriben como \xHH, como en texto.
+  json, csv, csv-es y hallazgos dan los mismos bytes con cualquier
+  configuración regional: el catálogo se lee en ellos como lo lee la ventana
+  con la configuración española (los números guardados como texto, con coma
+  decimal). En csv, csv-es y hallazgos un texto cuyo primer carácter que no es
+  un blanco es =, +, -, @, o que empieza por un tabulador o un retorno, lleva
+  delante un apóstrofo, para que ninguna hoja de cálculo lo tome por una
+  fórmula, y los caracteres de control y de formato se escriben como en texto.
 
 Problemas: una fila omitida (se da su fila almacenada, desde 1, sus valores clave,
 la columna y el motivo), una tabla, columna o consulta que falla (también a
@@ -89,6 +101,9 @@ catálogo querrá saber. Sus códigos:
   coeficiente_no_positivo  un coeficiente de año o de puestos negativo o cero
   entrada_repetida         una entrada que se lee igual que otra de su lista
   anyos_de_texto           los años se guardan como texto y se ordenan como tal
+  familia_como_indice      la columna familia de programas guarda, al parecer,
+                           el indice de las familias y no su lugar en la lista:
+                           la ventana los toma por lugares
   avisos_sin_detalle       más de 1000 avisos en una lista: los demás, contados
 
 Estado de salida:
@@ -152,6 +167,19 @@ std::optional<int> Leido(LecturaCatalogo lectura, Revision &revision)
     return Ilegible;
 }
 
+std::optional<TablaCsv> TablaDeCsv(const QString &nombre)
+{
+    if (nombre == QLatin1StringView("familias"))
+        return TablaCsv::Familias;
+    if (nombre == QLatin1StringView("anyos"))
+        return TablaCsv::Anyos;
+    if (nombre == QLatin1StringView("puestos"))
+        return TablaCsv::Puestos;
+    if (nombre == QLatin1StringView("programas"))
+        return TablaCsv::Programas;
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -163,7 +191,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(PRECIOS_VERSION));
     // The report names every problem; the load's own warnings would repeat it, and how
     // the reader is confined is the window's log's to say.
-    QLoggingCategory::setFilterRules(QStringLiteral("precios.catalogo.warning=false\nprecios.catalogo.info=false"));
+    QLoggingCategory::setFilterRules(QStringLiteral("precios.catalogo.warning=false\nprecios.catalogo.debug=false"));
 
     QCommandLineParser opciones;
     const QCommandLineOption ayuda({QStringLiteral("h"), QStringLiteral("help")}, QString());
@@ -172,7 +200,8 @@ int main(int argc, char *argv[])
                                      QStringLiteral("texto"));
     const QCommandLineOption comparar(QStringLiteral("comparar"), QString(), QStringLiteral("ANTERIOR"));
     const QCommandLineOption estricto(QStringLiteral("estricto"), QString());
-    opciones.addOptions({ayuda, version, formato, comparar, estricto});
+    const QCommandLineOption tabla(QStringLiteral("tabla"), QString(), QStringLiteral("TABLA"));
+    opciones.addOptions({ayuda, version, formato, comparar, estricto, tabla});
     // The arguments as the system gave them: QCoreApplication's would replace the bytes
     // of a file name that is not UTF-8.
     QStringList argumentos;
@@ -180,7 +209,7 @@ int main(int argc, char *argv[])
         argumentos << TextoDeRuta(QByteArrayView(argv[i]));
     if (!opciones.parse(argumentos)) {
         const QStringList desconocidas = opciones.unknownOptionNames();
-        return Uso(desconocidas.isEmpty() ? QStringLiteral("a --formato y --comparar les falta su valor")
+        return Uso(desconocidas.isEmpty() ? QStringLiteral("a --formato, --tabla y --comparar les falta su valor")
                                           : QStringLiteral("no hay tal opción: «%1»").arg(desconocidas.first()));
     }
     Salida salida(STDOUT_FILENO);
@@ -194,17 +223,29 @@ int main(int argc, char *argv[])
     }
     const QString clase = opciones.value(formato);
     if (clase != QLatin1StringView("texto") && clase != QLatin1StringView("json") && clase != QLatin1StringView("csv")
-        && clase != QLatin1StringView("hallazgos"))
-        return Uso(QStringLiteral("no hay tal formato: «%1» (texto, json, csv o hallazgos)").arg(clase));
+        && clase != QLatin1StringView("csv-es") && clase != QLatin1StringView("hallazgos"))
+        return Uso(QStringLiteral("no hay tal formato: «%1» (texto, json, csv, csv-es o hallazgos)").arg(clase));
+    const bool csv = clase == QLatin1StringView("csv") || clase == QLatin1StringView("csv-es");
+    std::optional<TablaCsv> tablaCsv = TablaCsv::Programas;
+    if (opciones.isSet(tabla)) {
+        if (!csv)
+            return Uso(QStringLiteral("--tabla elige la lista de un csv, no de %1").arg(clase));
+        tablaCsv = TablaDeCsv(opciones.value(tabla));
+        if (!tablaCsv)
+            return Uso(QStringLiteral("no hay tal tabla: «%1» (familias, anyos, puestos o programas)")
+                           .arg(opciones.value(tabla)));
+    }
     const QStringList ficheros = opciones.positionalArguments();
     if (ficheros.size() > 1)
         return Uso(QStringLiteral("sobra «%1»: se revisa un fichero cada vez").arg(ficheros[1]));
     const QString fichero = ficheros.isEmpty() ? RutaCatalogo(CarpetaPrograma()) : Absoluta(ficheros[0]);
-    QLocale regional;
+    // The text report is read as the window reads the file on this machine; the formats
+    // for machines the same everywhere, as a window under Spanish settings reads it.
+    QLocale regional = clase == QLatin1StringView("texto") ? QLocale() : QLocale(QLocale::Spanish, QLocale::Spain);
     regional.setNumberOptions(QLocale::OmitGroupSeparator);
 
     if (opciones.isSet(comparar)) {
-        if (clase == QLatin1StringView("csv") || clase == QLatin1StringView("hallazgos"))
+        if (csv || clase == QLatin1StringView("hallazgos"))
             return Uso(QStringLiteral("--comparar escribe texto o json, no %1").arg(clase));
         if (opciones.isSet(estricto))
             return Uso(QStringLiteral("--estricto revisa un catálogo, no una comparación"));
@@ -237,8 +278,9 @@ int main(int argc, char *argv[])
         return *fin;
     if (clase == QLatin1StringView("json"))
         EscribirJson(revision, salida);
-    else if (clase == QLatin1StringView("csv"))
-        EscribirCsv(revision, salida);
+    else if (csv)
+        EscribirCsv(revision, *tablaCsv,
+                    clase == QLatin1StringView("csv-es") ? DialectoCsv::Espanol : DialectoCsv::Comun, salida);
     else if (clase == QLatin1StringView("hallazgos"))
         EscribirHallazgos(revision, salida);
     else

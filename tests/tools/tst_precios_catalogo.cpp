@@ -14,9 +14,13 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
+#include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -270,6 +274,60 @@ class TstPreciosCatalogo : public QObject
         return QFile::copy(CatalogoPrueba(catalogo), destino) ? destino : QString();
     }
 
+    // The first sheet of a flat OpenDocument spreadsheet, a line of cells a row: "n:" and
+    // the number (at most 15 digits) of a number cell, "t:" and the text of any other;
+    // empty cells left out.
+    static QStringList Celdas(const QString &fods)
+    {
+        QFile f(fods);
+        if (!f.open(QIODevice::ReadOnly))
+            return {QStringLiteral("(no hay %1)").arg(fods)};
+        QXmlStreamReader xml(&f);
+        QStringList filas, celdas;
+        bool enTabla = false;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == QLatin1StringView("table")) {
+                if (!filas.isEmpty())
+                    break; // the first sheet only
+                enTabla = true;
+            } else if (enTabla && xml.isEndElement() && xml.name() == QLatin1StringView("table-row")) {
+                filas << celdas.join(u'|');
+                celdas.clear();
+            } else if (enTabla && xml.isStartElement() && xml.name() == QLatin1StringView("table-cell")) {
+                const QXmlStreamAttributes a = xml.attributes();
+                const QString tipo = a.value(QStringLiteral("office:value-type")).toString();
+                const QString valor = a.value(QStringLiteral("office:value")).toString();
+                // Its paragraphs' text; a run of blanks is kept as <text:s text:c="n"/>.
+                QString texto;
+                int parrafos = 0;
+                bool enParrafo = false;
+                while (!xml.atEnd() && !(xml.isEndElement() && xml.name() == QLatin1StringView("table-cell"))) {
+                    xml.readNext();
+                    if (xml.isStartElement() && xml.name() == QLatin1StringView("p")) {
+                        if (parrafos++ > 0)
+                            texto += u'\n';
+                        enParrafo = true;
+                    } else if (xml.isEndElement() && xml.name() == QLatin1StringView("p")) {
+                        enParrafo = false;
+                    } else if (enParrafo && xml.isCharacters()) {
+                        texto += xml.text();
+                    } else if (enParrafo && xml.isStartElement() && xml.name() == QLatin1StringView("s")) {
+                        const auto c = xml.attributes().value(QStringLiteral("text:c"));
+                        texto += QString(c.isEmpty() ? 1 : c.toInt(), u' ');
+                    }
+                }
+                // Equal cells side by side are written once, with their count.
+                const int veces = std::max(1, a.value(QStringLiteral("table:number-columns-repeated")).toInt());
+                for (int k = 0; k < veces && !tipo.isEmpty(); ++k)
+                    celdas << (tipo == QLatin1StringView("float")
+                                   ? QStringLiteral("n:") + QString::number(valor.toDouble(), 'g', 15)
+                                   : QStringLiteral("t:") + texto);
+            }
+        }
+        return filas;
+    }
+
     QTemporaryDir carpeta;
 
 private slots:
@@ -339,7 +397,8 @@ private slots:
                               "Fila omitida: tabla puestos, fila 3 (puestos «3»), columna coeficiente: valor nulo",
                               ("Familia 1: Fila omitida: tabla programas, fila 2 (programa «Sin precio»), columna "
                                "precio: valor nulo")}));
-        QCOMPARE(l.last(), QStringLiteral("El catálogo tiene problemas: la ventana no mostrará todas sus filas."));
+        QCOMPARE(l.last(), QStringLiteral("El catálogo tiene problemas, y 2 avisos: la ventana no mostrará todas sus "
+                                          "filas."));
         // The report says it once: the load's own warnings are silenced.
         QCOMPARE(s.errores, QString());
     }
@@ -749,6 +808,217 @@ private slots:
                  linea.arg(QStringLiteral("1500.5")));
     }
 
+    // Each list in a CSV of its own (--tabla), with its stored values and coefficients; and
+    // each in the Spanish spreadsheet's form (csv-es): a byte-order mark, semicolons, a
+    // decimal comma, whatever the machine's settings.
+    void csvDeTablas_data()
+    {
+        QTest::addColumn<QString>("catalogo");
+        QTest::addColumn<QStringList>("opciones");
+        QTest::addColumn<QByteArray>("esperado");
+
+        const auto lineas = [](const char *bom, const QStringList &l) {
+            return QByteArray(bom) + (l.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+        };
+        QTest::newRow("familias") << QStringLiteral("indices_10_20_30")
+                                  << QStringList{"--formato=csv", "--tabla=familias"}
+                                  << lineas("", {"numero_familia,indice,familia", "1,10,Diez", "2,20,Veinte",
+                                                 "3,30,Treinta"});
+        QTest::newRow("familias, nula") << QStringLiteral("nulos") << QStringList{"--formato=csv", "--tabla=familias"}
+                                        << lineas("", {"numero_familia,indice,familia", "1,1,Primera", "2,2,",
+                                                       "3,3,Tercera"});
+        QTest::newRow("anyos") << QStringLiteral("completo") << QStringList{"--formato=csv", "--tabla=anyos"}
+                               << lineas("", {"anyo,coeficiente", "2023,0.5", "2024,0.7", "2025,0.85", "2026,1"});
+        QTest::newRow("puestos") << QStringLiteral("completo") << QStringList{"--formato=csv", "--tabla=puestos"}
+                                 << lineas("",
+                                           {"puestos,coeficiente", "1,1.2", "2 a 5,2.5", "6 a 10,4", "Ilimitados,7.5"});
+        QTest::newRow("programas") << QStringLiteral("nulos") << QStringList{"--formato=csv", "--tabla=programas"}
+                                   << lineas("", {"numero_familia,familia,programa,precio", "1,Primera,,100",
+                                                  "1,Primera,Trescientos,300", "2,,Familia número 2,222",
+                                                  "3,Tercera,Familia número 3,333"});
+        const char *bom = "\xef\xbb\xbf";
+        QTest::newRow("es: programas")
+            << QStringLiteral("completo") << QStringList{"--formato=csv-es"}
+            << lineas(bom, {"numero_familia;familia;programa;precio", "1;Contabilidad;Contabilidad Base;1000",
+                            "1;Contabilidad;Contabilidad Profesional;1500,5",
+                            "1;Contabilidad;Contabilidad Módulo Bancos;99,99", "2;Nóminas;Nóminas Estándar;850",
+                            "2;Nóminas;Nóminas Plus;1234,5678", "3;Facturación;Facturación Lite;420,75",
+                            "3;Facturación;Facturación TPV;0,1"});
+        QTest::newRow("es: tipos") << QStringLiteral("tipos") << QStringList{"--formato=csv-es"}
+                                   << lineas(bom, {"numero_familia;familia;programa;precio",
+                                                   "1;Familia en campo memo;Doble;1234,5",
+                                                   "1;Familia en campo memo;Suma inexacta;0,30000000000000004",
+                                                   "1;Familia en campo memo;Enorme;1e+20",
+                                                   "1;Familia en campo memo;Redondeo;2,675",
+                                                   "1;Familia en campo memo;Negativo;-5"});
+        QTest::newRow("es: anyos") << QStringLiteral("tipos") << QStringList{"--formato=csv-es", "--tabla=anyos"}
+                                   << lineas(bom, {"anyo;coeficiente", "2024;0,1", "2025;1,1"});
+        QTest::newRow("es: puestos") << QStringLiteral("completo") << QStringList{"--formato=csv-es", "--tabla=puestos"}
+                                     << lineas(bom, {"puestos;coeficiente", "1;1,2", "2 a 5;2,5", "6 a 10;4",
+                                                     "Ilimitados;7,5"});
+        QTest::newRow("es: familias") << QStringLiteral("completo")
+                                      << QStringList{"--formato=csv-es", "--tabla=familias"}
+                                      << lineas(bom, {"numero_familia;indice;familia", "1;1;Contabilidad",
+                                                      "2;2;Nóminas", "3;3;Facturación", "4;4;Sin programas"});
+    }
+
+    void csvDeTablas()
+    {
+        QFETCH(QString, catalogo);
+        QFETCH(QStringList, opciones);
+        QFETCH(QByteArray, esperado);
+        const QString fichero = Copia(catalogo, QStringLiteral("tablas.mdb"));
+        QVERIFY(!fichero.isEmpty());
+        for (const char *regional : {"es_ES.UTF-8", "C.UTF-8"}) {
+            const Salida s = Ejecutar(QStringList(opciones) << fichero, Programa(), Como::Propio, QString(),
+                                      {QStringLiteral("LANG=") + QLatin1StringView(regional)});
+            QVERIFY(s.terminado);
+            QCOMPARE(s.errores, QString());
+            QCOMPARE(s.bruta, esperado);
+        }
+    }
+
+    // The formats for machines are the same bytes under any regional settings: Spanish,
+    // English, Arabic (whose numbers Qt writes with other digits and marks), German; on
+    // catalogues whose reports hold numbers in their texts, keys and entries, problems and
+    // warnings, and numbers kept as texts.
+    void mismosBytesEnCadaRegional_data()
+    {
+        QTest::addColumn<QString>("catalogo");
+        for (const char *catalogo : {"nulos", "tipos", "coef_texto", "indices_10_20_30"})
+            QTest::newRow(catalogo) << QString::fromLatin1(catalogo);
+    }
+
+    void mismosBytesEnCadaRegional()
+    {
+        QFETCH(QString, catalogo);
+        const QString fichero = Copia(catalogo, QStringLiteral("regionales.mdb"));
+        QVERIFY(!fichero.isEmpty());
+        for (const char *formato : {"--formato=json", "--formato=csv", "--formato=csv-es", "--formato=hallazgos"}) {
+            QByteArray espanol;
+            for (const char *regional : {"es_ES.UTF-8", "en_US.UTF-8", "ar_EG.UTF-8", "de_DE.UTF-8"}) {
+                const locale_t existe = newlocale(LC_ALL_MASK, regional, nullptr);
+                QVERIFY2(existe, regional);
+                freelocale(existe);
+                const Salida s = Ejecutar({QString::fromLatin1(formato), fichero}, Programa(), Como::Propio, QString(),
+                                          {QStringLiteral("LANG=") + QLatin1StringView(regional)});
+                QVERIFY(s.terminado);
+                QVERIFY2(s.estado == 0 || s.estado == 1, formato);
+                QVERIFY(!s.bruta.isEmpty());
+                if (espanol.isEmpty())
+                    espanol = s.bruta;
+                else
+                    QVERIFY2(s.bruta == espanol, qPrintable(QStringLiteral("%1 con %2").arg(formato, regional)));
+            }
+        }
+        // Not because nothing in them follows a locale: the text report does.
+        const Salida es = Ejecutar({fichero});
+        const Salida ar =
+            Ejecutar({fichero}, Programa(), Como::Propio, QString(), {QStringLiteral("LANG=ar_EG.UTF-8")});
+        QVERIFY(es.bruta != ar.bruta);
+    }
+
+    // The Spanish CSV as a Spanish spreadsheet opens it: LibreOffice, headless and
+    // under Spanish settings, converts it to a flat OpenDocument file, whose cells are
+    // read back: every number a number cell, every text with its accents, a formula's
+    // first character a text.
+    void hojaDeCalculo()
+    {
+        const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        if (soffice.isEmpty())
+            QSKIP("no hay soffice (libreoffice-calc-nogui)");
+        QTemporaryDir hoja;
+        QVERIFY(hoja.isValid());
+        struct Caso
+        {
+            const char *nombre;
+            QStringList opciones;
+            Fichero fichero;
+            QStringList celdas; // each line's cells: n:number or t:text
+        };
+        const Fichero formula = [](const QString &ruta, const QByteArray &completo) {
+            QByteArray bytes = completo;
+            QVERIFY(Parchear(bytes, Comprimido(QStringLiteral("Contabilidad")) + QByteArray("\x14\x00", 2),
+                             Comprimido(QStringLiteral(" =1+2;\"x\"   ")) + QByteArray("\x14\x00", 2)));
+            QVERIFY(Escribir(ruta, bytes));
+        };
+        const QString cabecera = QStringLiteral("t:numero_familia|t:familia|t:programa|t:precio");
+        const QList<Caso> casos{
+            {"completo",
+             {},
+             Copiado("completo"),
+             {cabecera, "n:1|t:Contabilidad|t:Contabilidad Base|n:1000",
+              "n:1|t:Contabilidad|t:Contabilidad Profesional|n:1500.5",
+              "n:1|t:Contabilidad|t:Contabilidad Módulo Bancos|n:99.99", "n:2|t:Nóminas|t:Nóminas Estándar|n:850",
+              "n:2|t:Nóminas|t:Nóminas Plus|n:1234.5678", "n:3|t:Facturación|t:Facturación Lite|n:420.75",
+              "n:3|t:Facturación|t:Facturación TPV|n:0.1"}},
+            {"tipos",
+             {},
+             Copiado("tipos"),
+             {cabecera, "n:1|t:Familia en campo memo|t:Doble|n:1234.5",
+              "n:1|t:Familia en campo memo|t:Suma inexacta|n:0.3", "n:1|t:Familia en campo memo|t:Enorme|n:1e+20",
+              "n:1|t:Familia en campo memo|t:Redondeo|n:2.675", "n:1|t:Familia en campo memo|t:Negativo|n:-5"}},
+            {"anyos", {"--tabla=anyos"}, Copiado("tipos"), {"t:anyo|t:coeficiente", "n:2024|n:0.1", "n:2025|n:1.1"}},
+            {"puestos",
+             {"--tabla=puestos"},
+             Copiado("completo"),
+             {"t:puestos|t:coeficiente", "n:1|n:1.2", "t:2 a 5|n:2.5", "t:6 a 10|n:4", "t:Ilimitados|n:7.5"}},
+            {"familias",
+             {"--tabla=familias"},
+             Copiado("indices_10_20_30"),
+             {"t:numero_familia|t:indice|t:familia", "n:1|n:10|t:Diez", "n:2|n:20|t:Veinte", "n:3|n:30|t:Treinta"}},
+            {"formula",
+             {"--tabla=familias"},
+             formula,
+             {"t:numero_familia|t:indice|t:familia", "n:1|n:1|t:' =1+2;\"x\"   ", "n:2|n:2|t:Nóminas",
+              "n:3|n:3|t:Facturación", "n:4|n:4|t:Sin programas"}},
+        };
+        const QByteArray completo = Leer(CatalogoPrueba(QStringLiteral("completo")));
+        QStringList csvs;
+        for (const Caso &caso : casos) {
+            const QString mdb = hoja.filePath(QString::fromLatin1(caso.nombre) + QStringLiteral(".mdb"));
+            caso.fichero(mdb, completo);
+            if (QTest::currentTestFailed())
+                return;
+            // Written under other settings: the file is Spanish whatever the machine's.
+            const QString csv = hoja.filePath(QString::fromLatin1(caso.nombre) + QStringLiteral(".csv"));
+            const Salida s = Ejecutar(QStringList{QStringLiteral("--formato=csv-es")} << caso.opciones << mdb,
+                                      Programa(), Como::Propio, csv, {QStringLiteral("LANG=C.UTF-8")});
+            QVERIFY(s.terminado);
+            csvs << csv;
+        }
+
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        for (const QString &nombre : entorno.keys())
+            if (nombre.startsWith(QLatin1String("LC_")))
+                entorno.remove(nombre);
+        entorno.remove(QStringLiteral("LANGUAGE"));
+        entorno.insert(QStringLiteral("LANG"), QStringLiteral("es_ES.UTF-8"));
+        entorno.insert(QStringLiteral("HOME"), hoja.path());
+        QProcess libreoffice;
+        libreoffice.setProcessEnvironment(entorno);
+        libreoffice.setProcessChannelMode(QProcess::MergedChannels);
+        // Separated by semicolons (59), quoted by double quotes (34), UTF-8 (76), from line 1.
+        libreoffice.start(soffice,
+                          QStringList{QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                                      QStringLiteral("-env:UserInstallation=")
+                                          + QUrl::fromLocalFile(hoja.filePath(QStringLiteral("perfil"))).toString(),
+                                      QStringLiteral("--infilter=CSV:59,34,76,1"), QStringLiteral("--convert-to"),
+                                      QStringLiteral("fods"), QStringLiteral("--outdir"),
+                                      hoja.filePath(QStringLiteral("fods"))}
+                              << csvs);
+        const bool acabado = libreoffice.waitForFinished(180000);
+        if (!acabado) {
+            libreoffice.kill();
+            libreoffice.waitForFinished();
+        }
+        QVERIFY2(acabado && libreoffice.exitStatus() == QProcess::NormalExit && libreoffice.exitCode() == 0,
+                 libreoffice.readAll().constData());
+        for (const Caso &caso : casos)
+            QCOMPARE(Celdas(hoja.filePath(QStringLiteral("fods/%1.fods").arg(QLatin1StringView(caso.nombre)))),
+                     caso.celdas);
+    }
+
     // A text field that a spreadsheet would take for a formula starts with an apostrophe;
     // control characters are shown as in the text report, never sent. Names patched into
     // a copy of completo.mdb in place, each as long as the one it replaces.
@@ -771,7 +1041,8 @@ private slots:
         QTest::newRow("escape y salto de línea")
             << familia << "\x1b[2J\r\nFalsas" << primera.arg("\\x1b[2J\\x0d\\x0aFalsas");
         QTest::newRow("barra invertida") << familia << "\\x41 no es A" << primera.arg("\\\\x41 no es A");
-        QTest::newRow("blanco delante") << familia << " =no formula" << primera.arg(" =no formula");
+        // A spreadsheet skips the blanks before a formula.
+        QTest::newRow("blanco delante") << familia << " =no formula" << primera.arg("' =no formula");
         QTest::newRow("igual dentro") << familia << "Conta=bilida" << primera.arg("Conta=bilida");
         QTest::newRow("programa") << QStringLiteral("Contabilidad Base") << "=HIPERVINCULO(12)"
                                   << QStringLiteral("1,Contabilidad,'=HIPERVINCULO(12),1000");
@@ -981,6 +1252,7 @@ private slots:
         QTest::addColumn<QStringList>("avisos"); // the text report's lines
         QTest::addColumn<QStringList>("datos");  // JSON's: clase|tabla|familia|fila|columna|motivo
         QTest::addColumn<int>("estado");         // without --estricto, and with it: 1
+        QTest::addColumn<QString>("final");      // the text report's last line
 
         const Fichero parcheado = [](const QString &ruta, const QByteArray &completo) {
             QByteArray bytes = completo;
@@ -1011,7 +1283,9 @@ private slots:
                            "entrada_repetida|puestos|0|3|puestos|se lee igual que la entrada 2 (fila 2)",
                            "precio_no_positivo|programas|2|2|precio|cero",
                            "nombre_en_blanco|programas|3|7|programa|la entrada muestra solo el precio"}
-            << 0;
+            << 0
+            << QStringLiteral("El catálogo está completo, con 6 avisos: la ventana muestra cada fila de las cuatro "
+                              "tablas, pero hay que revisar los avisos.");
         QTest::newRow("nulos")
             << Copiado("nulos")
             << QStringList{"Nombre en blanco: tabla familias, fila 2 (familia 2 «»), columna nombre: la lista muestra "
@@ -1020,20 +1294,37 @@ private slots:
                            "entrada muestra solo el precio"}
             << QStringList{"nombre_en_blanco|familias|2|2|nombre|la lista muestra una entrada en blanco",
                            "nombre_en_blanco|programas|1|1|programa|la entrada muestra solo el precio"}
-            << 1;
+            << 1 << QStringLiteral("El catálogo tiene problemas, y 2 avisos: la ventana no mostrará todas sus filas.");
         QTest::newRow("precio negativo")
             << Copiado("tipos")
             << QStringList{"Familia 1: Precio no positivo: tabla programas, fila 5 («-5 - Negativo»), columna precio: "
                            "negativo"}
-            << QStringList{"precio_no_positivo|programas|1|5|precio|negativo"} << 0;
+            << QStringList{"precio_no_positivo|programas|1|5|precio|negativo"} << 0
+            << QStringLiteral("El catálogo está completo, con 1 aviso: la ventana muestra cada fila de las cuatro "
+                              "tablas, pero hay que revisar los avisos.");
         // Once for the table, with the first year the text order puts out of place.
         QTest::newRow("años de texto")
             << Copiado("coef_texto")
             << QStringList{"Años guardados como texto: tabla anyos, columna anyo: la lista los ordena como texto "
                            "(«999» "
                            "va tras «2026»)"}
-            << QStringList{"anyos_de_texto|anyos|0|0|anyo|la lista los ordena como texto («999» va tras «2026»)"} << 1;
-        QTest::newRow("ninguno") << Copiado("completo") << QStringList() << QStringList() << 0;
+            << QStringList{"anyos_de_texto|anyos|0|0|anyo|la lista los ordena como texto («999» va tras «2026»)"} << 1
+            << QStringLiteral("El catálogo tiene problemas, y 1 aviso: la ventana no mostrará todas sus filas.");
+        // The keeper's likely mistake: the families' indices where their places go.
+        const QString comoIndice = QStringLiteral(
+            "sus valores se ajustan más a los indice de las familias que a sus lugares en la lista; la ventana toma "
+            "familia por el lugar de la familia (ordenadas por indice, desde 1): no muestra los programas de familia "
+            "10, 20, 30, que ninguna familia alcanza. Probablemente se quiso decir el indice: para que los programas "
+            "de «Diez» (indice 10) salgan bajo ella, deben llevar familia 1, no 10");
+        QTest::newRow("familia como indice")
+            << Copiado("indices_10_20_30")
+            << QStringList{QStringLiteral("Familia guardada como indice: tabla programas, columna familia: ")
+                           + comoIndice}
+            << QStringList{QStringLiteral("familia_como_indice|programas|0|0|familia|") + comoIndice} << 1
+            << QStringLiteral("El catálogo tiene problemas, y 1 aviso: la ventana no mostrará todas sus filas.");
+        QTest::newRow("ninguno")
+            << Copiado("completo") << QStringList() << QStringList() << 0
+            << QStringLiteral("El catálogo está completo: la ventana muestra cada fila de las cuatro tablas.");
     }
 
     void avisos()
@@ -1042,6 +1333,7 @@ private slots:
         QFETCH(QStringList, avisos);
         QFETCH(QStringList, datos);
         QFETCH(int, estado);
+        QFETCH(QString, final);
         const QString ruta = carpeta.filePath(QStringLiteral("avisos.mdb"));
         QFile::remove(ruta);
         fichero(ruta, Leer(CatalogoPrueba(QStringLiteral("completo"))));
@@ -1060,6 +1352,7 @@ private slots:
         // Apart from the problems, which come after them.
         QVERIFY(texto.lineas.indexOf(titulo)
                 < texto.lineas.indexOf(QRegularExpression(QStringLiteral("Problemas \\(.*"))));
+        QCOMPARE(texto.lineas.last(), final);
 
         const Salida json = Ejecutar({QStringLiteral("--formato=json"), ruta});
         QCOMPARE(json.estado, estado);
@@ -1072,10 +1365,11 @@ private slots:
                           .arg(a["fila"].toInt())
                           .arg(a["columna"].toString(), a["motivo"].toString());
         QCOMPARE(leidos, datos);
-        QCOMPARE(d.value("problemas").toArray().size(), Problemas(texto.lineas).size());
+        QCOMPARE(d.value("problemas").toArray().size(),
+                 Problemas(texto.lineas).filter(QRegularExpression(QStringLiteral("^(?!Nota: )"))).size());
 
-        for (const QString &formato :
-             {QStringLiteral("texto"), QStringLiteral("json"), QStringLiteral("csv"), QStringLiteral("hallazgos")}) {
+        for (const QString &formato : {QStringLiteral("texto"), QStringLiteral("json"), QStringLiteral("csv"),
+                                       QStringLiteral("csv-es"), QStringLiteral("hallazgos")}) {
             const Salida estricta =
                 Ejecutar({QStringLiteral("--estricto"), QStringLiteral("--formato=") + formato, ruta});
             QVERIFY(estricta.terminado);
@@ -1171,10 +1465,21 @@ private slots:
         QTest::newRow("opción desconocida")
             << QStringList{"--rapido"} << 2 << QString() << "precios-catalogo: no hay tal opción: «rapido»";
         QTest::newRow("formato desconocido") << QStringList{"--formato=xml"} << 2 << QString()
-                                             << "precios-catalogo: no hay tal formato: «xml» (texto, json, csv o "
-                                                "hallazgos)";
+                                             << "precios-catalogo: no hay tal formato: «xml» (texto, json, csv, "
+                                                "csv-es o hallazgos)";
         QTest::newRow("formato sin valor") << QStringList{"--formato"} << 2 << QString()
-                                           << "precios-catalogo: a --formato y --comparar les falta su valor";
+                                           << "precios-catalogo: a --formato, --tabla y --comparar les falta su valor";
+        QTest::newRow("tabla sin valor") << QStringList{"--formato=csv", "--tabla"} << 2 << QString()
+                                         << "precios-catalogo: a --formato, --tabla y --comparar les falta su valor";
+        QTest::newRow("tabla desconocida")
+            << QStringList{"--formato=csv-es", "--tabla=precios"} << 2 << QString()
+            << "precios-catalogo: no hay tal tabla: «precios» (familias, anyos, puestos o programas)";
+        QTest::newRow("tabla en texto") << QStringList{"--tabla=anyos"} << 2 << QString()
+                                        << "precios-catalogo: --tabla elige la lista de un csv, no de texto";
+        QTest::newRow("tabla en json") << QStringList{"--formato=json", "--tabla=anyos"} << 2 << QString()
+                                       << "precios-catalogo: --tabla elige la lista de un csv, no de json";
+        QTest::newRow("comparar en csv-es") << QStringList{"--formato=csv-es", "--comparar", "a.mdb"} << 2 << QString()
+                                            << "precios-catalogo: --comparar escribe texto o json, no csv-es";
         QTest::newRow("comparar en csv") << QStringList{"--formato=csv", "--comparar", "a.mdb"} << 2 << QString()
                                          << "precios-catalogo: --comparar escribe texto o json, no csv";
         QTest::newRow("comparar en hallazgos")
@@ -1210,6 +1515,8 @@ private slots:
                                   "  texto  ",
                                   "  json   ",
                                   "  csv    ",
+                                  "  csv-es ",
+                                  "      --tabla=TABLA",
                                   "  hallazgos",
                                   "      --comparar ANTERIOR",
                                   "      --estricto ",
@@ -1220,6 +1527,7 @@ private slots:
                                   "  coeficiente_no_positivo ",
                                   "  entrada_repetida ",
                                   "  anyos_de_texto ",
+                                  "  familia_como_indice ",
                                   "  avisos_sin_detalle "})
             QVERIFY2(s.lineas.filter(QString::fromUtf8(linea)).size() == 1, linea);
         QCOMPARE(s.errores, QString());

@@ -2,6 +2,7 @@
 // character, its JSON must read back through QJsonDocument, its visible texts must tell
 // every text apart, its CSV fields must be safe to open.
 
+#include "AvisosDeRevision.h"
 #include "CampoCsv.h"
 #include "EscritorJson.h"
 #include "NumeroCorto.h"
@@ -21,6 +22,30 @@
 class TstRevision : public QObject
 {
     Q_OBJECT
+
+    // A catalogue as read: families of these names and `indice` values (none read when
+    // `indices` is empty), each with that many programs, and the `familia` values of the
+    // programs no family reaches.
+    static Revision Leida(const QStringList &nombres, const QList<int> &indices, const QList<int> &programas,
+                          const QList<int> &inalcanzables)
+    {
+        Revision r;
+        r.familias.textos = decltype(r.familias.textos)(nombres);
+        for (const int indice : indices)
+            r.indices.emplace_back(ValorCampo::Valor(std::int32_t(indice)));
+        for (const int cuantos : programas) {
+            ListaLeida lista;
+            lista.textos = decltype(lista.textos)(QStringList(cuantos, QStringLiteral("1 - Programa")));
+            r.programas.push_back(std::move(lista));
+        }
+        for (const int familia : inalcanzables) {
+            Problema p{Problema::Clase::ProgramaInalcanzable, QStringLiteral("programas")};
+            p.valorFamilia = ValorCampo(ValorCampo::Valor(std::int32_t(familia)));
+            p.familias = int(nombres.size());
+            r.problemas.push_back(std::move(p));
+        }
+        return r;
+    }
 
     // Numbers of every kind a catalogue holds and some it should not: prices, small and
     // huge magnitudes, the thresholds of the exponent form, random bit patterns.
@@ -199,8 +224,23 @@ private slots:
         QTest::newRow("RLE") << QStringLiteral("\u202b") << QStringLiteral("\\u202b");
         QTest::newRow("aislamientos") << QStringLiteral("\u2066\u2067\u2068x\u2069")
                                       << QStringLiteral("\\u2066\\u2067\\u2068x\\u2069");
-        QTest::newRow("vecinos") << QStringLiteral("\u2029\u202f\u2065\u206a")
-                                 << QStringLiteral("\u2029\u202f\u2065\u206a");
+        // Every other character that acts unseen: format characters (Cf), in and past the
+        // first plane, and the line and paragraph separators.
+        QTest::newRow("anchura cero") << QStringLiteral("a\u200bb\u200c\u200d\u2060")
+                                      << QStringLiteral("a\\u200bb\\u200c\\u200d\\u2060");
+        QTest::newRow("marcas de dirección")
+            << QStringLiteral("\u200e\u200f\u061c") << QStringLiteral("\\u200e\\u200f\\u061c");
+        QTest::newRow("guion blando y BOM")
+            << QStringLiteral("Nó\u00adminas\ufeff") << QStringLiteral("Nó\\u00adminas\\ufeff");
+        QTest::newRow("separadores de línea")
+            << QStringLiteral("a\u2028b\u2029c") << QStringLiteral("a\\u2028b\\u2029c");
+        QTest::newRow("Cf obsoleto") << QStringLiteral("\u206a\u206f") << QStringLiteral("\\u206a\\u206f");
+        QTest::newRow("etiquetas") << QStringLiteral("x\U000E0001\U000E0041")
+                                   << QStringLiteral("x\\U000e0001\\U000e0041");
+        QTest::newRow("Cf de otro plano") << QStringLiteral("\U000110BD") << QStringLiteral("\\U000110bd");
+        // Their neighbours, which are seen: a narrow blank, an unassigned code, a letter.
+        QTest::newRow("vecinos") << QStringLiteral("\u202f\u2065\u00ac\U000E0080")
+                                 << QStringLiteral("\u202f\u2065\u00ac\U000E0080");
     }
 
     void textoVisible()
@@ -216,34 +256,116 @@ private slots:
     {
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QByteArray>("campo");
-        QTest::newRow("llano") << QStringLiteral("Nóminas 2024") << QByteArray("Nóminas 2024");
-        QTest::newRow("vacío") << QString() << QByteArray();
-        QTest::newRow("=") << QStringLiteral("=1+1") << QByteArray("'=1+1");
-        QTest::newRow("+") << QStringLiteral("+1") << QByteArray("'+1");
-        QTest::newRow("-") << QStringLiteral("-5") << QByteArray("'-5");
-        QTest::newRow("@") << QStringLiteral("@A1") << QByteArray("'@A1");
-        QTest::newRow("tabulador") << QStringLiteral("\t=1") << QByteArray("'\\x09=1");
-        QTest::newRow("retorno") << QStringLiteral("\r=1") << QByteArray("'\\x0d=1");
-        QTest::newRow("salto de línea dentro") << QStringLiteral("a\nb") << QByteArray("a\\x0ab");
-        QTest::newRow("coma") << QStringLiteral("a,b") << QByteArray("\"a,b\"");
-        QTest::newRow("comillas") << QStringLiteral("a\"b") << QByteArray("\"a\"\"b\"");
-        QTest::newRow("fórmula con coma") << QStringLiteral("=a,b") << QByteArray("\"'=a,b\"");
-        QTest::newRow("apóstrofo delante") << QStringLiteral("'=1") << QByteArray("'=1");
+        QTest::addColumn<char>("separador");
+        QTest::newRow("llano") << QStringLiteral("Nóminas 2024") << QByteArray("Nóminas 2024") << ',';
+        QTest::newRow("vacío") << QString() << QByteArray() << ',';
+        QTest::newRow("=") << QStringLiteral("=1+1") << QByteArray("'=1+1") << ',';
+        QTest::newRow("+") << QStringLiteral("+1") << QByteArray("'+1") << ',';
+        QTest::newRow("-") << QStringLiteral("-5") << QByteArray("'-5") << ',';
+        QTest::newRow("@") << QStringLiteral("@A1") << QByteArray("'@A1") << ',';
+        QTest::newRow("tabulador") << QStringLiteral("\t=1") << QByteArray("'\\x09=1") << ',';
+        QTest::newRow("retorno") << QStringLiteral("\r=1") << QByteArray("'\\x0d=1") << ',';
+        QTest::newRow("salto de línea dentro") << QStringLiteral("a\nb") << QByteArray("a\\x0ab") << ',';
+        QTest::newRow("coma") << QStringLiteral("a,b") << QByteArray("\"a,b\"") << ',';
+        QTest::newRow("comillas") << QStringLiteral("a\"b") << QByteArray("\"a\"\"b\"") << ',';
+        QTest::newRow("fórmula con coma") << QStringLiteral("=a,b") << QByteArray("\"'=a,b\"") << ',';
+        QTest::newRow("apóstrofo delante") << QStringLiteral("'=1") << QByteArray("'=1") << ',';
+        // A spreadsheet skips the blanks before a formula.
+        QTest::newRow("blanco y =") << QStringLiteral(" =1+2") << QByteArray("' =1+2") << ',';
+        QTest::newRow("blancos y @") << QStringLiteral("   @A1") << QByteArray("'   @A1") << ',';
+        QTest::newRow("no separable y -") << QStringLiteral("\u00a0-5") << QByteArray("'\u00a0-5") << ',';
+        QTest::newRow("solo blancos") << QStringLiteral("   ") << QByteArray("   ") << ',';
+        QTest::newRow("blanco y letra") << QStringLiteral(" a=1") << QByteArray(" a=1") << ',';
+        QTest::newRow("invisible delante") << QStringLiteral("\u200b=1") << QByteArray("\\u200b=1") << ',';
+        // Quoted for its own separator only.
+        QTest::newRow("punto y coma") << QStringLiteral("a;b") << QByteArray("\"a;b\"") << ';';
+        QTest::newRow("coma con punto y coma") << QStringLiteral("1,5") << QByteArray("1,5") << ';';
+        QTest::newRow("punto y coma con coma") << QStringLiteral("a;b") << QByteArray("a;b") << ',';
     }
 
     void campoCsv()
     {
         QFETCH(QString, texto);
         QFETCH(QByteArray, campo);
+        QFETCH(char, separador);
         QByteArray csv("x,");
-        AnadirCampoCsv(csv, texto);
+        AnadirCampoCsv(csv, texto, separador);
         QCOMPARE(csv, "x," + campo);
+    }
+
+    // The families' indices in programas.familia: named when they fit better than the
+    // families' places, with what the window does and what was probably meant; not where
+    // the places fit as well or better, or the indices are unknown.
+    void familiaComoIndice_data()
+    {
+        QTest::addColumn<QList<int>>("indices");
+        QTest::addColumn<QList<int>>("programas");     // each family's, by place
+        QTest::addColumn<QList<int>>("inalcanzables"); // their `familia`
+        QTest::addColumn<QString>("motivo");           // the warning's, or none
+
+        const QString comun = QStringLiteral(
+            "sus valores se ajustan más a los indice de las familias que a sus lugares en la lista; la ventana toma "
+            "familia por el lugar de la familia (ordenadas por indice, desde 1): %1. Probablemente se quiso decir el "
+            "indice: para que los programas de %2 salgan bajo ella, deben llevar familia %3");
+        // indices_10_20_30.mdb: three by place, three by indice, those lost.
+        QTest::newRow("10, 20, 30 con los perdidos")
+            << QList<int>{10, 20, 30} << QList<int>{1, 1, 1} << QList<int>{30, 10, 20}
+            << comun.arg("no muestra los programas de familia 10, 20, 30, "
+                         "que ninguna familia alcanza",
+                         "«Primera» (indice 10)", "1, no 10");
+        QTest::newRow("un perdido, y es indice")
+            << QList<int>{10, 20, 30} << QList<int>{4, 4, 4} << QList<int>{20}
+            << comun.arg("no muestra los programas de familia 20, que ninguna familia alcanza", "«Segunda» (indice 20)",
+                         "2, no 20");
+        QTest::newRow("más de tres perdidos")
+            << QList<int>{10, 20, 30, 40} << QList<int>{0, 0, 0, 0} << QList<int>{40, 30, 20, 10, 10}
+            << comun.arg("no muestra los programas de familia 10, 20, 30, …, que ninguna familia alcanza",
+                         "«Primera» (indice 10)", "1, no 10");
+        // Indices from 0: family 1's programs go under the family of indice 0.
+        QTest::newRow("desde 0, bajo otra")
+            << QList<int>{0, 1, 2} << QList<int>{3, 2, 0} << QList<int>{}
+            << comun.arg("pone los de familia 1 bajo la familia 1, «Primera» (indice 0), no bajo «Segunda» (indice 1)",
+                         "«Segunda» (indice 1)", "2, no 1");
+        QTest::newRow("desde 0, perdidos y bajo otra")
+            << QList<int>{0, 1, 2} << QList<int>{1, 1, 0} << QList<int>{0}
+            << comun.arg("no muestra los programas de familia 0, que ninguna familia alcanza y pone los de familia 1 "
+                         "bajo la familia 1, «Primera» (indice 0), no bajo «Segunda» (indice 1)",
+                         "«Primera» (indice 0)", "1, no 0");
+        QTest::newRow("por lugar, indices 10, 20, 30")
+            << QList<int>{10, 20, 30} << QList<int>{2, 1, 1} << QList<int>{} << QString();
+        QTest::newRow("por lugar, desde 0") << QList<int>{0, 1, 2} << QList<int>{1, 1, 1} << QList<int>{} << QString();
+        QTest::newRow("indices 1, 2, 3") << QList<int>{1, 2, 3} << QList<int>{1, 0, 5} << QList<int>{7} << QString();
+        QTest::newRow("un perdido que no es indice")
+            << QList<int>{10, 20, 30} << QList<int>{1, 1, 1} << QList<int>{10, 7} << QString();
+        QTest::newRow("indices sin leer") << QList<int>{} << QList<int>{1, 1, 1} << QList<int>{10, 20} << QString();
+    }
+
+    void familiaComoIndice()
+    {
+        QFETCH(QList<int>, indices);
+        QFETCH(QList<int>, programas);
+        QFETCH(QList<int>, inalcanzables);
+        QFETCH(QString, motivo);
+        const QStringList nombres = QStringList{"Primera", "Segunda", "Tercera", "Cuarta"}.mid(0, programas.size());
+        const Revision r = Leida(nombres, indices, programas, inalcanzables);
+        std::vector<Aviso> avisos(1, Aviso{Aviso::Clase::NombreEnBlanco, QStringLiteral("familias")});
+        AnadirAvisoFamiliaComoIndice(r, avisos);
+        QCOMPARE(avisos.size(), motivo.isEmpty() ? 1U : 2U); // after those there were
+        if (motivo.isEmpty())
+            return;
+        const Aviso &a = avisos.back();
+        QCOMPARE(a.clase, Aviso::Clase::FamiliaComoIndice);
+        QCOMPARE(a.tabla, QStringLiteral("programas"));
+        QCOMPARE(a.columna, QStringLiteral("familia"));
+        QCOMPARE(a.motivo, motivo);
+        QCOMPARE(a.texto, QStringLiteral("Familia guardada como indice: tabla programas, columna familia: ") + motivo);
     }
 
     // What the writer writes, QJsonDocument reads back as written.
     void json()
     {
-        const QString raro = QStringLiteral("\"comillas\" \\ \x1b[2J\r\n\t\u0085 ñ € \U0001F600");
+        const QString raro = QStringLiteral(
+            "\"comillas\" \\ \x1b[2J\r\n\t\u0085 ñ € \U0001F600 \u200b\u00ad\ufeff\u2028\u2029\u202e\U000E0001");
         QByteArray salida;
         EscritorJson json(salida);
         json.AbrirObjeto();
@@ -265,6 +387,12 @@ private slots:
         json.CerrarLista();
         json.CerrarObjeto();
         QVERIFY(!salida.contains('\x1b') && !salida.contains('\r') && !salida.contains('\n'));
+        // What acts unseen is escaped as the text report shows it; a pair for one past the
+        // first plane.
+        for (const char *escapado :
+             {"\\u200b", "\\u00ad", "\\ufeff", "\\u2028", "\\u2029", "\\u202e", "\\udb40\\udc01"})
+            QVERIFY2(salida.contains(escapado), escapado);
+        QVERIFY(salida.contains("\xf0\x9f\x98\x80")); // a character that is seen, as it is
 
         QJsonParseError error;
         const QJsonObject d = QJsonDocument::fromJson(salida, &error).object();

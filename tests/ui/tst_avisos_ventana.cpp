@@ -82,11 +82,10 @@ private slots:
         // Its connection does not open: the three start-up queries on it fail by that cause.
         QTest::newRow("sin permiso de lectura")
             << "completo" << false << QStringList{"No se puede abrir la conexión: no hay permiso para leer «%1»"};
-        // A cause of its own on an open connection, which the row set and the list each name.
+        // A cause of its own on an open connection: one line for it, not one more for its list.
         QTest::newRow("sin tabla puestos")
             << "sin_tabla_puestos" << true
-            << QStringList{"No se puede abrir SELECT * FROM puestos - no existe la tabla «puestos»",
-                           "Tabla puestos: no se puede leer: no existe la tabla «puestos»"};
+            << QStringList{"No se puede abrir SELECT * FROM puestos - no existe la tabla «puestos»"};
     }
 
     // The window started as a user starts it, from a program folder holding its catalogue;
@@ -116,7 +115,8 @@ private slots:
         QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
         entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         entorno.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{category}: %{message}"));
-        entorno.remove(QStringLiteral("QT_LOGGING_RULES"));
+        // How the reader is confined is a debug line, shown only when asked for.
+        entorno.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("precios.catalogo.debug=true"));
         const QString xauthority = entorno.value(QStringLiteral("XAUTHORITY"));
         if (raiz && !xauthority.isEmpty()) {
             QVERIFY(galleta_.isValid());

@@ -502,8 +502,8 @@ private slots:
         QStringList avisos;
         const MensajeVisto visto = CargarRecogiendo(v.get(), avisos);
         QCOMPARE(visto.cuantos, 0);
-        QCOMPARE(avisos, (QStringList{"No se puede abrir SELECT * FROM puestos - la tabla «puestos» no tiene columnas",
-                                      "Tabla puestos: no se puede leer: la tabla «puestos» no tiene columnas"}));
+        // One line for the one cause: the row set's.
+        QCOMPARE(avisos, QStringList{"No se puede abrir SELECT * FROM puestos - la tabla «puestos» no tiene columnas"});
         QCOMPARE(v->cmbPuestos->count(), 0);
         QCOMPARE(Entradas(v->cmbFamilias).size(), 4);
         QCOMPARE(Entradas(v->cmbAnyos).size(), 4);

@@ -327,8 +327,7 @@ private slots:
             << QStringList();
         QTest::newRow("reescrito antes de los puestos")
             << QByteArray("puestos:reescribir") << CambioCatalogo(nullptr) << QStringList()
-            << QStringList{QStringLiteral("No se puede abrir SELECT * FROM puestos - ") + cambio,
-                           QStringLiteral("Tabla puestos: no se puede leer: ") + cambio};
+            << QStringList{QStringLiteral("No se puede abrir SELECT * FROM puestos - ") + cambio};
     }
 
     void cambiadoAlCargar()

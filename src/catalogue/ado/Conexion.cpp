@@ -12,16 +12,15 @@
 FabricaFuente LectorEn(const QString &programa)
 {
     // How the readers confine themselves on this kernel (lector/Confinamiento.h): said once.
-    static const int landlock =
-        [] {
-            const int version = VersionLandlock();
-            if (version < 1)
-                qCWarning(lcCatalogo) << "El núcleo no tiene Landlock: el lector se confina solo con seccomp y límites";
-            else
-                qCInfo(lcCatalogo).noquote()
-                    << QStringLiteral("El lector se confina con seccomp, límites y Landlock (ABI %1)").arg(version);
-            return version;
-        }();
+    static const int landlock = [] {
+        const int version = VersionLandlock();
+        if (version < 1)
+            qCWarning(lcCatalogo) << "El núcleo no tiene Landlock: el lector se confina solo con seccomp y límites";
+        else
+            qCDebug(lcCatalogo).noquote()
+                << QStringLiteral("El lector se confina con seccomp, límites y Landlock (ABI %1)").arg(version);
+        return version;
+    }();
     static_cast<void>(landlock);
     return [programa] { return std::unique_ptr<FuenteCatalogo>(std::make_unique<FuenteProceso>(programa)); };
 }

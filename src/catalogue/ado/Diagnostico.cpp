@@ -1,6 +1,8 @@
 #include "Diagnostico.h"
 
-Q_LOGGING_CATEGORY(lcCatalogo, "precios.catalogo")
+// Its debug lines (how the reader is confined, at every start) only when asked for:
+// QT_LOGGING_RULES=precios.catalogo.debug=true.
+Q_LOGGING_CATEGORY(lcCatalogo, "precios.catalogo", QtInfoMsg)
 
 QString MotivoAcotado(const QString &motivo)
 {

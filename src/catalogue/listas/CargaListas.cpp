@@ -100,10 +100,8 @@ ListaLeida LeerLista(Recordset &rs, Conexion &conexion, const QString &consulta,
     lista.tabla = tabla;
     lista.abierta = rs.Open(consulta, conexion, adOpenForwardOnly, adLockReadOnly);
     if (!lista.abierta) {
+        // The row set has said why, or the connection that did not open: one line a cause.
         lista.fallo = UltimoError(conexion);
-        // A connection that did not open has said why: its queries fail by that cause.
-        if (!conexion.AperturaFallida())
-            Avisar(TextoFalloLista(lista));
         return lista;
     }
     // Past a full list the rest of the query is not read.

@@ -2,21 +2,23 @@
 
 namespace {
 
-// `marca` and the unit's last `cifras` hex digits: \xHH, \uHHHH.
-void Escapar(QByteArray &utf8, char16_t c, char marca, int cifras)
+// `marca` and the character's last `cifras` hex digits: \xHH, \uHHHH, \UHHHHHHHH.
+void Escapar(QByteArray &utf8, char32_t c, char marca, int cifras)
 {
     static constexpr char hex[] = "0123456789abcdef";
-    char escrito[6] = {'\\', marca};
+    char escrito[10] = {'\\', marca};
     for (int i = 0; i < cifras; ++i)
         escrito[2 + i] = hex[(c >> (4 * (cifras - 1 - i))) & 0xf];
     utf8.append(escrito, 2 + cifras);
 }
 
-// The controls that reorder the text around them (embeddings, overrides, isolates and
-// their ends): shown as they are, a name could read as another.
-bool EsControlBidireccional(char16_t c)
+// The characters that act on the text around them without being seen: the format ones
+// (bidirectional controls, zero-width characters, the soft hyphen, the byte-order mark,
+// tags) and the line and paragraph separators. Shown as they are, a name could read as
+// another, or a line break where there is none.
+bool EsInvisible(char32_t c)
 {
-    return (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+    return QChar::category(c) == QChar::Other_Format || c == 0x2028 || c == 0x2029;
 }
 
 } // namespace
@@ -45,15 +47,19 @@ void AnadirVisible(QByteArray &utf8, QStringView texto)
             Escapar(utf8, c, 'x', 2);
         } else if (c == u'\\') {
             utf8.append("\\\\", 2);
+        } else if (EsInvisible(c)) {
+            Escapar(utf8, c, 'u', 4);
         } else if (c < 0x800) {
             utf8.append(char(0xc0 | (c >> 6)));
             utf8.append(char(0x80 | (c & 0x3f)));
-        } else if (EsControlBidireccional(c)) {
-            Escapar(utf8, c, 'u', 4);
         } else if (QChar::isHighSurrogate(c) && k + 1 < n && QChar::isLowSurrogate(u[k + 1])) {
             const char32_t cp = QChar::surrogateToUcs4(c, u[k + 1]);
             ++k;
             llano = k + 1;
+            if (EsInvisible(cp)) {
+                Escapar(utf8, cp, 'U', 8);
+                continue;
+            }
             const char bytes[] = {char(0xf0 | (cp >> 18)), char(0x80 | ((cp >> 12) & 0x3f)),
                                   char(0x80 | ((cp >> 6) & 0x3f)), char(0x80 | (cp & 0x3f))};
             utf8.append(bytes, 4);

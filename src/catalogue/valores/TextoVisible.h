@@ -2,9 +2,11 @@
 
 // Texts from the catalogue file shown on a terminal or in a log: a control character
 // (C0, DEL, C1: escape, CR, LF among them) would act instead of being seen, clearing the
-// screen or forging a line of the report. Each one is written as \xHH, a bidirectional
-// control (U+202A-U+202E, U+2066-U+2069), which would reorder what follows it, as
-// \uHHHH, and the backslash as \\, so that no text can pass for another.
+// screen or forging a line of the report. Each one is written as \xHH; a format
+// character (Unicode's category Cf: the bidirectional controls, which would reorder what
+// follows them, zero-width ones, the soft hyphen, the byte-order mark) and the line and
+// paragraph separators U+2028, U+2029 as \uHHHH (\UHHHHHHHH past the first plane); the
+// backslash as \\, so that no text can pass for another.
 
 #include <QByteArray>
 #include <QString>

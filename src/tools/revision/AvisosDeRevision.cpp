@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <cmath>
+#include <map>
 #include <optional>
 
 namespace {
@@ -172,4 +174,104 @@ void AnadirAvisosDeProgramas(const Revision &r, std::vector<Aviso> &avisos)
                           QStringLiteral("Precio no positivo")};
     for (std::size_t k = 0; k < r.programas.size(); ++k)
         AvisosDe(r.programas[k], int(k + 1), programas, avisos);
+}
+
+namespace {
+
+// A family's `indice` as the whole number a program's `familia` would have to hold.
+std::optional<qlonglong> IndiceEntero(const ValorCampo &indice)
+{
+    const auto n = indice.Numero(QLocale::c());
+    if (!n || !std::isfinite(*n) || *n != std::trunc(*n) || std::fabs(*n) >= 0x1p53)
+        return std::nullopt;
+    return qlonglong(*n);
+}
+
+QString NombreFamilia(const Revision &r, int lugar)
+{
+    return QStringLiteral("«%1»").arg(r.familias.textos[lugar - 1]);
+}
+
+} // namespace
+
+void AnadirAvisoFamiliaComoIndice(const Revision &r, std::vector<Aviso> &avisos)
+{
+    const int familias = int(r.programas.size());
+    if (r.indices.size() != std::size_t(familias) || familias == 0)
+        return;
+    std::map<qlonglong, int> lugarDeIndice; // the first family of each indice
+    for (int lugar = familias; lugar >= 1; --lugar)
+        if (const auto indice = IndiceEntero(r.indices[std::size_t(lugar - 1)]))
+            lugarDeIndice[*indice] = lugar;
+
+    // Programs counted by what their `familia` fits: a place (every listed program), an
+    // indice; and where the two readings part.
+    std::size_t porLugar = 0, porIndice = 0;
+    int malPuesta = 0; // the first place whose programs another family's indice claims
+    for (int lugar = 1; lugar <= familias; ++lugar) {
+        const auto cuantos = std::size_t(r.programas[std::size_t(lugar - 1)].textos.size());
+        porLugar += cuantos;
+        const auto otra = lugarDeIndice.find(lugar);
+        if (otra == lugarDeIndice.end())
+            continue;
+        porIndice += cuantos;
+        if (cuantos > 0 && otra->second != lugar && malPuesta == 0)
+            malPuesta = lugar;
+    }
+    std::vector<qlonglong> perdidos; // the unreachable `familia` values that are indices
+    std::size_t inalcanzables = 0, inalcanzablesDeIndice = 0;
+    for (const Problema &p : r.problemas) {
+        if (p.clase == Problema::Clase::InalcanzablesSinDetalle) {
+            inalcanzables += p.cantidad; // their values unknown: none counted as an indice
+            continue;
+        }
+        if (p.clase != Problema::Clase::ProgramaInalcanzable)
+            continue;
+        ++inalcanzables;
+        const auto valor = IndiceEntero(p.valorFamilia);
+        if (!valor || !lugarDeIndice.contains(*valor))
+            continue;
+        ++inalcanzablesDeIndice;
+        if (std::find(perdidos.begin(), perdidos.end(), *valor) == perdidos.end())
+            perdidos.push_back(*valor);
+    }
+    porIndice += inalcanzablesDeIndice;
+    const bool todosLosPerdidosSonIndices = inalcanzables > 0 && inalcanzablesDeIndice == inalcanzables;
+    const bool partidas = malPuesta > 0 || inalcanzablesDeIndice > 0;
+    if (!todosLosPerdidosSonIndices && !(partidas && porIndice >= porLugar))
+        return;
+
+    // What the window does with them, then what was probably meant, on one family.
+    QStringList hace;
+    if (!perdidos.empty()) {
+        std::sort(perdidos.begin(), perdidos.end());
+        QStringList valores;
+        for (std::size_t k = 0; k < perdidos.size() && k < 3; ++k)
+            valores << QString::number(perdidos[k]);
+        if (perdidos.size() > 3)
+            valores << QStringLiteral("…");
+        hace << QStringLiteral("no muestra los programas de familia %1, que ninguna familia alcanza")
+                    .arg(valores.join(QStringLiteral(", ")));
+    }
+    if (malPuesta > 0) {
+        const int otra = lugarDeIndice.at(malPuesta);
+        hace << QStringLiteral("pone los de familia %1 bajo la familia %1, %2 (indice %3), no bajo %4 (indice %1)")
+                    .arg(QString::number(malPuesta), NombreFamilia(r, malPuesta),
+                         r.indices[std::size_t(malPuesta - 1)].Texto(QLocale::c()).value_or(QStringLiteral("nulo")),
+                         NombreFamilia(r, otra));
+    }
+    // The family the first of those readings is about.
+    const int ejemplo = !perdidos.empty() ? lugarDeIndice.at(perdidos.front()) : lugarDeIndice.at(malPuesta);
+    const qlonglong suIndice = *IndiceEntero(r.indices[std::size_t(ejemplo - 1)]);
+
+    Aviso a{Aviso::Clase::FamiliaComoIndice, QStringLiteral("programas")};
+    a.columna = QStringLiteral("familia");
+    a.motivo = QStringLiteral("sus valores se ajustan más a los indice de las familias que a sus lugares en la lista; "
+                              "la ventana toma familia por el lugar de la familia (ordenadas por indice, desde 1): %1. "
+                              "Probablemente se quiso decir el indice: para que los programas de %2 (indice %3) "
+                              "salgan bajo ella, deben llevar familia %4, no %3")
+                   .arg(hace.join(QStringLiteral(" y ")), NombreFamilia(r, ejemplo), QString::number(suIndice),
+                        QString::number(ejemplo));
+    a.texto = QStringLiteral("Familia guardada como indice: tabla programas, columna familia: ") + a.motivo;
+    avisos.push_back(std::move(a));
 }

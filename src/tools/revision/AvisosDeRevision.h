@@ -2,7 +2,8 @@
 
 // The warnings of a catalogue read: what the window shows although its keeper would want
 // to know it (blank names, prices and coefficients not above zero, entries that read the
-// same as an earlier one of their list, years kept as texts).
+// same as an earlier one of their list, years kept as texts, a `familia` column that
+// holds the families' indices).
 
 #include "Revision.h"
 
@@ -13,3 +14,9 @@
 // appended to them, those of each family's programs.
 std::vector<Aviso> AvisosDeListas(const Revision &revision);
 void AnadirAvisosDeProgramas(const Revision &revision, std::vector<Aviso> &avisos);
+
+// The keeper's likely mistake of filling programas.familia with the families' `indice`
+// rather than their places in the list: warned of once, after the rest, when the programs'
+// `familia` values (those of the families' lists and those no family reaches) fit the
+// families' indices better than their places. Nothing when the indices were not read.
+void AnadirAvisoFamiliaComoIndice(const Revision &revision, std::vector<Aviso> &avisos);

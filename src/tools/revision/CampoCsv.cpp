@@ -2,27 +2,33 @@
 
 #include "TextoVisible.h"
 
-void AnadirCampoCsv(QByteArray &csv, QStringView texto)
+namespace {
+
+bool EmpiezaComoFormula(QStringView texto)
+{
+    if (texto.isEmpty())
+        return false;
+    if (texto.front() == u'\t' || texto.front() == u'\r')
+        return true;
+    for (const QChar c : texto) {
+        if (c.isSpace())
+            continue;
+        return c == u'=' || c == u'+' || c == u'-' || c == u'@';
+    }
+    return false;
+}
+
+} // namespace
+
+void AnadirCampoCsv(QByteArray &csv, QStringView texto, char separador)
 {
     const qsizetype inicio = csv.size();
-    if (!texto.isEmpty()) {
-        switch (texto.front().unicode()) {
-        case u'=':
-        case u'+':
-        case u'-':
-        case u'@':
-        case u'\t':
-        case u'\r':
-            csv += '\'';
-            break;
-        default:
-            break;
-        }
-    }
+    if (EmpiezaComoFormula(texto))
+        csv += '\'';
     AnadirVisible(csv, texto);
     // Written in place first: most fields need no quotes, and then cost no copy.
     const QByteArrayView campo = QByteArrayView(csv).sliced(inicio);
-    if (!campo.contains(',') && !campo.contains('"'))
+    if (!campo.contains(separador) && !campo.contains('"'))
         return;
     QByteArray entre;
     entre.reserve(campo.size() + 4);

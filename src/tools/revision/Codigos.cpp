@@ -34,6 +34,8 @@ const char *CodigoAviso(Aviso::Clase clase)
         return "entrada_repetida";
     case Aviso::Clase::AnyosDeTexto:
         return "anyos_de_texto";
+    case Aviso::Clase::FamiliaComoIndice:
+        return "familia_como_indice";
     case Aviso::Clase::AvisosSinDetalle:
         return "avisos_sin_detalle";
     }

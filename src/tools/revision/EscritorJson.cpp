@@ -96,9 +96,28 @@ void EscritorJson::Nulo()
     out_ += "null";
 }
 
-void EscritorJson::Cadena(QStringView texto)
+namespace {
+
+// As the text report shows them escaped (TextoVisible): format characters (Cf), which act
+// on the text around them unseen, and the line and paragraph separators, which some
+// readers of JSON take for line breaks.
+bool EsInvisible(char32_t c)
+{
+    return QChar::category(c) == QChar::Other_Format || c == 0x2028 || c == 0x2029;
+}
+
+void EscaparUnidad(QByteArray &out, char16_t c)
 {
     static constexpr char cifras[] = "0123456789abcdef";
+    const char escrito[] = {'\\',           'u', cifras[c >> 12], cifras[(c >> 8) & 0xf], cifras[(c >> 4) & 0xf],
+                            cifras[c & 0xf]};
+    out.append(escrito, 6);
+}
+
+} // namespace
+
+void EscritorJson::Cadena(QStringView texto)
+{
     out_ += '"';
     const char16_t *u = texto.utf16();
     const qsizetype n = texto.size();
@@ -108,14 +127,18 @@ void EscritorJson::Cadena(QStringView texto)
             if (c == u'"' || c == u'\\')
                 out_ += '\\';
             out_ += char(c);
-        } else if (c < 0x20 || (c >= 0x7f && c < 0xa0)) {
-            const char escrito[] = {'\\', 'u', '0', '0', cifras[(c >> 4) & 0xf], cifras[c & 0xf]};
-            out_.append(escrito, 6);
+        } else if (c < 0x20 || (c >= 0x7f && c < 0xa0) || EsInvisible(c)) {
+            EscaparUnidad(out_, c);
         } else if (c < 0x800) {
             out_ += char(0xc0 | (c >> 6));
             out_ += char(0x80 | (c & 0x3f));
         } else if (QChar::isHighSurrogate(c) && k + 1 < n && QChar::isLowSurrogate(u[k + 1])) {
             const char32_t cp = QChar::surrogateToUcs4(c, u[++k]);
+            if (EsInvisible(cp)) {
+                EscaparUnidad(out_, c);
+                EscaparUnidad(out_, u[k]);
+                continue;
+            }
             const char bytes[] = {char(0xf0 | (cp >> 18)), char(0x80 | ((cp >> 12) & 0x3f)),
                                   char(0x80 | ((cp >> 6) & 0x3f)), char(0x80 | (cp & 0x3f))};
             out_.append(bytes, 4);

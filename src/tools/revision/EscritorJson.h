@@ -3,7 +3,9 @@
 // JSON written straight into the report's buffer. QJsonDocument builds the whole tree
 // first: on the large test catalogue that alone took longer than reading the file
 // (about 0.35 s of 0.6 s), so the checker writes its two documents with this instead.
-// Texts are escaped as RFC 8259 asks, control characters (C0, DEL, C1) as \u00XX;
+// Texts are escaped as RFC 8259 asks, control characters (C0, DEL, C1) as \u00XX, and
+// format characters (Cf) and the line and paragraph separators as \uXXXX, as the text
+// report shows them escaped;
 // numbers in the shortest form that reads back as the same double, or null where JSON
 // has none (not-a-number, the infinities).
 

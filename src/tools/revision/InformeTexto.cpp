@@ -90,8 +90,16 @@ void EscribirProgramasYProblemas(const Revision &r, const QLocale &regional, Sal
         out += '\n';
     }
     out += '\n';
-    if (r.Completa())
+    // Under warnings the last line says so: alone, "complete" would read as an all-clear.
+    const QByteArray avisos = r.avisos.size() == 1 ? QByteArrayLiteral("1 aviso")
+                                                   : QByteArray::number(qulonglong(r.avisos.size())) + " avisos";
+    if (r.Completa() && r.avisos.empty())
         out += "El catálogo está completo: la ventana muestra cada fila de las cuatro tablas.\n";
-    else
+    else if (r.Completa())
+        out += "El catálogo está completo, con " + avisos
+               + ": la ventana muestra cada fila de las cuatro tablas, pero hay que revisar los avisos.\n";
+    else if (r.avisos.empty())
         out += "El catálogo tiene problemas: la ventana no mostrará todas sus filas.\n";
+    else
+        out += "El catálogo tiene problemas, y " + avisos + ": la ventana no mostrará todas sus filas.\n";
 }

@@ -4,6 +4,7 @@
 #include "AvisosDeRevision.h"
 #include "Conexion.h"
 #include "ErrorSistema.h"
+#include "IndicesDeFamilias.h"
 #include "MismoFichero.h"
 #include "RecorridoProgramas.h"
 #include "Recordset.h"
@@ -145,6 +146,7 @@ LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional,
     struct Recorrido
     {
         ProgramasLeidos leidos;
+        std::vector<ValorCampo> indices; // by stored place
         Esperado<void> dentro;
     };
     auto programas = std::async(std::launch::async, [&fichero, &regional, &plazo] {
@@ -152,7 +154,8 @@ LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional,
         otra.Limitar(plazo);
         otra.EstablecerConnectionString(TextoConexion(fichero));
         ProgramasLeidos leidos = LeerTodosLosProgramas(otra, regional);
-        return Recorrido{std::move(leidos), otra.DentroDelPlazo()};
+        std::vector<ValorCampo> indices = LeerIndicesDeFamilias(otra);
+        return Recorrido{std::move(leidos), std::move(indices), otra.DentroDelPlazo()};
     });
     Conexion conexion;
     conexion.Limitar(plazo);
@@ -189,6 +192,12 @@ LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional,
     }
     if (listasLeidas && !algunaLista)
         listasLeidas(r);
+    if (!recorrido.indices.empty()) {
+        r.indices.reserve(r.familias.filas.size());
+        for (const std::uint32_t fila : r.familias.filas)
+            r.indices.push_back(fila >= 1 && fila <= recorrido.indices.size() ? recorrido.indices[fila - 1]
+                                                                              : ValorCampo());
+    }
     const int familias = int(r.familias.textos.size());
     for (int familia = 1; familia <= familias; ++familia) {
         if (cortada(conexion.DentroDelPlazo()))
@@ -237,6 +246,7 @@ LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional,
         return lectura;
     }
     AnadirAvisosDeProgramas(r, avisos);
+    AnadirAvisoFamiliaComoIndice(r, avisos);
     r.avisos = std::move(avisos);
     return lectura;
 }

@@ -53,6 +53,7 @@ struct Aviso
         CoeficienteNoPositivo, // a year's or a seat count's
         EntradaRepetida,       // reads the same as an earlier entry of its list
         AnyosDeTexto,          // the years are texts, and the list sorts them as texts
+        FamiliaComoIndice,     // programas.familia fits the families' indices better than their places
         AvisosSinDetalle,      // `cantidad` more of one list, only counted
     };
     Aviso(Clase clase, QString tabla, int familia = 0) : clase(clase), tabla(std::move(tabla)), familia(familia) {}
@@ -74,6 +75,7 @@ struct Revision
 {
     QString fichero;
     ListaLeida familias;
+    std::vector<ValorCampo> indices; // each family entry's `indice`; empty when not read
     ListaLeida anyos;
     ListaLeida puestos;
     std::vector<ListaLeida> programas; // one a family, in the families' order

@@ -208,9 +208,9 @@ private slots:
         const QString programas = QStringLiteral("SELECT * FROM programas WHERE familia=1");
         // The row set's warning, then the list's: its table, and how many rows came first.
         const auto tabla = [](const QString &consulta) { return consulta.section(u' ', 3, 3); };
+        // One line for a query that does not open: the row set's, not one more for its list.
         const auto noAbre = [&](const QString &consulta, const QString &motivo) {
-            return QStringList{QStringLiteral("No se puede abrir %1 - %2").arg(consulta, motivo),
-                               QStringLiteral("Tabla %1: no se puede leer: %2").arg(tabla(consulta), motivo)};
+            return QStringList{QStringLiteral("No se puede abrir %1 - %2").arg(consulta, motivo)};
         };
         const auto noLee = [&](const QString &consulta, const QString &motivo, int filas) {
             return QStringList{QStringLiteral("No se puede leer %1 - %2").arg(consulta, motivo),
