@@ -9,6 +9,8 @@
 #include "Recordset.h"
 #include "TextoVisible.h"
 
+#include <QStringBuilder>
+
 #include <algorithm>
 #include <iterator>
 #include <optional>
@@ -234,8 +236,8 @@ Fila EntradaPrograma::operator()(const Recordset &rs) const
     const auto valor = precio->Numero(regional_);
     if (!valor)
         return SinNumero(precio_, *precio);
-    fila.entrada = precio->Texto(regional_).value_or(QString()) + QStringLiteral(" - ")
-                   + programa->Texto(regional_).value_or(QString());
+    // One text for the whole entry.
+    fila.entrada = precio->Texto(regional_).value_or(QString()) % u" - " % programa->Texto(regional_).value_or(QString());
     fila.valor = *valor;
     fila.simple = std::holds_alternative<float>(precio->Contenido());
     return fila;

@@ -383,14 +383,15 @@ Esperado<void> CursorMdb::AnadirFilas(std::size_t filas, LoteFilas &lote)
     return {};
 }
 
-// An ordered query needs every row before the first: they are read whole, sorted, and
-// given out in order.
+// An ordered query needs every row before the first: they are read whole, their order
+// found, and each batch gathered in that order as it is given.
 class CursorOrdenado final : public CursorCatalogo
 {
 public:
-    CursorOrdenado(std::vector<ColumnaResultado> columnas, LoteFilas filas)
+    CursorOrdenado(std::vector<ColumnaResultado> columnas, LoteFilas filas, std::vector<std::size_t> orden)
         : columnas_(std::move(columnas)),
-          filas_(std::move(filas))
+          filas_(std::move(filas)),
+          orden_(std::move(orden))
     {}
 
     const std::vector<ColumnaResultado> &Columnas() const override { return columnas_; }
@@ -400,20 +401,25 @@ public:
     {
         lote.Vaciar();
         const std::size_t ancho = columnas_.size();
-        const std::size_t n = std::min(filas, filas_.Filas() - siguiente_);
-        const auto valores = filas_.valores.begin() + std::ptrdiff_t(siguiente_ * ancho);
-        lote.valores.assign(std::make_move_iterator(valores), std::make_move_iterator(valores + std::ptrdiff_t(n * ancho)));
-        const auto posiciones = filas_.posiciones.begin() + std::ptrdiff_t(siguiente_);
-        lote.posiciones.assign(posiciones, posiciones + std::ptrdiff_t(n));
+        const std::size_t n = std::min(filas, orden_.size() - siguiente_);
+        lote.valores.reserve(n * ancho);
+        lote.posiciones.reserve(n);
+        for (std::size_t k = siguiente_; k < siguiente_ + n; ++k) {
+            const auto valores = filas_.valores.begin() + std::ptrdiff_t(orden_[k] * ancho);
+            lote.valores.insert(lote.valores.end(), std::make_move_iterator(valores),
+                                std::make_move_iterator(valores + std::ptrdiff_t(ancho)));
+            lote.posiciones.push_back(filas_.posiciones[orden_[k]]);
+        }
         siguiente_ += n;
-        lote.fin = siguiente_ == filas_.Filas();
+        lote.fin = siguiente_ == orden_.size();
         return {};
     }
 
 private:
     std::vector<ColumnaResultado> columnas_;
-    LoteFilas filas_;           // every row, sorted
-    std::size_t siguiente_ = 0; // the next row to give
+    LoteFilas filas_;                // every row, as stored; a row given is left empty
+    std::vector<std::size_t> orden_; // the rows' places in that order
+    std::size_t siguiente_ = 0;      // the next row to give
 };
 
 // The columns of a table as libmdb read them, checked: nothing when the definition is
@@ -614,19 +620,9 @@ Esperado<std::unique_ptr<CursorCatalogo>> CatalogoMdb::AbrirConsulta(const Consu
     LoteFilas leidas;
     if (auto leido = cursor->Leer(std::numeric_limits<std::size_t>::max(), leidas); !leido)
         return Fallo{leido.Motivo()};
-    // The rows put in order with one gather.
-    const std::size_t ancho = resultado.columnas.size();
-    LoteFilas ordenadas;
-    ordenadas.valores.reserve(leidas.valores.size());
-    ordenadas.posiciones.reserve(leidas.posiciones.size());
-    for (const std::size_t fila : OrdenDeFilas(leidas.valores, ancho, *columnaOrden)) {
-        const auto valores = leidas.valores.begin() + std::ptrdiff_t(fila * ancho);
-        ordenadas.valores.insert(ordenadas.valores.end(), std::make_move_iterator(valores),
-                                 std::make_move_iterator(valores + std::ptrdiff_t(ancho)));
-        ordenadas.posiciones.push_back(leidas.posiciones[fila]);
-    }
+    std::vector<std::size_t> orden = OrdenDeFilas(leidas.valores, resultado.columnas.size(), *columnaOrden);
     return std::unique_ptr<CursorCatalogo>(
-        std::make_unique<CursorOrdenado>(std::move(resultado.columnas), std::move(ordenadas)));
+        std::make_unique<CursorOrdenado>(std::move(resultado.columnas), std::move(leidas), std::move(orden)));
 }
 
 } // namespace

@@ -5,20 +5,32 @@
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
+#include <string_view>
 
 namespace {
 
 __extension__ typedef unsigned __int128 Entero128;
 
 // A number's form is made in ASCII, '.' for the point and '-' for the minus sign; the
-// locale's separators go in last.
-QString Regionalizar(const std::string &ascii, const QLocale &regional)
+// text is then written once, with the locale's separators in their place.
+QString Regionalizar(std::string_view ascii, const QLocale &regional)
 {
-    QString texto = QString::fromLatin1(ascii.data(), qsizetype(ascii.size()));
-    if (ascii.find('.') != std::string::npos)
-        texto.replace(u'.', regional.decimalPoint());
-    if (ascii.find('-') != std::string::npos)
-        texto.replace(u'-', regional.negativeSign());
+    const bool conPunto = ascii.find('.') != std::string_view::npos;
+    const bool conMenos = ascii.find('-') != std::string_view::npos;
+    if (!conPunto && !conMenos)
+        return QString::fromLatin1(ascii.data(), qsizetype(ascii.size()));
+    const QString punto = conPunto ? regional.decimalPoint() : QString();
+    const QString menos = conMenos ? regional.negativeSign() : QString();
+    QString texto;
+    texto.reserve(qsizetype(ascii.size()) + punto.size() + 2 * menos.size());
+    for (const char c : ascii) {
+        if (c == '.')
+            texto += punto;
+        else if (c == '-')
+            texto += menos;
+        else
+            texto += QLatin1Char(c);
+    }
     return texto;
 }
 
@@ -103,10 +115,24 @@ QString TextoEntero(std::int64_t valor, const QLocale &regional)
 
 QString TextoMoneda(std::int64_t diezmilesimas, const QLocale &regional)
 {
+    // The whole units, then only the decimals needed of the four: a price is formed for
+    // every row of a list.
     const std::uint64_t magnitud = diezmilesimas < 0 ? 0 - std::uint64_t(diezmilesimas) : std::uint64_t(diezmilesimas);
-    std::string cifras = CifrasConEscala(magnitud, 4);
-    SinCerosFinales(cifras);
-    return Regionalizar(diezmilesimas < 0 ? '-' + cifras : cifras, regional);
+    char cifras[32];
+    char *fin = cifras;
+    if (diezmilesimas < 0)
+        *fin++ = '-';
+    fin = std::to_chars(fin, cifras + sizeof cifras, magnitud / 10000).ptr;
+    if (const auto resto = unsigned(magnitud % 10000); resto != 0) {
+        const char decimales[4] = {char('0' + resto / 1000), char('0' + resto / 100 % 10), char('0' + resto / 10 % 10),
+                                   char('0' + resto % 10)};
+        int cuantos = 4;
+        while (decimales[cuantos - 1] == '0')
+            --cuantos;
+        *fin++ = '.';
+        fin = std::copy(decimales, decimales + cuantos, fin);
+    }
+    return Regionalizar(std::string_view(cifras, std::size_t(fin - cifras)), regional);
 }
 
 QString TextoDecimal(const ValorCampo::Decimal &valor, const QLocale &regional)
