@@ -31,9 +31,9 @@ namespace ProtocoloLector {
 
 inline constexpr std::size_t Cabecera = 4;
 
-// Rows per batch: a full list and one row more, so that the window learns that a list is
-// full from the query's first answer.
-inline constexpr std::size_t FilasPorLote = FilasPorLectura;
+// Rows per batch: a list's rows come in several, so that the window takes in each while
+// the reader reads the next.
+inline constexpr std::size_t FilasPorLote = 4096;
 // Values per batch: a wide table's batches hold fewer rows, so that no batch takes more
 // room in the window than a few megabytes whatever its values.
 inline constexpr std::size_t ValoresPorLote = std::size_t(1) << 17;

@@ -138,6 +138,10 @@ struct ConsultaAbierta
     LoteFilas lote;
     std::size_t desde = 0; // the next row of lote to send
     QString tabla;
+    // Its next answer, read while the window took in the last; and whether the query
+    // ends with it.
+    std::optional<QByteArray> adelantada;
+    bool adelantadaAcaba = false;
 
     bool Terminada() const { return lote.fin && desde == lote.Filas(); }
 };
@@ -182,13 +186,22 @@ QByteArray Consultar(CatalogoAbierto *lector, const ProtocoloLector::Peticion &p
     auto cursor = lector->Abrir(peticion.consulta);
     if (!cursor)
         return ProtocoloLector::TramaFallo(cursor.Motivo());
-    ConsultaAbierta abierta{std::move(*cursor), {}, 0, peticion.consulta.tabla};
+    ConsultaAbierta abierta{std::move(*cursor), {}, 0, peticion.consulta.tabla, std::nullopt, false};
     auto respuesta = Responder(abierta, true);
     if (!respuesta)
         return ProtocoloLector::TramaFallo(respuesta.Motivo());
     if (!abierta.Terminada())
         abiertas[peticion.cursor] = std::move(abierta);
     return std::move(*respuesta);
+}
+
+// A later answer of an open query, and whether the query ends with it (its last rows, or
+// a failure).
+QByteArray SiguienteRespuesta(ConsultaAbierta &abierta, bool &acaba)
+{
+    auto siguiente = Responder(abierta, false);
+    acaba = !siguiente || abierta.Terminada();
+    return siguiente ? std::move(*siguiente) : ProtocoloLector::TramaFallo(siguiente.Motivo());
 }
 
 } // namespace
@@ -276,11 +289,17 @@ int ServirCatalogo(int argc, char *[], const AbrirFicheroLector &abrir, const An
                 respuesta = ProtocoloLector::TramaFallo(QStringLiteral("la consulta ya no está abierta"));
                 break;
             }
-            if (antes)
-                antes(QStringLiteral("siguiente ") + abierta->second.tabla);
-            auto siguiente = Responder(abierta->second, false);
-            respuesta = siguiente ? std::move(*siguiente) : ProtocoloLector::TramaFallo(siguiente.Motivo());
-            if (!siguiente || abierta->second.Terminada())
+            ConsultaAbierta &consulta = abierta->second;
+            bool acaba = false;
+            if (consulta.adelantada) {
+                respuesta = *std::exchange(consulta.adelantada, std::nullopt);
+                acaba = consulta.adelantadaAcaba;
+            } else {
+                if (antes)
+                    antes(QStringLiteral("siguiente ") + consulta.tabla);
+                respuesta = SiguienteRespuesta(consulta, acaba);
+            }
+            if (acaba)
                 abiertas.erase(abierta);
             break;
         }
@@ -293,6 +312,17 @@ int ServirCatalogo(int argc, char *[], const AbrirFicheroLector &abrir, const An
             return 1;
         if (!respuesta.isEmpty() && fichero)
             fichero->OlvidarPaginas();
+        // A query with rows still to come has its next answer read while the window takes
+        // in this one.
+        if (peticion->clase == Clase::Consulta || peticion->clase == Clase::Siguiente) {
+            if (const auto abierta = abiertas.find(peticion->cursor); abierta != abiertas.end()) {
+                ConsultaAbierta &consulta = abierta->second;
+                if (antes)
+                    antes(QStringLiteral("siguiente ") + consulta.tabla);
+                consulta.adelantada = SiguienteRespuesta(consulta, consulta.adelantadaAcaba);
+                fichero->OlvidarPaginas();
+            }
+        }
         // Between the queries of a connection the heap is kept: handing it back after
         // each answer made every batch fault its pages in afresh.
         if (peticion->clase == Clase::Cerrar)
