@@ -1,5 +1,7 @@
 #include "Diagnostico.h"
 
+#include "TextoVisible.h"
+
 // Its debug lines (how the reader is confined, at every start) only when asked for:
 // QT_LOGGING_RULES=precios.catalogo.debug=true.
 Q_LOGGING_CATEGORY(lcCatalogo, "precios.catalogo", QtInfoMsg)
@@ -24,5 +26,5 @@ QString MotivoAcotado(const QString &motivo)
 
 void AvisarCatalogo(const QString &linea)
 {
-    qCWarning(lcCatalogo).noquote() << linea;
+    qCWarning(lcCatalogo).noquote() << TextoVisible(linea);
 }

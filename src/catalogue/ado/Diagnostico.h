@@ -20,5 +20,6 @@ inline constexpr qsizetype LargoMaximoMotivo = 10000;
 // report show it: past LargoMaximoMotivo characters it is cut, and says so.
 QString MotivoAcotado(const QString &motivo);
 
-// A catalogue warning, to the log as it stands.
+// A catalogue warning, to the log, its file's texts and the reader's reasons made visible
+// (TextoVisible): no control character acts on the terminal or forges a line.
 void AvisarCatalogo(const QString &linea);

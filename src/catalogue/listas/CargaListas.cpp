@@ -7,7 +7,6 @@
 #include "Conexion.h"
 #include "Diagnostico.h"
 #include "Recordset.h"
-#include "TextoVisible.h"
 
 #include <QStringBuilder>
 
@@ -46,11 +45,6 @@ Fila SinNumero(const QString &columna, const ValorCampo &valor)
     return Fallo(columna, valor.EsNulo() ? ValorNulo : NoEsNumero);
 }
 
-void Avisar(const QString &texto)
-{
-    AvisarCatalogo(TextoVisible(texto));
-}
-
 // The current row into the list, as the window takes it: its entry and value, or its
 // record as a row left out (warned of through `avisos`, when given). False, and nothing
 // taken, once the list is full: a row past it would never be shown.
@@ -84,7 +78,7 @@ bool TomarFila(ListaLeida &lista, const Recordset &rs, const QStringList &claves
     if (lista.omitidas.size() < MaximoOmisionesDetalladas) {
         Omision omision{lista.tabla, posicion, Claves(rs, claves), *fila.columnaFallida, *fila.motivo};
         if (avisar)
-            Avisar(TextoOmision(omision, regional));
+            AvisarCatalogo(TextoOmision(omision, regional));
         lista.omitidas.push_back(std::move(omision));
     } else {
         ++lista.omitidasSinDetalle;
@@ -112,13 +106,13 @@ ListaLeida LeerLista(Recordset &rs, Conexion &conexion, const QString &consulta,
     // Read to its end, or to a full list; otherwise its next rows could not be read.
     if (!rs.Eof().has_value()) {
         lista.fallo = UltimoError(conexion);
-        Avisar(TextoFalloLista(lista));
+        AvisarCatalogo(TextoFalloLista(lista));
     }
     rs.Close();
     if (lista.omitidasSinDetalle > 0)
-        Avisar(TextoOmisionesSinDetalle(lista));
+        AvisarCatalogo(TextoOmisionesSinDetalle(lista));
     if (lista.llena)
-        Avisar(TextoListaLlena(lista));
+        AvisarCatalogo(TextoListaLlena(lista));
     return lista;
 }
 
