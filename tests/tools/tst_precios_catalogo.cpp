@@ -26,6 +26,7 @@
 
 #include <grp.h>
 #include <locale.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1666,6 +1667,50 @@ private slots:
                  QStringLiteral("precios-catalogo: No se puede leer el catálogo: la lectura no terminó en 1 s\n"));
         if (sinInforme)
             QCOMPARE(s.bruta, QByteArray());
+    }
+
+    // A reader that gives more than any catalogue: every text the longest a catalogue
+    // holds, and rows without end that the check keeps (every list full, every program
+    // row taken by the walk); or texts longer than any catalogue's. The check ends with
+    // status 4 and why, its memory bounded.
+    void lectorDesmedido_data()
+    {
+        QTest::addColumn<QByteArray>("averia");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("textos sin fin")
+            << QByteArray("abrir:rellenar")
+            << QStringLiteral("el lector dio más de 256 MiB de texto, más de lo que da ningún catálogo");
+        QTest::newRow("textos de 3 millones de caracteres")
+            << QByteArray("abrir:desbordar")
+            << QStringLiteral("«%1» no es un catálogo: no se puede leer ninguna de sus cuatro tablas (familias: el "
+                              "lector respondió algo ilegible; anyos: la conexión no está abierta; puestos: la "
+                              "conexión no está abierta; programas: el lector respondió algo ilegible)");
+    }
+
+    void lectorDesmedido()
+    {
+        QFETCH(QByteArray, averia);
+        QFETCH(QString, motivo);
+        QTemporaryDir programa;
+        QVERIFY(programa.isValid());
+        const QString bin = QCoreApplication::applicationDirPath() + u'/';
+        QVERIFY(QFile::copy(bin + QStringLiteral("precios-catalogo"),
+                            programa.filePath(QStringLiteral("precios-catalogo"))));
+        QVERIFY(
+            QFile::copy(bin + QStringLiteral("lector_averiado"), programa.filePath(QStringLiteral("precios-lector"))));
+        const QString fichero = Copia(QStringLiteral("completo"), QStringLiteral("desmedido.mdb"));
+        const Salida s = Ejecutar({fichero}, programa.filePath(QStringLiteral("precios-catalogo")), Como::Propio,
+                                  QString(), {QStringLiteral("PRECIOS_PRUEBA_AVERIA=") + QString::fromLatin1(averia)});
+        QVERIFY(s.terminado);
+        QCOMPARE(s.estado, 4);
+        QCOMPARE(s.errores, QStringLiteral("precios-catalogo: No se puede leer el catálogo: ") + motivo.arg(fichero)
+                                + u'\n');
+#if !defined(__SANITIZE_ADDRESS__)
+        // The largest of the processes run so far, the checker and its reader among them.
+        rusage uso{};
+        QCOMPARE(getrusage(RUSAGE_CHILDREN, &uso), 0);
+        QVERIFY2(uso.ru_maxrss < 1024 * 1024, qPrintable(QString::number(uso.ru_maxrss)));
+#endif
     }
 };
 

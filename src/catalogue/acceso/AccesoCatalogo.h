@@ -18,6 +18,11 @@
 #include <optional>
 #include <vector>
 
+// The longest text a catalogue's value holds: a Jet Text column's 255 characters (a Memo
+// used as a name is no catalogue's either). A reader that gives a longer one reads no
+// catalogue, or is no reader of ours.
+inline constexpr qsizetype MaximoTextoCatalogo = 255;
+
 // Some rows of a query, in the query's order.
 struct LoteFilas
 {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -196,11 +197,16 @@ public:
         return 0;
     }
 
-    QString Texto()
+    // Longer than `maximo` units, it marks the payload bad.
+    QString Texto(qsizetype maximo = std::numeric_limits<qsizetype>::max())
     {
         std::size_t n = 0;
         bool ancho = false;
         const char *datos = DatosTexto(n, ancho);
+        if (datos && n > std::size_t(maximo)) {
+            bien_ = false;
+            datos = nullptr;
+        }
         if (!datos)
             return QString();
         if (!ancho)
@@ -305,7 +311,7 @@ bool LeerValor(Lectura &l, std::vector<ValorCampo> &valores)
     case 9:
         return poner(integral_constant<std::size_t, 9>(), ValorCampo::FechaHora{l.Fijo<double>()});
     case 10:
-        return poner(integral_constant<std::size_t, 10>(), l.Texto());
+        return poner(integral_constant<std::size_t, 10>(), l.Texto(MaximoTextoCatalogo));
     default:
         return false;
     }

@@ -65,6 +65,7 @@ bool TomarFila(ListaLeida &lista, const Recordset &rs, const QStringList &claves
         }
         ++lista.filasLeidas;
         lista.caracteres += fila.entrada.size();
+        lista.bytes += 64 + 2 * std::size_t(fila.entrada.size());
         lista.textos.append(std::move(fila.entrada));
         if (conValores) {
             lista.valores.push_back(fila.valor);
@@ -77,6 +78,7 @@ bool TomarFila(ListaLeida &lista, const Recordset &rs, const QStringList &claves
     ++lista.filasLeidas;
     if (lista.omitidas.size() < MaximoOmisionesDetalladas) {
         Omision omision{lista.tabla, posicion, Claves(rs, claves), *fila.columnaFallida, *fila.motivo};
+        lista.bytes += 128 + BytesDe(omision.claves);
         if (avisar)
             AvisarCatalogo(TextoOmision(omision, regional));
         lista.omitidas.push_back(std::move(omision));
@@ -210,6 +212,17 @@ std::vector<ClaveFila> Claves(const Recordset &rs, const QStringList &columnas)
         if (const ValorCampo *valor = rs.Campo(columna))
             claves.push_back({columna, *valor});
     return claves;
+}
+
+std::size_t BytesDe(const std::vector<ClaveFila> &claves)
+{
+    std::size_t bytes = 0;
+    for (const ClaveFila &clave : claves) {
+        bytes += 64;
+        if (const auto *texto = std::get_if<QString>(&clave.valor.Contenido()))
+            bytes += 2 * std::size_t(texto->size());
+    }
+    return bytes;
 }
 
 // Why the connection's last step failed, as the connection keeps it.

@@ -55,10 +55,16 @@ struct ListaLeida
     std::vector<std::uint32_t> filas;   // each entry's stored place, parallel to textos
     bool entradasDeTexto = false;       // some entry came from a Text or Memo value
     std::vector<Omision> omitidas;      // the first MaximoOmisionesDetalladas rows left out
+    // About the memory its entries and records take, for a reader of many lists (the
+    // checker) to bound what it keeps of one reader.
+    std::size_t bytes = 0;
     std::size_t omitidasSinDetalle = 0; // and how many more, only counted
     bool llena = false;                 // the query has more rows than a list holds (MaximoEntradas, or
                                         // MaximoCaracteresLista of text); those are not read
 };
+
+// About the memory a row's key values take where they are kept.
+std::size_t BytesDe(const std::vector<ClaveFila> &claves);
 
 // The connection text for a catalogue file: the path as it is, or quoted where the
 // text would otherwise read back another one.

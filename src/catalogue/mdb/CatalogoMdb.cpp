@@ -376,6 +376,12 @@ Esperado<void> CursorMdb::AnadirFilas(std::size_t filas, LoteFilas &lote)
         }
         if (!AnadirFila(mdb_, columnasMdb_, campos_, lectura_, valores))
             return Fallar(danada());
+        for (std::size_t c = valores.size() - ancho; c < valores.size(); ++c)
+            if (const auto *texto = std::get_if<QString>(&valores[c].Contenido());
+                texto && texto->size() > MaximoTextoCatalogo)
+                return Fallar(QStringLiteral("la tabla «%1» tiene un texto de %2 caracteres; una columna de texto de "
+                                             "Jet admite %3")
+                                  .arg(Nombre(), QString::number(texto->size()), QString::number(MaximoTextoCatalogo)));
         lote.posiciones.push_back(almacenadas_);
         dados_ += ancho;
         ++dadas;

@@ -12,20 +12,29 @@
 namespace {
 
 // The first rows of a group, for naming them; the rest only counted.
+// The first rows of a group, for naming them; the rest only counted. What the record
+// keeps is added to `bytes`.
 void Recordar(std::vector<FilaDePrograma> &filas, std::size_t &sinDetalle, const Recordset &rs,
-              const ValorCampo &familia, const QStringList &claves)
+              const ValorCampo &familia, const QStringList &claves, std::size_t &bytes)
 {
     if (filas.size() >= MaximoOmisionesDetalladas) {
         ++sinDetalle;
         return;
     }
     filas.push_back({rs.FilaAlmacenada().value_or(0), familia, Claves(rs, claves)});
+    bytes += 64 + BytesDe(filas.back().claves);
 }
 
 // A stored decimal's 96-bit magnitude (GCC's and clang's 128-bit integer).
 __extension__ typedef unsigned __int128 Magnitud;
 
 } // namespace
+
+QString MotivoPresupuesto()
+{
+    return QStringLiteral("el lector dio más de %1 MiB de texto, más de lo que da ningún catálogo")
+        .arg(QString::number(PresupuestoRevision >> 20));
+}
 
 std::optional<std::int64_t> NumeroDeFamilia(const ValorCampo &valor)
 {
@@ -94,23 +103,30 @@ ProgramasLeidos LeerTodosLosProgramas(Conexion &conexion, const QLocale &regiona
         ++leidos.filasLeidas;
         const auto numero = NumeroDeFamilia(*familia);
         if (!numero || *numero < 1 || *numero > MaximoEntradas) {
-            Recordar(leidos.sinFamilia, leidos.sinFamiliaSinDetalle, rs, *familia, claves);
-            continue;
+            Recordar(leidos.sinFamilia, leidos.sinFamiliaSinDetalle, rs, *familia, claves, leidos.bytes);
+        } else {
+            ProgramasLeidos::Grupo &grupo = leidos.porFamilia[int(*numero)];
+            if (grupo.lista.tabla.isEmpty()) {
+                grupo.lista.tabla = TablaProgramas;
+                grupo.lista.abierta = true;
+            }
+            const std::size_t antes = grupo.lista.bytes;
+            if (!grupo.lista.llena)
+                TomarFila(grupo.lista, rs, claves, formar, regional, false);
+            leidos.bytes += grupo.lista.bytes - antes;
+            Recordar(grupo.filas, grupo.filasSinDetalle, rs, *familia, claves, leidos.bytes);
         }
-        ProgramasLeidos::Grupo &grupo = leidos.porFamilia[int(*numero)];
-        if (grupo.lista.tabla.isEmpty()) {
-            grupo.lista.tabla = TablaProgramas;
-            grupo.lista.abierta = true;
+        if (leidos.bytes > PresupuestoRevision) {
+            leidos.agotado = true;
+            leidos.fallo = MotivoPresupuesto();
+            break;
         }
-        if (!grupo.lista.llena)
-            TomarFila(grupo.lista, rs, claves, formar, regional, false);
-        Recordar(grupo.filas, grupo.filasSinDetalle, rs, *familia, claves);
     }
     const auto fin = rs.Eof();
-    if (!fin.has_value())
+    if (!fin.has_value() && !leidos.agotado)
         leidos.fallo = UltimoError(conexion);
     // With no row there is no telling the column's type or even whether it exists.
-    leidos.completa = numerica && fin == true && leidos.filasLeidas > 0;
+    leidos.completa = numerica && fin == true && leidos.filasLeidas > 0 && !leidos.agotado;
     rs.Close();
     conexion.Close();
     return leidos;

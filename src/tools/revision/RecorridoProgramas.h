@@ -36,6 +36,12 @@ struct FilaDePrograma
 // checker reads every family's programs at the cost of one query. Otherwise (a query
 // that fails, no `familia` column, a text one, or no rows to tell) only the family
 // queries themselves say what the window gets.
+// What a check keeps of its readers' texts at most: every list and row of a catalogue's
+// lists takes far less (grande.mdb, some 300 times a real catalogue, takes a tenth). A
+// reader that gives more is no reader of a catalogue.
+inline constexpr std::size_t PresupuestoRevision = std::size_t(256) << 20;
+QString MotivoPresupuesto();
+
 struct ProgramasLeidos
 {
     struct Grupo
@@ -47,7 +53,9 @@ struct ProgramasLeidos
     bool abierta = false;
     bool completa = false;
     QString fallo; // why the query did not open or stopped
+    bool agotado = false; // it stopped at PresupuestoRevision
     std::size_t filasLeidas = 0;
+    std::size_t bytes = 0; // what the groups and records keep, as ListaLeida counts it
     std::map<int, Grupo> porFamilia; // by family number, 1 to MaximoEntradas
     // Rows whose `familia` is no whole number from 1 to MaximoEntradas: no family reaches
     // them; the first MaximoOmisionesDetalladas, then only counted.

@@ -184,6 +184,21 @@ LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional,
     if (cortada(recorrido.dentro))
         return lectura;
     ProgramasLeidos &todos = recorrido.leidos;
+    // What a check keeps of its readers, every list and row it reads together, is bounded:
+    // past that they read no catalogue.
+    std::size_t guardado = r.familias.bytes + r.anyos.bytes + r.puestos.bytes + todos.bytes;
+    const auto agotado = [&lectura, &guardado] {
+        if (guardado <= PresupuestoRevision)
+            return false;
+        lectura.estado = LecturaCatalogo::Estado::Ilegible;
+        lectura.motivo = MotivoPresupuesto();
+        lectura.revision = Revision();
+        return true;
+    };
+    if (todos.agotado)
+        guardado = PresupuestoRevision + 1;
+    if (agotado())
+        return lectura;
     if (!algunaLista && !todos.abierta) {
         lectura.estado = LecturaCatalogo::Estado::Ilegible;
         // Every table may have failed only because the file changed under the reads.
@@ -205,6 +220,9 @@ LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional,
         if (!todos.completa) {
             // The walk cannot stand for the family's query: the query itself says.
             r.programas.push_back(LeerProgramasDeFamilia(conexion, familia, regional));
+            guardado += r.programas.back().bytes;
+            if (agotado())
+                return lectura;
         } else if (const auto grupo = todos.porFamilia.find(familia); grupo != todos.porFamilia.end()) {
             r.programas.push_back(std::move(grupo->second.lista));
         } else {

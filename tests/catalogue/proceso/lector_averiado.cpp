@@ -27,6 +27,11 @@
 //              walk of the table stands for the families' queries) and their `precio`
 //              null (every program row is left out, so no family's rows ever end); any
 //              opening succeeds, and a fresh reader does the same
+//   rellenar   as repetir, but every text the longest a catalogue holds (255 characters),
+//              the programs' `familia` a number spread over 4096 families and their
+//              `precio` a number: every list fills, and the walk over every program
+//              keeps every row it is given, without end
+//   desbordar  as repetir, but every text 3 million characters long
 //   reescribir write the bytes of the file named by PRECIOS_PRUEBA_AVERIA_NUEVO over the
 //              catalogue named by PRECIOS_PRUEBA_AVERIA_FICHERO, in place; then go on
 //   sustituir  put a file of those bytes at the catalogue's path instead; then go on
@@ -166,26 +171,41 @@ void Escribir(const void *datos, std::size_t n)
     _exit(99); // an unknown fault: a test mistake, still a failure
 }
 
-// Every request from this step on answered with the same rows, without end.
-[[noreturn]] void Repetir(const QString &paso)
+// Every request from this step on answered with the same rows, without end, as the
+// fault says: repetir, rellenar or desbordar.
+[[noreturn]] void Repetir(const QString &paso, const QByteArray &averia)
 {
     Canal ventana{Descriptor(3)};
+    const bool llenar = averia == "rellenar";
+    const qsizetype largo = llenar ? MaximoTextoCatalogo : averia == "desbordar" ? 3'000'000 : 0;
+    // One text of each, shared by every row.
+    const QString nombre = QStringLiteral("Repetida").leftJustified(largo, u'x');
+    const QString programa = QStringLiteral("Repetido").leftJustified(largo, u'x');
     const std::vector<ColumnaResultado> columnas{
-        {QStringLiteral("nombre"), TipoColumna::Text},  {QStringLiteral("anyo"), TipoColumna::Long},
-        {QStringLiteral("puestos"), TipoColumna::Long}, {QStringLiteral("coeficiente"), TipoColumna::Double},
-        {QStringLiteral("familia"), TipoColumna::Text}, {QStringLiteral("precio"), TipoColumna::Currency},
+        {QStringLiteral("nombre"), TipoColumna::Text},
+        {QStringLiteral("anyo"), TipoColumna::Long},
+        {QStringLiteral("puestos"), TipoColumna::Long},
+        {QStringLiteral("coeficiente"), TipoColumna::Double},
+        {QStringLiteral("familia"), llenar ? TipoColumna::Long : TipoColumna::Text},
+        {QStringLiteral("precio"), TipoColumna::Currency},
         {QStringLiteral("programa"), TipoColumna::Text}};
     // Enough a batch for a list to fill in a few answers; well within what a batch holds.
     constexpr std::uint32_t Filas = 4096;
     LoteFilas lote;
     for (std::uint32_t fila = 1; fila <= Filas; ++fila) {
-        lote.valores.emplace_back(ValorCampo::Valor(QStringLiteral("Repetida")));
+        lote.valores.emplace_back(ValorCampo::Valor(nombre));
         lote.valores.emplace_back(ValorCampo::Valor(std::int32_t(2000)));
         lote.valores.emplace_back(ValorCampo::Valor(std::int32_t(1)));
         lote.valores.emplace_back(ValorCampo::Valor(1.0));
-        lote.valores.emplace_back(ValorCampo::Valor(QStringLiteral("1")));
-        lote.valores.emplace_back(); // no price
-        lote.valores.emplace_back(ValorCampo::Valor(QStringLiteral("Repetido")));
+        if (llenar)
+            lote.valores.emplace_back(ValorCampo::Valor(std::int32_t(fila)));
+        else
+            lote.valores.emplace_back(ValorCampo::Valor(QStringLiteral("1")));
+        if (llenar)
+            lote.valores.emplace_back(ValorCampo::Valor(ValorCampo::Moneda{10000}));
+        else
+            lote.valores.emplace_back(); // no price
+        lote.valores.emplace_back(ValorCampo::Valor(programa));
         lote.posiciones.push_back(fila);
     }
     const auto responder = [&](bool primera) {
@@ -325,8 +345,8 @@ int main(int argc, char *argv[])
             if (ahora.compare(paso, Qt::CaseInsensitive) == 0 && ++llegadas >= vez) {
                 if (clase == "hijo")
                     continue;
-                if (clase == "repetir")
-                    Repetir(ahora);
+                if (clase == "repetir" || clase == "rellenar" || clase == "desbordar")
+                    Repetir(ahora, clase);
                 else if (cambio && (clase == "reescribir" || clase == "sustituir"))
                     EsperarCambio(*cambio);
                 else if (clase == "esperar")

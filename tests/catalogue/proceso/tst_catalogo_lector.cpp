@@ -306,6 +306,18 @@ private slots:
             QCOMPARE(std::get<QString>(respuesta->lote.valores[std::size_t(i)].Contenido()), textos[i]);
     }
 
+    // No value of a catalogue is a longer text than a Jet Text column's: an answer with one
+    // is no reader's of ours.
+    void textoMasLargoQueUnCatalogo()
+    {
+        for (const qsizetype largo : {MaximoTextoCatalogo, MaximoTextoCatalogo + 1}) {
+            Resultado resultado;
+            resultado.columnas = {{QStringLiteral("nombre"), TipoColumna::Memo}};
+            resultado.valores.emplace_back(ValorCampo::Valor(QString(largo, u'ñ')));
+            QCOMPARE(bool(ProtocoloLector::LeerRespuesta(Carga(Trama(resultado)))), largo <= MaximoTextoCatalogo);
+        }
+    }
+
     // Each fault fails its step with the reason, closes the connection, leaves no process,
     // and the next Open starts a fresh reader that reads.
     void averias_data()
