@@ -217,7 +217,7 @@ private slots:
             ValorCampo(V(QStringLiteral("Nóminas ÿ"))),
             ValorCampo(V(QStringLiteral("€ 𝄞 Ā"))),
             ValorCampo(V(QString(QChar(0xd800)) + QChar(0) + QStringLiteral("x"))),
-            ValorCampo(V(QString(70000, u'ñ'))),
+            ValorCampo(V(QString(MaximoTextoCatalogo, u'ñ'))),
         };
         Resultado resultado;
         resultado.columnas = {{QStringLiteral("Año €"), TipoColumna::Text}, {QString(), TipoColumna::Otro}};
@@ -284,7 +284,7 @@ private slots:
         };
         QTest::newRow("cortos Latin-1") << largos({0, 1, 6, 7, 8, 9, 15, 16, 17}, u'ñ');
         QTest::newRow("cortos anchos") << largos({0, 1, 7, 8, 9}, u'€');
-        QTest::newRow("largos") << largos({1022, 1023, 1024, 1025, 3000, 0, 5}, u'a');
+        QTest::newRow("largos") << largos({253, 254, 0, 5}, u'a'); // with their last character, 255 at most
         QStringList muchos;
         for (int i = 0; i < 3000; ++i)
             muchos.append(QStringLiteral("Programa %1 ").arg(i).repeated(1 + i % 7)
