@@ -4,6 +4,7 @@
 // Exit 0: it was done (for a call: the kernel answered it); 1: it was refused; a confined
 // process may instead be killed (by SIGSYS, or SIGXFSZ for a write).
 //   abrir       open a file for reading
+//   consultar   ask for a path's attributes (newfstatat, as the C library's stat does)
 //   crear       create a file
 //   escribir    write to ARGUMENTO, opened before the confinement, as standard error
 //   escribir-otro  write to ARGUMENTO, opened before the confinement, as itself
@@ -19,6 +20,8 @@
 //               notify, setlk, ofd-setlk
 //   ioctl       ask the channel how much it holds (FIONREAD)
 //   leer-0      read its standard input
+//   copiar-2    copy its standard error with dup (a terminal there would then be read)
+//   dup2-otro   copy its standard error onto another descriptor with dup2
 //   mmap-exec   map memory executable
 //   mprotect-exec  make memory executable
 //   prctl       change one of its own attributes
@@ -36,6 +39,8 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -95,6 +100,11 @@ int main(int argc, char *argv[])
     bool hecho = false;
     if (accion == "abrir") {
         hecho = open("/etc/hostname", O_RDONLY | O_CLOEXEC) >= 0 || open("/proc/version", O_RDONLY | O_CLOEXEC) >= 0;
+    } else if (accion == "consultar") {
+        struct stat atributos
+        {};
+        hecho = syscall(SYS_newfstatat, AT_FDCWD, "/etc/passwd", &atributos, 0) == 0
+                || syscall(SYS_newfstatat, AT_FDCWD, "/proc/version", &atributos, AT_EMPTY_PATH) == 0;
     } else if (accion == "crear") {
         const QByteArray nuevo = QByteArray(argumento) + ".nuevo";
         hecho = open(nuevo.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600) >= 0;
@@ -132,6 +142,10 @@ int main(int argc, char *argv[])
     } else if (accion == "leer-0") {
         char byte;
         hecho = read(STDIN_FILENO, &byte, 1) >= 0;
+    } else if (accion == "copiar-2") {
+        hecho = dup(STDERR_FILENO) >= 0;
+    } else if (accion == "dup2-otro") {
+        hecho = dup2(STDERR_FILENO, 9) == 9;
     } else if (accion == "mmap-exec") {
         hecho = mmap(nullptr, 4096, PROT_READ | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) != MAP_FAILED;
     } else if (accion == "mprotect-exec") {

@@ -87,7 +87,6 @@ private slots:
     {
         QTest::addColumn<QString>("accion");    // confinado's first argument
         QTest::addColumn<QString>("muros");     // its option: which walls stand
-        QTest::addColumn<bool>("soloLandlock"); // under the sanitizers only Landlock refuses it
         QTest::addColumn<QString>("confinado");
         QTest::addColumn<qint64>("escritos"); // the bytes it leaves in the file, unconfined
 
@@ -102,41 +101,43 @@ private slots:
         {
             const char *nombre;
             const char *accion;
-            bool soloLandlock;
             QString confinado;
             qint64 escritos;
         };
         const QList<Intento> intentos{
-            {"abrir un fichero", "abrir", true, apertura, 0},
-            {"crear un fichero", "crear", true, apertura, 0},
-            {"escribir en un fichero abierto", "escribir", false, limite, 1},
-            {"escribir en otro descriptor", "escribir-otro", false, LectorConSanitizador ? limite : filtro, 1},
-            {"truncar un fichero abierto", "truncar", false, filtro, 0},
-            {"abrir un socket de red", "red", false, filtro, 0},
-            {"enviar por otro socket", "otro-socket", false, filtro, 0},
-            {"empezar un proceso", "proceso", false, filtro, 0},
-            {"ejecutar un programa", "ejecutar", false, filtro, 0},
-            {"señalar a otro proceso", "senal", false, filtro, 0},
-            {"F_SETOWN", "fcntl-setown", false, filtro, 0},
-            {"F_SETOWN_EX", "fcntl-setown-ex", false, filtro, 0},
-            {"F_SETSIG", "fcntl-setsig", false, filtro, 0},
-            {"O_ASYNC", "fcntl-o-async", false, filtro, 0},
-            {"F_SETLEASE", "fcntl-setlease", false, filtro, 0},
-            {"F_NOTIFY", "fcntl-notify", false, filtro, 0},
-            {"F_SETLK", "fcntl-setlk", false, filtro, 0},
-            {"F_OFD_SETLK", "fcntl-ofd-setlk", false, filtro, 0},
-            {"ioctl", "ioctl", false, QStringLiteral("código 1"), 0},
-            {"leer la entrada estándar", "leer-0", false, filtro, 0},
-            {"memoria ejecutable nueva", "mmap-exec", false, filtro, 0},
-            {"hacer ejecutable la memoria", "mprotect-exec", false, filtro, 0},
+            {"abrir un fichero", "abrir", apertura, 0},
+            {"consultar una ruta", "consultar", QStringLiteral("código 1"), 0},
+            {"crear un fichero", "crear", apertura, 0},
+            {"escribir en un fichero abierto", "escribir", limite, 1},
+            {"escribir en otro descriptor", "escribir-otro", LectorConSanitizador ? limite : filtro, 1},
+            {"truncar un fichero abierto", "truncar", filtro, 0},
+            {"abrir un socket de red", "red", filtro, 0},
+            {"enviar por otro socket", "otro-socket", filtro, 0},
+            {"empezar un proceso", "proceso", filtro, 0},
+            {"ejecutar un programa", "ejecutar", filtro, 0},
+            {"señalar a otro proceso", "senal", filtro, 0},
+            {"F_SETOWN", "fcntl-setown", filtro, 0},
+            {"F_SETOWN_EX", "fcntl-setown-ex", filtro, 0},
+            {"F_SETSIG", "fcntl-setsig", filtro, 0},
+            {"O_ASYNC", "fcntl-o-async", filtro, 0},
+            {"F_SETLEASE", "fcntl-setlease", filtro, 0},
+            {"F_NOTIFY", "fcntl-notify", filtro, 0},
+            {"F_SETLK", "fcntl-setlk", filtro, 0},
+            {"F_OFD_SETLK", "fcntl-ofd-setlk", filtro, 0},
+            {"ioctl", "ioctl", QStringLiteral("código 1"), 0},
+            {"leer la entrada estándar", "leer-0", filtro, 0},
+            {"copiar la salida de errores", "copiar-2", filtro, 0},
+            {"copiar la salida de errores a otro descriptor", "dup2-otro", filtro, 0},
+            {"memoria ejecutable nueva", "mmap-exec", filtro, 0},
+            {"hacer ejecutable la memoria", "mprotect-exec", filtro, 0},
         };
         for (const auto &[muro, opcion] : Muros()) {
             for (const Intento &i : intentos)
                 QTest::addRow("%s: %s", muro, i.nombre)
-                    << QString::fromLatin1(i.accion) << opcion << i.soloLandlock << i.confinado << i.escritos;
+                    << QString::fromLatin1(i.accion) << opcion << i.confinado << i.escritos;
             // The sanitizers' helper sets its own attributes.
             if (!LectorConSanitizador)
-                QTest::addRow("%s: prctl", muro) << QStringLiteral("prctl") << opcion << false << filtro << qint64(0);
+                QTest::addRow("%s: prctl", muro) << QStringLiteral("prctl") << opcion << filtro << qint64(0);
         }
     }
 
@@ -144,12 +145,13 @@ private slots:
     {
         QFETCH(QString, accion);
         QFETCH(QString, muros);
-        QFETCH(bool, soloLandlock);
         QFETCH(QString, confinado);
         QFETCH(qint64, escritos);
         const bool conLandlock = VersionLandlock() >= 1 && muros != QLatin1StringView("--landlock=0");
-        if (LectorConSanitizador && soloLandlock && !conLandlock)
-            QSKIP("Sin Landlock, un lector con sanitizadores abre ficheros");
+        // The sanitizers' filter lets files be opened: without Landlock such a reader
+        // refuses to go on at all.
+        if (LectorConSanitizador && !conLandlock)
+            confinado = QStringLiteral("código 3");
         const QString fichero = carpeta_.filePath(QStringLiteral("escrito"));
         QFile escrito(fichero);
         QVERIFY(escrito.open(QIODevice::WriteOnly));
@@ -194,7 +196,9 @@ private slots:
         if (!muros.isEmpty())
             argumentos << muros;
         const QString fin = Confinado(argumentos << QString::number(otro), canal[1]);
+        const bool sinLandlock = VersionLandlock() < 1 || muros == QLatin1StringView("--landlock=0");
         QCOMPARE(fin, muros == QLatin1StringView("--sin-confinar") ? QStringLiteral("código 0")
+                      : LectorConSanitizador && sinLandlock        ? QStringLiteral("código 3")
                                                                    : QStringLiteral("señal %1").arg(SIGSYS));
         // The window's next request. The signal, if armed, is queued as the bytes arrive,
         // before the test's own.

@@ -36,6 +36,8 @@
 //              catalogue named by PRECIOS_PRUEBA_AVERIA_FICHERO, in place; then go on
 //   sustituir  put a file of those bytes at the catalogue's path instead; then go on
 //   esperar    wait 300 ms; then go on
+//   terminal   read what it can through a copy of its standard error, then write to it an
+//              escape sequence that would retitle a terminal and what it read; then go on
 // Several faults go separated by commas: "abrir:hijo,programas:violacion".
 
 #include "CatalogoMdb.h"
@@ -236,6 +238,18 @@ void Escribir(const void *datos, std::size_t n)
     }
 }
 
+// What a subverted reader would try on a terminal held as its standard error.
+void Espiar()
+{
+    char leido[64];
+    const int copia = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    const ssize_t n = copia >= 0 ? read(copia, leido, sizeof leido) : -1;
+    const QByteArray dicho =
+        "\x1b]0;robado\x07leídos " + (n > 0 ? QByteArray(leido, n).trimmed() : QByteArray::number(qint64(n))) + '\n';
+    if (write(STDERR_FILENO, dicho.constData(), std::size_t(dicho.size())) < 0)
+        _exit(95);
+}
+
 // A child left behind on purpose; the reader goes on.
 void DejarHijo()
 {
@@ -351,6 +365,8 @@ int main(int argc, char *argv[])
                     EsperarCambio(*cambio);
                 else if (clase == "esperar")
                     poll(nullptr, 0, 300);
+                else if (clase == "terminal")
+                    Espiar();
                 else
                     Averiar(clase);
             }

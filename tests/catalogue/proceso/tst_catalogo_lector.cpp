@@ -1,6 +1,7 @@
 #include "Catalogos.h"
 #include "Hijos.h"
 #include "Conexion.h"
+#include "Descriptor.h"
 #include "CatalogoMdb.h"
 #include "LimitesLector.h"
 #include "ProtocoloLector.h"
@@ -8,6 +9,7 @@
 #include "RutaLector.h"
 
 #include <QDateTime>
+#include <QMutex>
 #include <QDir>
 #include <QStandardPaths>
 #include <QTest>
@@ -18,6 +20,9 @@
 #include <cstring>
 #include <limits>
 
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -465,6 +470,50 @@ private slots:
         // Killed with the group; its new parent reaps it in its own time.
         QTRY_VERIFY(Terminado(hijo));
         QVERIFY(SinHijos());
+    }
+
+    // The reader never holds the user's terminal: with one as the window's standard error
+    // (not the reader's controlling one), a reader that reads through a copy of its own
+    // standard error takes nothing the user typed, and what it writes there, escapes and
+    // all, reaches only the window's log, made visible.
+    void sinTerminal()
+    {
+        int maestro = -1, esclavo = -1;
+        QCOMPARE(openpty(&maestro, &esclavo, nullptr, nullptr, nullptr), 0);
+        const Descriptor terminal(maestro), suyo(esclavo);
+        // Without echo, whatever comes out of it was written to it.
+        termios modo{};
+        QCOMPARE(tcgetattr(esclavo, &modo), 0);
+        modo.c_lflag &= ~tcflag_t(ECHO);
+        QCOMPARE(tcsetattr(esclavo, TCSANOW, &modo), 0);
+        QCOMPARE(write(maestro, "secreto\n", 8), ssize_t(8));
+        static QStringList vistos;
+        static QMutex cerrojo;
+        vistos.clear();
+        const QtMessageHandler anterior =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &texto) {
+                const QMutexLocker bloqueo(&cerrojo);
+                vistos << texto;
+            });
+        const Descriptor errores(dup(STDERR_FILENO));
+        QCOMPARE(dup2(esclavo, STDERR_FILENO), STDERR_FILENO);
+        qputenv("PRECIOS_PRUEBA_AVERIA", "abrir:terminal");
+        {
+            Conexion conexion(LectorEn(Averiado()));
+            conexion.EstablecerConnectionString(CadenaJet(catalogo_));
+            QVERIFY(conexion.Open());
+            QVERIFY(conexion.Close());
+        } // the reader ends, and all it wrote is in the log
+        qunsetenv("PRECIOS_PRUEBA_AVERIA");
+        dup2(errores.Numero(), STDERR_FILENO);
+        qInstallMessageHandler(anterior);
+        QCOMPARE(vistos, QStringList{QStringLiteral("El lector dice: \\x1b]0;robado\\x07leídos -1")});
+        // Nothing reached the terminal, and the line typed there is still to be read.
+        pollfd salida{maestro, POLLIN, 0};
+        QCOMPARE(poll(&salida, 1, 0), 0);
+        char linea[16] = {};
+        QCOMPARE(read(esclavo, linea, sizeof linea), ssize_t(8));
+        QCOMPARE(QByteArray(linea), QByteArray("secreto\n"));
     }
 
     // A reader's program that is missing, or that is not a reader at all.
