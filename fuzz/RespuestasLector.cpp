@@ -64,7 +64,8 @@ bool Tomar(int desde, QByteArray &hacia, Entregados *entregados = nullptr)
 {
     char trozo[1 << 16];
     iovec datos{trozo, entregados ? std::min(sizeof trozo, RestoDeTrama(hacia)) : sizeof trozo};
-    union {
+    union
+    {
         cmsghdr cabecera;
         char bytes[CMSG_SPACE(sizeof(int))];
     } control{};
@@ -101,7 +102,8 @@ bool Dar(int hacia, QByteArrayView pendiente, qsizetype &desde, Entregados *entr
             hasta = std::min(hasta, entregados->front().first);
     }
     iovec datos{const_cast<char *>(pendiente.data() + desde), std::size_t(hasta - desde)};
-    union {
+    union
+    {
         cmsghdr cabecera;
         char bytes[CMSG_SPACE(sizeof(int))];
     } control{};

@@ -102,8 +102,8 @@ private:
     // The catalogue connection: made by the start-up load, opened only while a load or a
     // family change reads, released when the window unloads.
     std::unique_ptr<::Conexion> Conexion;
-    std::unique_ptr<LecturaDeArranque> Arranque;        // until Form_Load takes it
-    std::optional<ListaLeida> ProgramasDeArranque;      // until family 1's Click takes them
+    std::unique_ptr<LecturaDeArranque> Arranque;   // until Form_Load takes it
+    std::optional<ListaLeida> ProgramasDeArranque; // until family 1's Click takes them
 
     // Value k of each table belongs to entry k - 1 of its list.
     TablaPrecios CoefAnyos;

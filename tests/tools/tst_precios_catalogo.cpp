@@ -1703,13 +1703,13 @@ private slots:
                                   QString(), {QStringLiteral("PRECIOS_PRUEBA_AVERIA=") + QString::fromLatin1(averia)});
         QVERIFY(s.terminado);
         QCOMPARE(s.estado, 4);
-        QCOMPARE(s.errores, QStringLiteral("precios-catalogo: No se puede leer el catálogo: ") + motivo.arg(fichero)
-                                + u'\n');
+        QCOMPARE(s.errores,
+                 QStringLiteral("precios-catalogo: No se puede leer el catálogo: ") + motivo.arg(fichero) + u'\n');
 #if !defined(__SANITIZE_ADDRESS__)
         // The largest of the processes run so far, the checker and its reader among them.
         rusage uso{};
         QCOMPARE(getrusage(RUSAGE_CHILDREN, &uso), 0);
-        QVERIFY2(uso.ru_maxrss < 1024 * 1024, qPrintable(QString::number(uso.ru_maxrss)));
+        QVERIFY2(uso.ru_maxrss < 1024L * 1024, qPrintable(QString::number(uso.ru_maxrss)));
 #endif
     }
 };

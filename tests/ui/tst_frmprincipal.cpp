@@ -135,7 +135,8 @@ class TstFrmPrincipal : public QObject
     {
         QTest::mouseClick(v->windowHandle(), Qt::RightButton, {}, caja->mapTo(v, QPoint(6, caja->height() / 2)));
         QMenu *menu = nullptr;
-        static_cast<void>(QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }));
+        static_cast<void>(
+            QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }));
         return menu;
     }
 

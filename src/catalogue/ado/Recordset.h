@@ -68,8 +68,8 @@ private:
     LoteFilas lote_;
     std::size_t fila_ = 0; // in lote_
     bool fallido_ = false;
-    QString texto_;                         // the query, for the warning of a failure
-    std::shared_ptr<QStringList> errores_;  // its connection's Errors, from Open on
+    QString texto_;                        // the query, for the warning of a failure
+    std::shared_ptr<QStringList> errores_; // its connection's Errors, from Open on
 
     // The column of a name, matched once per open query: a caller walking the rows by name
     // asks for the same few on every row, and matching without regard to case is the slow

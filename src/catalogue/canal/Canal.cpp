@@ -126,8 +126,7 @@ std::optional<Canal::Falla> Canal::RecibirBytes(char *destino, std::size_t n, Pl
     return std::nullopt;
 }
 
-std::optional<Canal::Falla> Canal::Recibir(QByteArray &carga, std::uint32_t maximo, Plazo plazo,
-                                           Descriptor *descriptor)
+std::optional<Canal::Falla> Canal::Recibir(QByteArray &carga, std::uint32_t maximo, Plazo plazo, Descriptor *descriptor)
 {
     if (Vencido(plazo))
         return Falla::Tiempo;

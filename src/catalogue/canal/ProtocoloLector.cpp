@@ -38,7 +38,6 @@ bool EnLatin1(QStringView texto)
     return std::all_of(texto.begin(), texto.end(), [](QChar c) { return c.unicode() < 0x100; });
 }
 
-
 // Appends to a frame whose header is patched once the payload is complete. Writes go
 // through a cursor into room made ahead, not through QByteArray's append per byte.
 class Escritura

@@ -175,9 +175,9 @@ Esperado<void> FiltrarLlamadas(int canal)
     const auto permitir = [&](int llamada, auto... condiciones) { regla(SCMP_ACT_ALLOW, llamada, condiciones...); };
     const auto canalSolo = SCMP_A0(SCMP_CMP_EQ, scmp_datum_t(canal));
     for (int llamada :
-         {SCMP_SYS(close), SCMP_SYS(fstat), SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(brk),
-          SCMP_SYS(poll), SCMP_SYS(clock_gettime), SCMP_SYS(gettimeofday), SCMP_SYS(futex), SCMP_SYS(getrandom),
-          SCMP_SYS(getpid), SCMP_SYS(gettid), SCMP_SYS(rt_sigprocmask), SCMP_SYS(rt_sigaction), SCMP_SYS(rt_sigreturn),
+         {SCMP_SYS(close), SCMP_SYS(fstat), SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(brk), SCMP_SYS(poll),
+          SCMP_SYS(clock_gettime), SCMP_SYS(gettimeofday), SCMP_SYS(futex), SCMP_SYS(getrandom), SCMP_SYS(getpid),
+          SCMP_SYS(gettid), SCMP_SYS(rt_sigprocmask), SCMP_SYS(rt_sigaction), SCMP_SYS(rt_sigreturn),
           SCMP_SYS(restart_syscall), SCMP_SYS(exit), SCMP_SYS(exit_group)})
         permitir(llamada);
     permitir(SCMP_SYS(read), SCMP_A0(SCMP_CMP_GE, scmp_datum_t(STDERR_FILENO + 1)));

@@ -62,7 +62,7 @@ class FicheroDelLector
 {
 public:
     static Esperado<std::unique_ptr<FicheroDelLector>> Abrir(Descriptor descriptor, const QString &nombre,
-                                                            const AbrirFicheroLector &abrir);
+                                                             const AbrirFicheroLector &abrir);
     ~FicheroDelLector()
     {
         lector_.reset();
@@ -87,9 +87,7 @@ public:
     bool Cambiado() const { return !(EstadoDe(descriptor_.Numero()) == abierto_); }
 
 private:
-    FicheroDelLector(Descriptor descriptor, EstadoFichero estado)
-        : descriptor_(std::move(descriptor)),
-          abierto_(estado)
+    FicheroDelLector(Descriptor descriptor, EstadoFichero estado) : descriptor_(std::move(descriptor)), abierto_(estado)
     {}
 
     Descriptor descriptor_;
@@ -118,9 +116,10 @@ Esperado<std::unique_ptr<FicheroDelLector>> FicheroDelLector::Abrir(Descriptor d
         if (fichero->datos_ == MAP_FAILED)
             return Fallo{QStringLiteral("no se puede leer «%1»: %2").arg(nombre, TextoErrorSistema(errno))};
     }
-    auto lector = abrir(QByteArrayView(static_cast<const char *>(fichero->datos_ == MAP_FAILED ? nullptr : fichero->datos_),
-                                       qsizetype(fichero->tam_)),
-                        nombre);
+    auto lector =
+        abrir(QByteArrayView(static_cast<const char *>(fichero->datos_ == MAP_FAILED ? nullptr : fichero->datos_),
+                             qsizetype(fichero->tam_)),
+              nombre);
     // Whatever libmdb made of a file that changed meanwhile, its reason is that.
     if (fichero->Cambiado())
         return Fallo{MotivoFicheroCambiado()};

@@ -49,8 +49,8 @@ Fila SinNumero(const QString &columna, const ValorCampo &valor)
 // record as a row left out (warned of through `avisos`, when given). False, and nothing
 // taken, once the list is full: a row past it would never be shown.
 template <typename Forma>
-bool TomarFila(ListaLeida &lista, const Recordset &rs, const QStringList &claves, bool conValores,
-               const Forma &formar, const QLocale &regional, bool avisar)
+bool TomarFila(ListaLeida &lista, const Recordset &rs, const QStringList &claves, bool conValores, const Forma &formar,
+               const QLocale &regional, bool avisar)
 {
     if (lista.textos.size() >= MaximoEntradas) {
         lista.llena = true;
@@ -244,7 +244,8 @@ Fila EntradaPrograma::operator()(const Recordset &rs) const
     if (!valor)
         return SinNumero(precio_, *precio);
     // One text for the whole entry.
-    fila.entrada = precio->Texto(regional_).value_or(QString()) % u" - " % programa->Texto(regional_).value_or(QString());
+    fila.entrada =
+        precio->Texto(regional_).value_or(QString()) % u" - " % programa->Texto(regional_).value_or(QString());
     fila.valor = *valor;
     fila.simple = std::holds_alternative<float>(precio->Contenido());
     return fila;

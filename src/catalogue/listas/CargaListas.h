@@ -47,14 +47,14 @@ struct ListaLeida
     QString fallo;
     std::size_t filasLeidas = 0; // rows that came, entries and rows left out alike
     QStringList textos;
-    qsizetype caracteres = 0; // of every entry in textos
+    qsizetype caracteres = 0;    // of every entry in textos
     std::vector<double> valores; // empty for the families, parallel to textos otherwise
     // The numbers come from a Single column (one column's, so all of one type): each is
     // the float widened, as the window reckons with it.
     bool valoresSimples = false;
-    std::vector<std::uint32_t> filas;   // each entry's stored place, parallel to textos
-    bool entradasDeTexto = false;       // some entry came from a Text or Memo value
-    std::vector<Omision> omitidas;      // the first MaximoOmisionesDetalladas rows left out
+    std::vector<std::uint32_t> filas; // each entry's stored place, parallel to textos
+    bool entradasDeTexto = false;     // some entry came from a Text or Memo value
+    std::vector<Omision> omitidas;    // the first MaximoOmisionesDetalladas rows left out
     // About the memory its entries and records take, for a reader of many lists (the
     // checker) to bound what it keeps of one reader.
     std::size_t bytes = 0;

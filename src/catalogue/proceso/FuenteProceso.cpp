@@ -231,8 +231,8 @@ Esperado<SesionLector::Primeras> SesionLector::Consultar(std::uint64_t fichero, 
     }
 }
 
-Esperado<void> SesionLector::Siguiente(std::uint64_t fichero, std::uint32_t cursor, std::size_t ancho,
-                                       LoteFilas &filas, Reloj::time_point plazo)
+Esperado<void> SesionLector::Siguiente(std::uint64_t fichero, std::uint32_t cursor, std::size_t ancho, LoteFilas &filas,
+                                       Reloj::time_point plazo)
 {
     if (!Abierto(fichero))
         return SinLector();

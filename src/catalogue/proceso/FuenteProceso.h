@@ -12,11 +12,11 @@ class SesionLector;
 // The catalogue read in a process of its own (precios-lector, the program at
 // `programa`), one per source, kept from one file opening to the next, so that whatever
 // libmdb does with a damaged file (crash, endless loop, endless allocation) costs only
-// that process. Each opening opens the file here, as it is now, and hands it over. The window trusts nothing the reader sends: every answer is checked
-// against what was asked and what a batch can hold, a query with every batch of its
-// rows has LimiteTiempoLector (or what is left of the deadline given, when less), and
-// the process LimiteMemoriaLector. A reader that fails is ended with whatever it
-// started; its open file and cursors fail, and the next opening starts a fresh one.
+// that process. Each opening opens the file here, as it is now, and hands it over. The window trusts nothing the reader
+// sends: every answer is checked against what was asked and what a batch can hold, a query with every batch of its rows
+// has LimiteTiempoLector (or what is left of the deadline given, when less), and the process LimiteMemoriaLector. A
+// reader that fails is ended with whatever it started; its open file and cursors fail, and the next opening starts a
+// fresh one.
 class FuenteProceso final : public FuenteCatalogo
 {
 public:

@@ -137,8 +137,8 @@ void Registrar(Descriptor salida)
     QByteArray linea;
     bool cortada = false;
     const auto decir = [&] {
-        qCWarning(lcLector).noquote() << QStringLiteral("El lector dice: ")
-                                             + TextoVisible(QString::fromUtf8(linea)) + (cortada ? QStringLiteral("…") : QString());
+        qCWarning(lcLector).noquote() << QStringLiteral("El lector dice: ") + TextoVisible(QString::fromUtf8(linea))
+                                             + (cortada ? QStringLiteral("…") : QString());
         linea.clear();
         cortada = false;
     };

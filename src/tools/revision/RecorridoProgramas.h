@@ -52,10 +52,10 @@ struct ProgramasLeidos
     };
     bool abierta = false;
     bool completa = false;
-    QString fallo; // why the query did not open or stopped
+    QString fallo;        // why the query did not open or stopped
     bool agotado = false; // it stopped at PresupuestoRevision
     std::size_t filasLeidas = 0;
-    std::size_t bytes = 0; // what the groups and records keep, as ListaLeida counts it
+    std::size_t bytes = 0;           // what the groups and records keep, as ListaLeida counts it
     std::map<int, Grupo> porFamilia; // by family number, 1 to MaximoEntradas
     // Rows whose `familia` is no whole number from 1 to MaximoEntradas: no family reaches
     // them; the first MaximoOmisionesDetalladas, then only counted.

@@ -85,8 +85,8 @@ private slots:
 
     void intentos_data()
     {
-        QTest::addColumn<QString>("accion");    // confinado's first argument
-        QTest::addColumn<QString>("muros");     // its option: which walls stand
+        QTest::addColumn<QString>("accion"); // confinado's first argument
+        QTest::addColumn<QString>("muros");  // its option: which walls stand
         QTest::addColumn<QString>("confinado");
         QTest::addColumn<qint64>("escritos"); // the bytes it leaves in the file, unconfined
 

@@ -208,7 +208,7 @@ private slots:
         std::vector<ValorCampo> filas;
         for (int i = 0; i < claves.size(); ++i) {
             filas.push_back(claves[i]);
-            filas.push_back(ValorCampo(std::int32_t(i)));
+            filas.emplace_back(ValorCampo::Valor(std::int32_t(i)));
         }
         QList<int> obtenido;
         for (const std::size_t fila : OrdenDeFilas(filas, 2, 0))
