@@ -10,8 +10,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <utility>
+
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,9 +46,14 @@ public:
         if (proceso_ || sobreCanal_)
             return;
         usado_ = false;
-        if (auto iniciado = ProcesoLector::Iniciar(programa_))
+        if (auto iniciado = ProcesoLector::Iniciar(programa_)) {
             proceso_ = std::move(*iniciado);
+            Vigilar();
+        }
     }
+    // From another thread: kills the reader there is and any started from now on, so that
+    // what waits on one fails at once.
+    void Abandonar();
     Esperado<std::uint64_t> Abrir(const QString &fichero);
     void Cerrar(std::uint64_t fichero);
     bool Abierto(std::uint64_t fichero) const { return proceso_ && fichero != 0 && fichero == fichero_; }
@@ -87,6 +97,13 @@ private:
     bool Vencido() const { return plazo_ && Reloj::now() >= plazo_->fin; }
     // The deadline has cut a step: why, as every later step gives it.
     Fallo Vencer();
+    // Where Abandonar reaches the reader just started.
+    void Vigilar();
+    bool Abandonada()
+    {
+        const std::lock_guard cierre(abandono_);
+        return abandonada_;
+    }
 
     QString programa_;
     const bool sobreCanal_ = false;          // a reader over a given channel: the only one there is
@@ -102,7 +119,29 @@ private:
     std::optional<Canal::Falla> ultimaPerdida_; // how the last reader was lost
     std::optional<PlazoLectura> plazo_;
     std::optional<Fallo> vencido_; // why the deadline cut a step, once it has
+    // Shared with Abandonar's thread: the last reader started, by a pidfd, which names that
+    // process alone even once it is reaped and its number reused.
+    std::mutex abandono_;
+    Descriptor vigilado_;
+    bool abandonada_ = false;
 };
+
+void SesionLector::Vigilar()
+{
+    const std::lock_guard cierre(abandono_);
+    // Kernels without pidfds have no such name: there a reader is left to its limits.
+    vigilado_ = Descriptor(int(syscall(SYS_pidfd_open, proceso_->Pid(), 0)));
+    if (abandonada_ && vigilado_)
+        syscall(SYS_pidfd_send_signal, vigilado_.Numero(), SIGKILL, nullptr, 0);
+}
+
+void SesionLector::Abandonar()
+{
+    const std::lock_guard cierre(abandono_);
+    abandonada_ = true;
+    if (vigilado_)
+        syscall(SYS_pidfd_send_signal, vigilado_.Numero(), SIGKILL, nullptr, 0);
+}
 
 Fallo SesionLector::Perder(Canal::Falla falla)
 {
@@ -190,10 +229,13 @@ Esperado<std::uint64_t> SesionLector::AbrirEn(const QString &fichero, bool &reut
         usado_ = false;
         if (sobreCanal_)
             return Fallo{QStringLiteral("el lector se perdió")};
+        if (Abandonada())
+            return Fallo{QStringLiteral("la lectura se abandonó")};
         auto iniciado = ProcesoLector::Iniciar(programa_);
         if (!iniciado)
             return Fallo{iniciado.Motivo()};
         proceso_ = std::move(*iniciado);
+        Vigilar();
     }
     usado_ = true;
     leido_ = fichero;
@@ -242,8 +284,8 @@ Esperado<SesionLector::Primeras> SesionLector::Consultar(std::uint64_t fichero, 
     }
 }
 
-Esperado<void> SesionLector::Siguiente(std::uint64_t fichero, std::uint32_t cursor, std::size_t ancho,
-                                       LoteFilas &filas, Reloj::time_point plazo)
+Esperado<void> SesionLector::Siguiente(std::uint64_t fichero, std::uint32_t cursor, std::size_t ancho, LoteFilas &filas,
+                                       Reloj::time_point plazo)
 {
     if (!Abierto(fichero))
         return SinLector();
@@ -400,4 +442,9 @@ void FuenteProceso::Limitar(std::optional<PlazoLectura> plazo)
 Esperado<void> FuenteProceso::DentroDelPlazo() const
 {
     return sesion_->DentroDelPlazo();
+}
+
+void FuenteProceso::Abandonar()
+{
+    sesion_->Abandonar();
 }
