@@ -6,12 +6,17 @@
 #include "ErrorSistema.h"
 #include "LecturaDeArranque.h"
 #include "RutaCatalogo.h"
+#include "SinErrores.h"
 #include "TextoVisible.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QEventLoop>
 #include <QIcon>
 #include <QMessageBox>
+#include <QTimer>
 
+#include <chrono>
 #include <optional>
 #include <utility>
 
@@ -50,7 +55,67 @@ private:
     const bool propio_;
 };
 
+// How long a read is waited for with the window as it stands: one of a local file ends
+// within it, and the window then shows the lists filled at once, with no busy cursor
+// shown for a moment nor a list painted empty before it is filled again.
+constexpr std::chrono::milliseconds EsperaSinAviso{50};
+// How often a longer wait looks whether its read has ended.
+constexpr std::chrono::milliseconds Vistazo{10};
+
+// While a read is waited for, the user's input goes nowhere: no second change of family
+// can start inside the first. The desktop's pings, the painting and the close box are
+// no input, and are served.
+class SinEntradas final : public QObject
+{
+public:
+    SinEntradas() { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *evento) override { return evento->isInputEvent(); }
+};
+
 } // namespace
+
+template <typename Leido>
+std::optional<Leido> frmPrincipal::Esperar(std::future<Leido> &lectura, ::Conexion &conexion)
+{
+    const auto terminada = [&] { return lectura.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+    abandonada_ = false;
+    if (lectura.wait_for(EsperaSinAviso) != std::future_status::ready) {
+        leyendo_ = &conexion;
+        AtenderHasta(terminada);
+        leyendo_ = nullptr;
+    }
+    // An abandoned read ends at once.
+    Leido leido = lectura.get();
+    if (abandonada_) {
+        // Only now is no other thread reading through the connection.
+        QMetaObject::invokeMethod(
+            this, [this] { Paso([&] { Form_Unload(); }); }, Qt::QueuedConnection);
+        return std::nullopt;
+    }
+    return leido;
+}
+
+// The window is shown, if the start-up has not yet shown it, and answers the desktop,
+// busy, until the read has ended or the window was closed.
+void frmPrincipal::AtenderHasta(const std::function<bool()> &terminada)
+{
+    if (!isVisible())
+        show();
+    setCursor(Qt::BusyCursor);
+    const SinEntradas sinEntradas;
+    QEventLoop bucle;
+    // The read ends on a thread that knows nothing of this loop.
+    QTimer vistazo;
+    connect(&vistazo, &QTimer::timeout, &bucle, [&] {
+        if (abandonada_ || terminada())
+            bucle.quit();
+    });
+    vistazo.start(Vistazo);
+    bucle.exec();
+    unsetCursor();
+}
 
 void frmPrincipal::Form_Load()
 {
@@ -84,16 +149,23 @@ void frmPrincipal::Form_Load()
     std::optional<PlazoDeCarga> plazo;
     ListasCatalogo listas;
     if (arranque) {
-        ListasDeArranque leido = arranque->leido.get();
-        listas = std::move(leido.listas);
-        ProgramasDeArranque = std::move(leido.programas);
+        std::optional<ListasDeArranque> leido = Esperar(arranque->leido, *arranque->conexion);
+        if (!leido)
+            return;
+        listas = std::move(leido->listas);
+        ProgramasDeArranque = std::move(leido->programas);
         Conexion = std::move(arranque->conexion);
         plazo.emplace(*Conexion, PlazoDeCarga::Tomado{});
     } else {
         Conexion = std::make_unique<::Conexion>(FuenteDelCatalogo);
         Conexion->EstablecerConnectionString(TextoConexion(fichero));
         plazo.emplace(*Conexion);
-        listas = LeerListas(*Conexion);
+        auto lectura = hilo_.Encargar(
+            [conexion = Conexion.get(), regional = QLocale()] { return LeerListas(*conexion, regional); });
+        std::optional<ListasCatalogo> leidas = Esperar(lectura, *Conexion);
+        if (!leidas)
+            return;
+        listas = std::move(*leidas);
     }
     {
         cmbFamilias->AgregarVarias(listas.familias.textos);
@@ -132,11 +204,20 @@ void frmPrincipal::cmbFamilias_Click()
     const int familia = cmbFamilias->Seleccion() + 1;
     std::optional<ListaLeida> deArranque = std::exchange(ProgramasDeArranque, std::nullopt);
     const PlazoDeCarga plazo(*Conexion);
-    const ListaLeida programas =
-        deArranque && familia == 1 ? std::move(*deArranque) : LeerProgramasDeFamilia(*Conexion, familia);
-    const int cantidad = cmbProgramas->AgregarVarias(programas.textos);
+    std::optional<ListaLeida> programas;
+    if (deArranque && familia == 1) {
+        programas = std::move(*deArranque);
+    } else {
+        auto lectura = hilo_.Encargar([conexion = Conexion.get(), familia, regional = QLocale()] {
+            return LeerProgramasDeFamilia(*conexion, familia, regional);
+        });
+        programas = Esperar(lectura, *Conexion);
+        if (!programas)
+            return;
+    }
+    const int cantidad = cmbProgramas->AgregarVarias(programas->textos);
     for (int k = 0; k < cantidad; ++k)
-        AgregarPrecioPrograma(programas.valores[std::size_t(k)]);
+        AgregarPrecioPrograma(programas->valores[std::size_t(k)]);
 
     if (cmbProgramas->Cantidad() > 0)
         cmbProgramas->FijarSeleccion(0);

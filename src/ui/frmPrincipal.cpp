@@ -225,9 +225,16 @@ void frmPrincipal::mnuCopiarPresupuesto_Click()
 }
 
 // The same close as the close box's: unloads, and with the only window the program ends.
+// A close while a read is waited for abandons that read, which then ends at once; the
+// unload waits for its end.
 void frmPrincipal::closeEvent(QCloseEvent *event)
 {
-    Paso([&] { Form_Unload(); });
+    if (leyendo_) {
+        leyendo_->Abandonar();
+        abandonada_ = true;
+    } else {
+        Paso([&] { Form_Unload(); });
+    }
     event->accept();
 }
 

@@ -10,6 +10,7 @@
 
 #include "CajaCifra.h"
 #include "CargaListas.h"
+#include "HiloCatalogo.h"
 #include "LecturaDeArranque.h"
 #include "ListaDesplegable.h"
 #include "Conexion.h"
@@ -23,6 +24,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -40,6 +43,9 @@ public:
     // start-up read begun by main, it takes that read's connection and lists.
     void Form_Load();
     void TomarLecturaDeArranque(std::unique_ptr<LecturaDeArranque> lectura);
+    // Whether the window was closed while Form_Load waited for the catalogue: the program
+    // then ends without showing it again.
+    bool CerradaAlCargar() const { return abandonada_; }
 
     void AgregarCoefAnyo(double valor);
     void AgregarPrecioPrograma(double valor);
@@ -96,14 +102,23 @@ private:
 
     void FocoCambiado(QWidget *ahora);
 
+    // A read on another thread through `conexion`, waited for; none when the window was
+    // closed meanwhile, and then nothing is to be filled from it.
+    template <typename Leido>
+    std::optional<Leido> Esperar(std::future<Leido> &lectura, ::Conexion &conexion);
+    void AtenderHasta(const std::function<bool()> &terminada);
+
     const QString CarpetaPrograma;
     const FabricaFuente FuenteDelCatalogo;
 
+    HiloCatalogo hilo_; // the connection's reads go there; it outlives the connection
     // The catalogue connection: made by the start-up load, opened only while a load or a
     // family change reads, released when the window unloads.
     std::unique_ptr<::Conexion> Conexion;
     std::unique_ptr<LecturaDeArranque> Arranque;   // until Form_Load takes it
     std::optional<ListaLeida> ProgramasDeArranque; // until family 1's Click takes them
+    ::Conexion *leyendo_ = nullptr;                // read through on the catalogue's thread, while that is waited for
+    bool abandonada_ = false;                      // that read, by a close
 
     // Value k of each table belongs to entry k - 1 of its list.
     TablaPrecios CoefAnyos;

@@ -29,6 +29,8 @@ int main(int argc, char *argv[])
     frmPrincipal ventana(CarpetaPrograma());
     ventana.TomarLecturaDeArranque(std::move(arranque));
     ventana.Form_Load();
+    if (ventana.CerradaAlCargar())
+        return 0;
     ventana.show();
     // The program ends with its only window.
     return app.exec();

@@ -21,10 +21,10 @@ inline bool SinHijos()
     return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
 }
 
-// This process's children, running or not yet reaped, by number.
-inline QList<QByteArray> NumerosHijos()
+// The children of that process, running or not yet reaped, by number.
+inline QList<QByteArray> HijosDe(pid_t padre)
 {
-    const QByteArray propio = QByteArray::number(qint64(getpid()));
+    const QByteArray propio = QByteArray::number(qint64(padre));
     QList<QByteArray> hijos;
     for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -37,6 +37,11 @@ inline QList<QByteArray> NumerosHijos()
             hijos << pid.toLatin1();
     }
     return hijos;
+}
+
+inline QList<QByteArray> NumerosHijos()
+{
+    return HijosDe(getpid());
 }
 
 inline int Hijos()

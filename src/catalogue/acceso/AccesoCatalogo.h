@@ -99,6 +99,11 @@ public:
     // thread it is to live as long as.
     virtual void Iniciar() {}
 
+    // From any thread, while another reads: every read from now on, the one under way
+    // included, fails at once, as a lost reader's does. Libmdb in this process cannot be
+    // interrupted.
+    virtual void Abandonar() {}
+
     // The file read-only. One file is open at a time: opening another, or letting the
     // reader go, ends the one before and every cursor on it (their reads then fail).
     virtual Esperado<std::unique_ptr<CatalogoAbierto>> AbrirFichero(const QString &fichero) = 0;

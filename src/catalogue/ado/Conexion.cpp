@@ -71,8 +71,18 @@ FuenteCatalogo &Conexion::Fuente()
     if (!fuente_) {
         fuente_ = fabrica_();
         fuente_->Limitar(plazo_);
+        fuenteHecha_ = fuente_.get();
+        if (abandonada_)
+            fuente_->Abandonar();
     }
     return *fuente_;
+}
+
+void Conexion::Abandonar()
+{
+    abandonada_ = true;
+    if (FuenteCatalogo *fuente = fuenteHecha_)
+        fuente->Abandonar();
 }
 
 void Conexion::Limitar(std::optional<PlazoLectura> plazo)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -64,6 +65,11 @@ public:
     // Whether the deadline has cut a step since it was given, and if it has, why.
     Esperado<void> DentroDelPlazo() const;
 
+    // For a window closing while another thread reads through the connection, the one
+    // call that thread may make meanwhile: the read under way and every later one fail at
+    // once, its reader killed whatever it is doing.
+    void Abandonar();
+
 private:
     friend class Recordset;
     // A query on the open file.
@@ -74,7 +80,11 @@ private:
 
     QString texto_;
     FabricaFuente fabrica_;
-    std::unique_ptr<FuenteCatalogo> fuente_;  // from the first Open
+    std::unique_ptr<FuenteCatalogo> fuente_; // from the first Open
+    // What Abandonar reaches from another thread: the source once made, and whether it
+    // was abandoned before it was.
+    std::atomic<FuenteCatalogo *> fuenteHecha_{nullptr};
+    std::atomic<bool> abandonada_{false};
     std::unique_ptr<CatalogoAbierto> lector_; // while open
     bool aperturaFallida_ = false;
     std::optional<PlazoLectura> plazo_;

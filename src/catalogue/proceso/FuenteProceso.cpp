@@ -11,11 +11,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <utility>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -63,9 +67,14 @@ public:
     {
         if (proceso_ || sobreCanal_)
             return;
-        if (auto iniciado = ProcesoLector::Iniciar(programa_))
+        if (auto iniciado = ProcesoLector::Iniciar(programa_)) {
             proceso_ = std::move(*iniciado);
+            Vigilar();
+        }
     }
+    // From another thread: kills the reader there is and any started from now on, so that
+    // what waits on one fails at once.
+    void Abandonar();
     Esperado<std::uint64_t> Abrir(const QString &fichero);
     void Cerrar(std::uint64_t fichero);
     bool Abierto(std::uint64_t fichero) const { return proceso_ && fichero != 0 && fichero == fichero_; }
@@ -107,6 +116,13 @@ private:
     bool Vencido() const { return plazo_ && Reloj::now() >= plazo_->fin; }
     // The deadline has cut a step: why, as every later step gives it.
     Fallo Vencer();
+    // Where Abandonar reaches the reader just started.
+    void Vigilar();
+    bool Abandonada()
+    {
+        const std::lock_guard cierre(abandono_);
+        return abandonada_;
+    }
 
     QString programa_;
     const bool sobreCanal_ = false;          // a reader over a given channel: the only one there is
@@ -116,7 +132,29 @@ private:
     std::uint32_t ultimoCursor_ = 0;
     std::optional<PlazoLectura> plazo_;
     std::optional<Fallo> vencido_; // why the deadline cut a step, once it has
+    // Shared with Abandonar's thread: the last reader started, by a pidfd, which names that
+    // process alone even once it is reaped and its number reused.
+    std::mutex abandono_;
+    Descriptor vigilado_;
+    bool abandonada_ = false;
 };
+
+void SesionLector::Vigilar()
+{
+    const std::lock_guard cierre(abandono_);
+    // Kernels without pidfds have no such name: there a reader is left to its limits.
+    vigilado_ = Descriptor(int(syscall(SYS_pidfd_open, proceso_->Pid(), 0)));
+    if (abandonada_ && vigilado_)
+        syscall(SYS_pidfd_send_signal, vigilado_.Numero(), SIGKILL, nullptr, 0);
+}
+
+void SesionLector::Abandonar()
+{
+    const std::lock_guard cierre(abandono_);
+    abandonada_ = true;
+    if (vigilado_)
+        syscall(SYS_pidfd_send_signal, vigilado_.Numero(), SIGKILL, nullptr, 0);
+}
 
 Fallo SesionLector::Perder(Canal::Falla falla)
 {
@@ -185,10 +223,13 @@ Esperado<std::uint64_t> SesionLector::Abrir(const QString &fichero)
     if (!proceso_) {
         if (sobreCanal_)
             return Fallo{QStringLiteral("el lector se perdió")};
+        if (Abandonada())
+            return Fallo{QStringLiteral("la lectura se abandonó")};
         auto iniciado = ProcesoLector::Iniciar(programa_);
         if (!iniciado)
             return Fallo{iniciado.Motivo()};
         proceso_ = std::move(*iniciado);
+        Vigilar();
     }
     auto respuesta = Intercambiar(ProtocoloLector::TramaAbrir(fichero), Limite(), 0, descriptor->Numero());
     if (!respuesta)
@@ -389,4 +430,9 @@ void FuenteProceso::Limitar(std::optional<PlazoLectura> plazo)
 Esperado<void> FuenteProceso::DentroDelPlazo() const
 {
     return sesion_->DentroDelPlazo();
+}
+
+void FuenteProceso::Abandonar()
+{
+    sesion_->Abandonar();
 }

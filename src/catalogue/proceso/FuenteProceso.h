@@ -27,6 +27,7 @@ public:
     Esperado<std::unique_ptr<CatalogoAbierto>> AbrirFichero(const QString &fichero) override;
     void Limitar(std::optional<PlazoLectura> plazo) override;
     Esperado<void> DentroDelPlazo() const override;
+    void Abandonar() override;
 
 private:
     friend std::unique_ptr<FuenteCatalogo> FuenteSobreCanal(Descriptor extremo);

@@ -29,6 +29,8 @@ public:
     ProcesoLector &operator=(const ProcesoLector &) = delete;
 
     ::Canal &Canal() { return canal_; }
+    // The process's number; -1 for none of ours.
+    pid_t Pid() const { return pid_; }
 
     // Ends the process, which failed that way; the reason to report.
     QString Abandonar(::Canal::Falla falla);
