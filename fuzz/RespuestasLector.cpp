@@ -1,6 +1,7 @@
 #include "RespuestasLector.h"
 
 #include "Conexion.h"
+#include "Canal.h"
 #include "Descriptor.h"
 #include "FuenteSobreCanal.h"
 #include "ProcesoLector.h"
@@ -63,27 +64,13 @@ std::size_t RestoDeTrama(const QByteArray &hacia)
 bool Tomar(int desde, QByteArray &hacia, Entregados *entregados = nullptr)
 {
     char trozo[1 << 16];
-    iovec datos{trozo, entregados ? std::min(sizeof trozo, RestoDeTrama(hacia)) : sizeof trozo};
-    union
-    {
-        cmsghdr cabecera;
-        char bytes[CMSG_SPACE(sizeof(int))];
-    } control{};
-    msghdr mensaje{};
-    mensaje.msg_iov = &datos;
-    mensaje.msg_iovlen = 1;
-    mensaje.msg_control = control.bytes;
-    mensaje.msg_controllen = sizeof control.bytes;
-    const ssize_t n = recvmsg(desde, &mensaje, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
-    for (cmsghdr *c = CMSG_FIRSTHDR(&mensaje); n > 0 && c; c = CMSG_NXTHDR(&mensaje, c)) {
-        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS)
-            continue;
-        int fd = -1;
-        std::memcpy(&fd, CMSG_DATA(c), sizeof fd);
-        Descriptor entregado(fd);
+    std::vector<Descriptor> recibidos;
+    bool ajeno = false;
+    const ssize_t n = RecibirTrozo(
+        desde, trozo, entregados ? std::min(sizeof trozo, RestoDeTrama(hacia)) : sizeof trozo, recibidos, ajeno);
+    for (Descriptor &recibido : recibidos)
         if (entregados)
-            entregados->emplace_back(hacia.size(), std::move(entregado));
-    }
+            entregados->emplace_back(hacia.size(), std::move(recibido));
     if (n > 0)
         hacia.append(trozo, qsizetype(n));
     return n > 0 || (n < 0 && (errno == EAGAIN || errno == EINTR));
@@ -101,25 +88,7 @@ bool Dar(int hacia, QByteArrayView pendiente, qsizetype &desde, Entregados *entr
         else
             hasta = std::min(hasta, entregados->front().first);
     }
-    iovec datos{const_cast<char *>(pendiente.data() + desde), std::size_t(hasta - desde)};
-    union
-    {
-        cmsghdr cabecera;
-        char bytes[CMSG_SPACE(sizeof(int))];
-    } control{};
-    msghdr mensaje{};
-    mensaje.msg_iov = &datos;
-    mensaje.msg_iovlen = 1;
-    if (descriptor >= 0) {
-        mensaje.msg_control = control.bytes;
-        mensaje.msg_controllen = sizeof control.bytes;
-        cmsghdr *c = CMSG_FIRSTHDR(&mensaje);
-        c->cmsg_level = SOL_SOCKET;
-        c->cmsg_type = SCM_RIGHTS;
-        c->cmsg_len = CMSG_LEN(sizeof(int));
-        std::memcpy(CMSG_DATA(c), &descriptor, sizeof descriptor);
-    }
-    const ssize_t n = sendmsg(hacia, &mensaje, MSG_DONTWAIT | MSG_NOSIGNAL);
+    const ssize_t n = EnviarTrozo(hacia, pendiente.data() + desde, std::size_t(hasta - desde), descriptor);
     if (n > 0) {
         desde += n;
         if (descriptor >= 0)

@@ -246,6 +246,17 @@ class TstPreciosCatalogo : public QObject
         return salida;
     }
 
+    // The checker in a folder of its own, with the faulty reader as its reader.
+    static bool ConLectorAveriado(const QTemporaryDir &programa)
+    {
+        const QString bin = QCoreApplication::applicationDirPath() + u'/';
+        return programa.isValid()
+               && QFile::copy(bin + QStringLiteral("precios-catalogo"),
+                              programa.filePath(QStringLiteral("precios-catalogo")))
+               && QFile::copy(bin + QStringLiteral("lector_averiado"),
+                              programa.filePath(QStringLiteral("precios-lector")));
+    }
+
     // The `cuantas` lines after the line `titulo`, or nothing when that line is missing.
     static QStringList Seccion(const QStringList &lineas, const QString &titulo, int cuantas)
     {
@@ -1648,12 +1659,7 @@ private slots:
         QFETCH(QStringList, opciones);
         QFETCH(bool, sinInforme);
         QTemporaryDir programa;
-        QVERIFY(programa.isValid());
-        const QString bin = QCoreApplication::applicationDirPath() + u'/';
-        QVERIFY(QFile::copy(bin + QStringLiteral("precios-catalogo"),
-                            programa.filePath(QStringLiteral("precios-catalogo"))));
-        QVERIFY(
-            QFile::copy(bin + QStringLiteral("lector_averiado"), programa.filePath(QStringLiteral("precios-lector"))));
+        QVERIFY(ConLectorAveriado(programa));
         const QString fichero = Copia(QStringLiteral("completo"), QStringLiteral("sin_fin.mdb"));
         const QString anterior = Copia(QStringLiteral("completo"), QStringLiteral("sin_fin_anterior.mdb"));
         opciones.replaceInStrings(QStringLiteral("anterior"), anterior);
@@ -1692,12 +1698,7 @@ private slots:
         QFETCH(QByteArray, averia);
         QFETCH(QString, motivo);
         QTemporaryDir programa;
-        QVERIFY(programa.isValid());
-        const QString bin = QCoreApplication::applicationDirPath() + u'/';
-        QVERIFY(QFile::copy(bin + QStringLiteral("precios-catalogo"),
-                            programa.filePath(QStringLiteral("precios-catalogo"))));
-        QVERIFY(
-            QFile::copy(bin + QStringLiteral("lector_averiado"), programa.filePath(QStringLiteral("precios-lector"))));
+        QVERIFY(ConLectorAveriado(programa));
         const QString fichero = Copia(QStringLiteral("completo"), QStringLiteral("desmedido.mdb"));
         const Salida s = Ejecutar({fichero}, programa.filePath(QStringLiteral("precios-catalogo")), Como::Propio,
                                   QString(), {QStringLiteral("PRECIOS_PRUEBA_AVERIA=") + QString::fromLatin1(averia)});

@@ -56,6 +56,51 @@ union Control
 
 } // namespace
 
+ssize_t EnviarTrozo(int extremo, const char *datos, std::size_t n, int descriptor)
+{
+    iovec bytes{const_cast<char *>(datos), n};
+    msghdr mensaje{};
+    mensaje.msg_iov = &bytes;
+    mensaje.msg_iovlen = 1;
+    Control control{};
+    if (descriptor >= 0) {
+        mensaje.msg_control = control.bytes;
+        mensaje.msg_controllen = sizeof control.bytes;
+        cmsghdr *c = CMSG_FIRSTHDR(&mensaje);
+        c->cmsg_level = SOL_SOCKET;
+        c->cmsg_type = SCM_RIGHTS;
+        c->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(c), &descriptor, sizeof(int));
+    }
+    return sendmsg(extremo, &mensaje, MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+ssize_t RecibirTrozo(int extremo, char *destino, std::size_t n, std::vector<Descriptor> &recibidos, bool &ajeno)
+{
+    iovec bytes{destino, n};
+    msghdr mensaje{};
+    mensaje.msg_iov = &bytes;
+    mensaje.msg_iovlen = 1;
+    Control control{};
+    mensaje.msg_control = control.bytes;
+    mensaje.msg_controllen = sizeof control.bytes;
+    const ssize_t leidos = recvmsg(extremo, &mensaje, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+    if (leidos < 0)
+        return leidos;
+    for (cmsghdr *c = CMSG_FIRSTHDR(&mensaje); c; c = CMSG_NXTHDR(&mensaje, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS || c->cmsg_len != CMSG_LEN(sizeof(int))) {
+            ajeno = true;
+            continue;
+        }
+        int recibido = -1;
+        std::memcpy(&recibido, CMSG_DATA(c), sizeof(int));
+        recibidos.emplace_back(recibido);
+    }
+    if (mensaje.msg_flags & MSG_CTRUNC)
+        ajeno = true;
+    return leidos;
+}
+
 std::optional<Canal::Falla> Canal::Enviar(QByteArrayView trama, Plazo plazo, int descriptor)
 {
     // A peer that answers at once never makes us wait: the deadline is checked here too.
@@ -63,21 +108,7 @@ std::optional<Canal::Falla> Canal::Enviar(QByteArrayView trama, Plazo plazo, int
         return Falla::Tiempo;
     const char *p = trama.data();
     return Transferir(std::size_t(trama.size()), POLLOUT, plazo, [&](std::size_t queda) {
-        iovec datos{const_cast<char *>(p), queda};
-        msghdr mensaje{};
-        mensaje.msg_iov = &datos;
-        mensaje.msg_iovlen = 1;
-        Control control{};
-        if (descriptor >= 0) {
-            mensaje.msg_control = control.bytes;
-            mensaje.msg_controllen = sizeof control.bytes;
-            cmsghdr *c = CMSG_FIRSTHDR(&mensaje);
-            c->cmsg_level = SOL_SOCKET;
-            c->cmsg_type = SCM_RIGHTS;
-            c->cmsg_len = CMSG_LEN(sizeof(int));
-            std::memcpy(CMSG_DATA(c), &descriptor, sizeof(int));
-        }
-        const ssize_t enviados = sendmsg(extremo_.Numero(), &mensaje, MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t enviados = EnviarTrozo(extremo_.Numero(), p, queda, descriptor);
         if (enviados > 0) {
             p += enviados;
             descriptor = -1; // gone with the first bytes
@@ -88,41 +119,21 @@ std::optional<Canal::Falla> Canal::Enviar(QByteArrayView trama, Plazo plazo, int
 
 std::optional<Canal::Falla> Canal::RecibirBytes(char *destino, std::size_t n, Plazo plazo, Descriptor *descriptor)
 {
-    bool ilegible = false;
+    bool ajeno = false;
+    std::vector<Descriptor> recibidos;
     const auto falla = Transferir(n, POLLIN, plazo, [&](std::size_t queda) {
-        iovec datos{destino, queda};
-        msghdr mensaje{};
-        mensaje.msg_iov = &datos;
-        mensaje.msg_iovlen = 1;
-        Control control{};
-        mensaje.msg_control = control.bytes;
-        mensaje.msg_controllen = sizeof control.bytes;
-        const ssize_t leidos = recvmsg(extremo_.Numero(), &mensaje, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
-        if (leidos <= 0)
-            return leidos;
-        destino += leidos;
-        // Whatever came is taken, so that it is closed if it is not wanted.
-        for (cmsghdr *c = CMSG_FIRSTHDR(&mensaje); c; c = CMSG_NXTHDR(&mensaje, c)) {
-            if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS || c->cmsg_len != CMSG_LEN(sizeof(int))) {
-                ilegible = true;
-                continue;
-            }
-            int recibido = -1;
-            std::memcpy(&recibido, CMSG_DATA(c), sizeof(int));
-            Descriptor tomado(recibido);
-            if (!descriptor || *descriptor)
-                ilegible = true;
-            else
-                *descriptor = std::move(tomado);
-        }
-        if (mensaje.msg_flags & MSG_CTRUNC)
-            ilegible = true;
+        const ssize_t leidos = RecibirTrozo(extremo_.Numero(), destino, queda, recibidos, ajeno);
+        if (leidos > 0)
+            destino += leidos;
         return leidos;
     });
     if (falla)
         return falla;
-    if (ilegible)
+    // At most one descriptor a frame, and only where one is taken; the rest are closed.
+    if (ajeno || recibidos.size() > 1 || (!recibidos.empty() && (!descriptor || *descriptor)))
         return Falla::Ilegible;
+    if (!recibidos.empty())
+        *descriptor = std::move(recibidos.front());
     return std::nullopt;
 }
 

@@ -7,6 +7,17 @@
 
 #include <chrono>
 #include <optional>
+#include <vector>
+
+#include <sys/types.h>
+
+// One send on a Unix stream socket, without blocking or SIGPIPE: up to `n` bytes, and
+// `descriptor` beside them when it is one. As sendmsg.
+ssize_t EnviarTrozo(int extremo, const char *datos, std::size_t n, int descriptor = -1);
+// One receive, without blocking: up to `n` bytes, as recvmsg. The descriptors that came
+// with them are appended to `recibidos` (close-on-exec); `ajeno` is set when anything
+// else came beside them, or more than there was room for.
+ssize_t RecibirTrozo(int extremo, char *destino, std::size_t n, std::vector<Descriptor> &recibidos, bool &ajeno);
 
 // One end of the channel between the window and its reader, a Unix stream socket: whole
 // frames out and in, a frame with at most one descriptor handed over beside it (the file

@@ -1,5 +1,6 @@
 #include "Catalogos.h"
 #include "Hijos.h"
+#include "Canal.h"
 #include "Conexion.h"
 #include "Descriptor.h"
 #include "CatalogoMdb.h"
@@ -20,9 +21,12 @@
 #include <cstring>
 #include <limits>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -309,6 +313,63 @@ private slots:
         QCOMPARE(respuesta->lote.valores.size(), std::size_t(textos.size()));
         for (qsizetype i = 0; i < textos.size(); ++i)
             QCOMPARE(std::get<QString>(respuesta->lote.valores[std::size_t(i)].Contenido()), textos[i]);
+    }
+
+    // A file handed over the channel comes with its frame, as the same file; a frame that
+    // brings one where none is taken, or two, is no frame of ours.
+    void descriptoresDelCanal()
+    {
+        const auto par = [] {
+            int fd[2];
+            socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fd);
+            return std::pair{Canal(Descriptor(fd[0])), Canal(Descriptor(fd[1]))};
+        };
+        const auto plazo = Canal::Reloj::now() + std::chrono::seconds(5);
+        const QByteArray trama = ProtocoloLector::TramaAbrir(catalogo_);
+        const Descriptor fichero(open(QFile::encodeName(catalogo_).constData(), O_RDONLY | O_CLOEXEC));
+        QVERIFY(fichero);
+        struct stat original
+        {};
+        QCOMPARE(fstat(fichero.Numero(), &original), 0);
+        {
+            auto [ventana, lector] = par();
+            QCOMPARE(ventana.Enviar(trama, plazo, fichero.Numero()), std::nullopt);
+            QByteArray carga;
+            Descriptor recibido;
+            QCOMPARE(lector.Recibir(carga, ProtocoloLector::MaximoCarga, plazo, &recibido), std::nullopt);
+            QCOMPARE(carga, trama.mid(qsizetype(ProtocoloLector::Cabecera)));
+            struct stat visto
+            {};
+            QCOMPARE(fstat(recibido.Numero(), &visto), 0);
+            QCOMPARE(visto.st_ino, original.st_ino);
+        }
+        {
+            auto [ventana, lector] = par();
+            QCOMPARE(ventana.Enviar(trama, plazo, fichero.Numero()), std::nullopt);
+            QByteArray carga;
+            QCOMPARE(lector.Recibir(carga, ProtocoloLector::MaximoCarga, plazo), Canal::Falla::Ilegible);
+        }
+        {
+            auto [ventana, lector] = par();
+            // Two at once, as no window of ours sends them.
+            int dos[2] = {fichero.Numero(), fichero.Numero()};
+            alignas(cmsghdr) char control[CMSG_SPACE(sizeof dos)] = {};
+            iovec bytes{const_cast<char *>(trama.constData()), std::size_t(trama.size())};
+            msghdr mensaje{};
+            mensaje.msg_iov = &bytes;
+            mensaje.msg_iovlen = 1;
+            mensaje.msg_control = control;
+            mensaje.msg_controllen = sizeof control;
+            cmsghdr *c = CMSG_FIRSTHDR(&mensaje);
+            c->cmsg_level = SOL_SOCKET;
+            c->cmsg_type = SCM_RIGHTS;
+            c->cmsg_len = CMSG_LEN(sizeof dos);
+            std::memcpy(CMSG_DATA(c), dos, sizeof dos);
+            QCOMPARE(sendmsg(ventana.Numero(), &mensaje, MSG_NOSIGNAL), ssize_t(trama.size()));
+            QByteArray carga;
+            Descriptor recibido;
+            QCOMPARE(lector.Recibir(carga, ProtocoloLector::MaximoCarga, plazo, &recibido), Canal::Falla::Ilegible);
+        }
     }
 
     // No value of a catalogue is a longer text than a Jet Text column's: an answer with one
