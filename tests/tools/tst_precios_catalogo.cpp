@@ -636,6 +636,48 @@ private slots:
         QCOMPARE(s.lineas, QStringList());
     }
 
+    // A file the user cannot reach: in a folder the user may not enter (run as an
+    // unprivileged user when the test is root, who enters anything), or under a name too
+    // long for the system. The reason says which, not that there is no file.
+    void sinCamino_data()
+    {
+        QTest::addColumn<bool>("cerrada"); // the file in a folder the user may not enter; else a name too long
+        QTest::newRow("carpeta en la que no se entra") << true;
+        QTest::newRow("nombre demasiado largo") << false;
+    }
+
+    void sinCamino()
+    {
+        QFETCH(bool, cerrada);
+        const bool raiz = geteuid() == 0;
+        QTemporaryDir abierta;
+        QVERIFY(abierta.isValid());
+        QVERIFY(chmod(QFile::encodeName(abierta.path()).constData(), 0755) == 0);
+        QString programa = Programa();
+        if (raiz) {
+            programa = abierta.filePath(QStringLiteral("precios-catalogo"));
+            for (const QString &nombre : {QStringLiteral("precios-catalogo"), QStringLiteral("precios-lector")})
+                QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + u'/' + nombre, abierta.filePath(nombre)));
+        }
+        const QString carpeta = abierta.filePath(cerrada ? QStringLiteral("cerrada") : QString(300, u'x'));
+        QString motivo;
+        if (cerrada) {
+            QVERIFY(QDir().mkdir(carpeta));
+            QVERIFY(QFile::copy(CatalogoPrueba(QStringLiteral("completo")), carpeta + QStringLiteral("/c.mdb")));
+            QVERIFY(chmod(QFile::encodeName(carpeta).constData(), raiz ? 0700 : 0) == 0);
+            motivo = QStringLiteral("no hay permiso para entrar en «%1»").arg(carpeta);
+        } else {
+            motivo = QStringLiteral("no se puede llegar a «%1/c.mdb»: el nombre es demasiado largo").arg(carpeta);
+        }
+        const Salida s = Ejecutar({carpeta + QStringLiteral("/c.mdb")}, programa,
+                                  raiz && cerrada ? Como::SinPrivilegios : Como::Propio);
+        if (cerrada)
+            chmod(QFile::encodeName(carpeta).constData(), 0700);
+        QVERIFY(s.terminado);
+        QCOMPARE(s.estado, 4);
+        QCOMPARE(s.errores, QStringLiteral("precios-catalogo: No se puede leer el catálogo: ") + motivo + u'\n');
+    }
+
     // A control that reorders text, in the name of a file the reader cannot read, reaches
     // standard error as its code, like any other control character.
     void controlesBidireccionales_data()

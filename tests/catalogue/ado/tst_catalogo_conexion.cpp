@@ -70,6 +70,16 @@ class TstCatalogoConexion : public QObject
         QVERIFY(Escribir(ruta, QByteArray(completo).replace(qsizetype(Pagina) * 4096, 4096, Ruido(4096, 11))));
     }
 
+    // The definition of puestos (page 32) claiming 256 columns, one more than Jet makes.
+    static void ColumnasDeMas(const QString &ruta, const QByteArray &completo)
+    {
+        QByteArray bytes = completo;
+        constexpr qsizetype NumeroDeColumnas = 32 * 4096 + 45; // Jet 4's place for it
+        bytes[NumeroDeColumnas] = 0;
+        bytes[NumeroDeColumnas + 1] = 1;
+        QVERIFY(Escribir(ruta, bytes));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -293,6 +303,26 @@ private slots:
             << FicheroMalo(RuidoEnPagina<32>) << true
             << QStringList{QStringLiteral("familias"), QStringLiteral("anyos"), QStringLiteral("programas")};
         QTest::newRow("cabecera danada") << FicheroMalo(RuidoEnPagina<0>) << false << ninguna;
+        QTest::newRow("256 columnas en puestos")
+            << FicheroMalo(ColumnasDeMas) << true
+            << QStringList{QStringLiteral("familias"), QStringLiteral("anyos"), QStringLiteral("programas")};
+    }
+
+    // A table that claims more columns than Jet makes says so, rather than pass for an
+    // answer no reader of ours sends.
+    void demasiadasColumnas()
+    {
+        QTemporaryDir programa;
+        const QString ruta = RutaCatalogo(programa.path());
+        ColumnasDeMas(ruta, Completo());
+        Conexion conexion;
+        conexion.EstablecerConnectionString(CadenaJet(ruta));
+        QVERIFY(conexion.Open());
+        const QString motivo = QStringLiteral("la tabla «puestos» dice tener 256 columnas; Jet admite 255");
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable(QStringLiteral("No se puede abrir SELECT * FROM puestos - ") + motivo));
+        QCOMPARE(Filas(conexion, QStringLiteral("SELECT * FROM puestos"), {}), std::nullopt);
+        QCOMPARE(conexion.Errors(), QStringList{motivo});
     }
 
     void ficherosMalos()
