@@ -39,8 +39,8 @@ struct LoteFilas
     }
 };
 
-// The rows a row set asks for at a time: a full list and one row more, so that the
-// loader learns that a list is full from a query's first rows.
+// The rows a row set asks for at a time, at most: a full list and one row more (a reader
+// gives them in smaller batches).
 inline constexpr std::size_t FilasPorLectura = std::size_t(MaximoEntradas) + 1;
 
 // One query's rows, read forward on demand: the file is read only as far as the rows

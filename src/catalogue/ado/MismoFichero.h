@@ -7,9 +7,9 @@
 struct EstadoFichero;
 
 // A read of the catalogue over several openings, each by a reader of its own (the
-// window's start-up lists and first family, the checker's lists and its walk of every
-// program), reads one file only if the file at the path is at its end what it was at
-// its start: its identity, size and times. Each reader sees only the file it opened.
+// checker's lists and its walk of every program), reads one file only if the file at
+// the path is at its end what it was at its start: its identity, size and times. Each
+// reader sees only the file it was handed.
 class MismoFichero
 {
 public:

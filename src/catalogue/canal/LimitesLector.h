@@ -21,8 +21,8 @@ inline constexpr std::chrono::milliseconds LimiteTiempoLector{10'000};
 // its 418000 rows, takes a tenth of a second (about one under AddressSanitizer), a load a
 // few hundredths: thirty leave room for a slow disk and three queries at their own limit.
 // The readers' closing comes on top, LimiteCierreLector at most for each connection in
-// turn (a check reads a file over two, and so does the window's start-up): a check or a
-// load ends within 34 s, whatever its readers send.
+// turn (a check reads a file over two): a check or a load ends within 34 s, whatever its
+// readers send.
 inline constexpr std::chrono::milliseconds LimiteTiempoLectura{30'000};
 
 // The reader's address space (RLIMIT_AS). Sanitizer builds reserve terabytes of address
