@@ -27,10 +27,11 @@ PlazoLectura PlazoDeLectura();
 // Stands in for ADODB.Connection: given its connection text once, then opened and
 // closed any number of times. Open reads the file read-only through the connection's
 // source, by default a reader process of its own, started at the first Open and kept
-// through Close until the connection ends: each Open hands it the file as it is then. A reader that dies, overruns its time or
-// memory, or answers garbage fails that step as an unreadable file would, and closes the
-// connection with it: later queries fail until the next Open starts a fresh reader.
-// Closing the connection ends its row sets: their reads fail from then on.
+// through Close until the connection ends: each Open hands it the file as it is then.
+// A reader that dies, overruns its time or memory, or answers garbage fails that step as
+// an unreadable file would, and closes the connection with it: later queries fail until
+// the next Open starts a fresh reader. Closing the connection ends its row sets: their
+// reads fail from then on.
 class Conexion
 {
 public:
