@@ -209,11 +209,9 @@ class TstPreciosCatalogo : public QObject
         SinPrivilegios
     };
 
-    // Runs the command with LANG=es_ES.UTF-8 and no LC_ALL or other LC_* to override it,
-    // plus the variables given; standard output into `salidaA` when given.
-    static Salida Ejecutar(const QStringList &argumentos, const QString &programa = Programa(),
-                           Como como = Como::Propio, const QString &salidaA = QString(),
-                           const QStringList &variables = {})
+    // This process's environment with LANG=es_ES.UTF-8 and no LC_ALL or other LC_* to
+    // override it.
+    static QProcessEnvironment EntornoEspanol()
     {
         QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
         for (const QString &nombre : entorno.keys())
@@ -221,6 +219,16 @@ class TstPreciosCatalogo : public QObject
                 entorno.remove(nombre);
         entorno.remove(QStringLiteral("LANGUAGE"));
         entorno.insert(QStringLiteral("LANG"), QStringLiteral("es_ES.UTF-8"));
+        return entorno;
+    }
+
+    // Runs the command with LANG=es_ES.UTF-8 and no LC_ALL or other LC_* to override it,
+    // plus the variables given; standard output into `salidaA` when given.
+    static Salida Ejecutar(const QStringList &argumentos, const QString &programa = Programa(),
+                           Como como = Como::Propio, const QString &salidaA = QString(),
+                           const QStringList &variables = {})
+    {
+        QProcessEnvironment entorno = EntornoEspanol();
         for (const QString &variable : variables)
             entorno.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
 
@@ -1042,12 +1050,7 @@ private slots:
             csvs << csv;
         }
 
-        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-        for (const QString &nombre : entorno.keys())
-            if (nombre.startsWith(QLatin1String("LC_")))
-                entorno.remove(nombre);
-        entorno.remove(QStringLiteral("LANGUAGE"));
-        entorno.insert(QStringLiteral("LANG"), QStringLiteral("es_ES.UTF-8"));
+        QProcessEnvironment entorno = EntornoEspanol();
         entorno.insert(QStringLiteral("HOME"), hoja.path());
         QProcess libreoffice;
         libreoffice.setProcessEnvironment(entorno);

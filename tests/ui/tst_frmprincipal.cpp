@@ -23,6 +23,19 @@ using Gesto = void (*)(frmPrincipal *v);
 Q_DECLARE_METATYPE(Gesto)
 
 // The main window on the test's X server, driven by focus, keys and clicks.
+// The default locale set for one test, and the one before it back when the test ends.
+class RegionalDeLaPrueba
+{
+public:
+    explicit RegionalDeLaPrueba(const QLocale &regional) { QLocale::setDefault(regional); }
+    ~RegionalDeLaPrueba() { QLocale::setDefault(anterior_); }
+    RegionalDeLaPrueba(const RegionalDeLaPrueba &) = delete;
+    RegionalDeLaPrueba &operator=(const RegionalDeLaPrueba &) = delete;
+
+private:
+    const QLocale anterior_ = QLocale();
+};
+
 class TstFrmPrincipal : public QObject
 {
     Q_OBJECT
@@ -527,12 +540,7 @@ private slots:
         QFETCH(QLocale, regional);
         QFETCH(QStringList, totales);
 
-        struct Restaurar
-        {
-            QLocale anterior = QLocale();
-            ~Restaurar() { QLocale::setDefault(anterior); }
-        } restaurar;
-        QLocale::setDefault(regional);
+        const RegionalDeLaPrueba restaurar(regional);
 
         Ventana v = Abrir();
         QVERIFY(v);
@@ -712,12 +720,7 @@ private slots:
         QFETCH(QLocale, regional);
         QFETCH(QString, linea);
 
-        struct Restaurar
-        {
-            QLocale anterior = QLocale();
-            ~Restaurar() { QLocale::setDefault(anterior); }
-        } restaurar;
-        QLocale::setDefault(regional);
+        const RegionalDeLaPrueba restaurar(regional);
 
         Ventana v = Abrir();
         QVERIFY(v);
