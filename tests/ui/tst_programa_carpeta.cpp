@@ -6,7 +6,9 @@
 #include <QByteArrayList>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -21,6 +23,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -243,6 +246,13 @@ private slots:
         // the window's environment. It holds the catalogue only while a load reads it.
         const pid_t ventana = Lanzar(carpeta, "precios-actualizaciones");
         QVERIFY(ventana > 0);
+        // A failed check must not leave the window running for the next case.
+        const auto matar = qScopeGuard([ventana] {
+            if (waitpid(ventana, nullptr, WNOHANG) == 0) {
+                kill(ventana, SIGKILL);
+                waitpid(ventana, nullptr, 0);
+            }
+        });
         QByteArray lector;
         QByteArray estado;
         for (int vez = 0; vez < 3000 && Linea(estado, "Seccomp") != "Seccomp: 2"; ++vez) {
@@ -252,21 +262,41 @@ private slots:
             estado = lector.isEmpty() ? QByteArray() : Leer("/proc/" + lector + "/status");
         }
         const QByteArray proc = "/proc/" + lector;
+        // Looked at while it waits for a request, as it did before and after the look (it
+        // has not run between): while libmdb runs, its lines are caught on descriptors of
+        // its own.
+        const auto espera = [&proc] {
+            const QByteArray estado = Leer(proc + "/status");
+            return Leer(proc + "/syscall").split(' ').value(0) + ' ' + Linea(estado, "voluntary_ctxt_switches") + ' '
+                   + Linea(estado, "nonvoluntary_ctxt_switches");
+        };
+        QMap<int, QByteArray> abiertos;
+        QSet<QByteArray> variables;
+        bool quieto = false;
+        for (int vez = 0; vez < 3000 && !quieto; ++vez) {
+            QTest::qSleep(10);
+            const QByteArray antes = espera();
+            if (!antes.startsWith(QByteArray::number(SYS_poll) + ' '))
+                continue;
+            abiertos.clear();
+            for (const QString &fd : QDir(QString::fromLatin1(proc + "/fd")).entryList(QDir::Files | QDir::System))
+                abiertos.insert(fd.toInt(), Enlace(proc + "/fd/" + fd.toLatin1()));
+            variables.clear();
+            for (const QByteArray &v : Leer(proc + "/environ").split('\0'))
+                if (!v.isEmpty())
+                    variables << v;
+            quieto = espera() == antes;
+        }
+        QVERIFY(quieto);
         QCOMPARE(Linea(estado, "NoNewPrivs"), "NoNewPrivs: 1");
         QCOMPARE(Linea(estado, "Seccomp"), "Seccomp: 2");
         QCOMPARE(Enlace(proc + "/exe"), carpeta + "/precios-lector");
-        QCOMPARE(Enlace(proc + "/fd/0"), QByteArray("/dev/null"));
-        QVERIFY(Enlace(proc + "/fd/1").startsWith("pipe:"));
-        QCOMPARE(Enlace(proc + "/fd/2"), Enlace(proc + "/fd/1"));
-        QVERIFY(Enlace(proc + "/fd/3").startsWith("socket:"));
-        for (const QString &fd : QDir(QString::fromLatin1(proc + "/fd")).entryList(QDir::Files | QDir::System)) {
-            const QByteArray abierto = Enlace(proc + "/fd/" + fd.toLatin1());
-            QVERIFY2(fd.toInt() <= 3 || abierto.startsWith("pipe:") || abierto == catalogo, abierto.constData());
-        }
-        QSet<QByteArray> variables;
-        for (const QByteArray &v : Leer(proc + "/environ").split('\0'))
-            if (!v.isEmpty())
-                variables << v;
+        QCOMPARE(abiertos.value(0), QByteArray("/dev/null"));
+        QVERIFY(abiertos.value(1).startsWith("pipe:"));
+        QCOMPARE(abiertos.value(2), abiertos.value(1));
+        QVERIFY(abiertos.value(3).startsWith("socket:"));
+        for (auto fd = abiertos.cbegin(); fd != abiertos.cend(); ++fd)
+            QVERIFY2(fd.key() <= 3 || fd->startsWith("pipe:") || *fd == catalogo, fd->constData());
         QSet<QByteArray> propias{"MDB_JET3_CHARSET=CP1252", "PRECIOS_PADRE=" + QByteArray::number(qint64(ventana))};
         QSet<QByteArray> nombres;
         for (const QByteArray &v : variables)
