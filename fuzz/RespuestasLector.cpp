@@ -165,7 +165,7 @@ LecturaRespuestas Leer(Conexion &conexion, const QString &fichero)
     conexion.EstablecerConnectionString(TextoConexion(fichero));
     LecturaRespuestas leido;
     leido.listas = LeerListas(conexion, espanol);
-    const int familias = int(std::min<qsizetype>(leido.listas.familias.textos.size(), MaximoFamiliasLeidas));
+    const int familias = int(std::min<qsizetype>(leido.listas.familias.Cantidad(), MaximoFamiliasLeidas));
     for (int familia = 1; familia <= std::max(familias, 1); ++familia)
         leido.programas.push_back(LeerProgramasDeFamilia(conexion, familia, espanol));
     return leido;

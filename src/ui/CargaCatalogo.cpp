@@ -168,11 +168,11 @@ void frmPrincipal::Form_Load()
         listas = std::move(*leidas);
     }
     {
-        cmbFamilias->AgregarVarias(listas.familias.textos);
-        const int anyos = cmbAnyos->AgregarVarias(listas.anyos.textos);
+        cmbFamilias->AgregarVarias(std::move(listas.familias.entradas), listas.familias.regional);
+        const int anyos = cmbAnyos->AgregarVarias(std::move(listas.anyos.entradas), listas.anyos.regional);
         for (int k = 0; k < anyos; ++k)
             AgregarCoefAnyo(listas.anyos.valores[std::size_t(k)]);
-        const int puestos = cmbPuestos->AgregarVarias(listas.puestos.textos);
+        const int puestos = cmbPuestos->AgregarVarias(std::move(listas.puestos.entradas), listas.puestos.regional);
         for (int k = 0; k < puestos; ++k)
             AgregarCoefPuesto(listas.puestos.valores[std::size_t(k)]);
     }
@@ -215,7 +215,7 @@ void frmPrincipal::cmbFamilias_Click()
         if (!programas)
             return;
     }
-    const int cantidad = cmbProgramas->AgregarVarias(programas->textos);
+    const int cantidad = cmbProgramas->AgregarVarias(std::move(programas->entradas), programas->regional);
     for (int k = 0; k < cantidad; ++k)
         AgregarPrecioPrograma(programas->valores[std::size_t(k)]);
 

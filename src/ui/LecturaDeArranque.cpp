@@ -14,7 +14,7 @@ std::unique_ptr<LecturaDeArranque> EmpezarLecturaDeArranque(const QString &fiche
     lectura->conexion->IniciarLector();
     lectura->leido = std::async(std::launch::async, [conexion = lectura->conexion.get(), regional = QLocale()] {
         ListasDeArranque leido{LeerListas(*conexion, regional), std::nullopt};
-        if (!leido.listas.familias.textos.isEmpty())
+        if (!leido.listas.familias.entradas.empty())
             leido.programas = LeerProgramasDeFamilia(*conexion, 1, regional);
         return leido;
     });

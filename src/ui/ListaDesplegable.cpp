@@ -1,12 +1,60 @@
 #include "ListaDesplegable.h"
 
+#include <QAbstractListModel>
 #include <QListView>
-#include <QStringListModel>
 
-// The entries as plain texts: QComboBox's own model keeps an item object with a table of
-// roles for every entry, several allocations each, for lists of tens of thousands of
-// programs.
-ListaDesplegable::ListaDesplegable(QWidget *parent) : QComboBox(parent), modelo_(new QStringListModel(this))
+#include <algorithm>
+#include <iterator>
+
+// The entries as the loader gives them, each text formed when it is shown: a list of tens
+// of thousands of programs shows a handful of them, and QComboBox's own model keeps an
+// item object with a table of roles for every entry.
+class ModeloEntradas : public QAbstractListModel
+{
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &padre = QModelIndex()) const override
+    {
+        return padre.isValid() ? 0 : int(entradas_.size());
+    }
+
+    QVariant data(const QModelIndex &indice, int papel) const override
+    {
+        if (!checkIndex(indice, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)
+            || (papel != Qt::DisplayRole && papel != Qt::EditRole))
+            return {};
+        return TextoEntrada(entradas_[std::size_t(indice.row())], regional_);
+    }
+
+    // Appends `entradas` formed under `regional`; a list takes one locale, its first.
+    void Agregar(std::vector<Entrada> &&entradas, const QLocale &regional)
+    {
+        if (entradas_.empty())
+            regional_ = regional;
+        const int antes = int(entradas_.size());
+        beginInsertRows(QModelIndex(), antes, antes + int(entradas.size()) - 1);
+        if (entradas_.empty())
+            entradas_ = std::move(entradas);
+        else
+            entradas_.insert(entradas_.end(), std::make_move_iterator(entradas.begin()),
+                             std::make_move_iterator(entradas.end()));
+        endInsertRows();
+    }
+
+    void Vaciar()
+    {
+        beginResetModel();
+        entradas_.clear();
+        endResetModel();
+    }
+
+private:
+    std::vector<Entrada> entradas_;
+    QLocale regional_;
+};
+
+ListaDesplegable::ListaDesplegable(QWidget *parent) : QComboBox(parent), modelo_(new ModeloEntradas(this))
 {
     setModel(modelo_);
     setEditable(false);
@@ -30,7 +78,7 @@ void ListaDesplegable::showPopup()
 
 void ListaDesplegable::Vaciar()
 {
-    clear();
+    modelo_->Vaciar();
 }
 
 bool ListaDesplegable::Agregar(const QString &entrada)
@@ -38,21 +86,27 @@ bool ListaDesplegable::Agregar(const QString &entrada)
     return AgregarVarias(QStringList{entrada}) == 1;
 }
 
-int ListaDesplegable::AgregarVarias(const QStringList &entradas)
+int ListaDesplegable::AgregarVarias(std::vector<Entrada> entradas, const QLocale &regional)
 {
-    const int cuantas = int(std::min<qsizetype>(MaximoEntradas - count(), entradas.size()));
+    const int cuantas = int(std::min<std::size_t>(std::size_t(std::max(0, MaximoEntradas - count())), entradas.size()));
     if (cuantas <= 0)
         return 0;
+    entradas.resize(std::size_t(cuantas));
     const int antes = currentIndex();
-    // All of them at once, shared rather than copied when they fill an empty list.
-    if (count() == 0 && cuantas == entradas.size())
-        modelo_->setStringList(entradas);
-    else
-        modelo_->setStringList(modelo_->stringList() + entradas.first(cuantas));
+    modelo_->Agregar(std::move(entradas), regional);
     // QComboBox selects the first entry added to an empty list; ours keeps its selection.
     if (currentIndex() != antes)
         setCurrentIndex(antes);
     return cuantas;
+}
+
+int ListaDesplegable::AgregarVarias(const QStringList &entradas)
+{
+    std::vector<Entrada> textos;
+    textos.reserve(std::size_t(entradas.size()));
+    for (const QString &texto : entradas)
+        textos.push_back({ValorCampo(texto), std::nullopt});
+    return AgregarVarias(std::move(textos), QLocale());
 }
 
 int ListaDesplegable::Cantidad() const

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "CargaListas.h"
 #include "Entradas.h"
 
 #include <QComboBox>
 #include <QStringList>
 
-class QStringListModel;
+#include <vector>
+
+class ModeloEntradas;
 
 // A drop-down list to choose from, never to type into. Entries stay in the order they
 // were added, up to MaximoEntradas of them; the selection is a position from 0, -1 for
@@ -24,7 +27,9 @@ public:
     // Appends one entry; false, with the list unchanged, once it is full.
     bool Agregar(const QString &entrada);
 
-    // Appends as many of the entries as fit, in one insertion; returns how many.
+    // Appends as many of the entries as fit, in one insertion; returns how many. Each
+    // entry's text is formed under `regional` when it is shown.
+    int AgregarVarias(std::vector<Entrada> entradas, const QLocale &regional);
     int AgregarVarias(const QStringList &entradas);
 
     int Cantidad() const;
@@ -41,5 +46,5 @@ signals:
     void Click();
 
 private:
-    QStringListModel *const modelo_;
+    ModeloEntradas *const modelo_;
 };

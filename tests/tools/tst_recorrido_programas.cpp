@@ -21,8 +21,8 @@ QString Describir(const ListaLeida &l)
                            .arg(l.filasLeidas)
                            .arg(l.llena)
                            .arg(l.omitidasSinDetalle)};
-    for (qsizetype k = 0; k < l.textos.size(); ++k)
-        partes << QStringLiteral("%1 = %2").arg(l.textos[k]).arg(l.valores[std::size_t(k)], 0, 'g', 17);
+    for (qsizetype k = 0; k < l.Cantidad(); ++k)
+        partes << QStringLiteral("%1 = %2").arg(l.Texto(k)).arg(l.valores[std::size_t(k)], 0, 'g', 17);
     for (const Omision &o : l.omitidas) {
         QString claves;
         for (const ClaveFila &c : o.claves)

@@ -52,21 +52,21 @@ template <typename Forma>
 bool TomarFila(ListaLeida &lista, const Recordset &rs, const QStringList &claves, bool conValores, const Forma &formar,
                const QLocale &regional, bool avisar)
 {
-    if (lista.textos.size() >= MaximoEntradas) {
+    if (lista.Cantidad() >= MaximoEntradas) {
         lista.llena = true;
         return false;
     }
     Fila fila = formar(rs);
     const std::uint32_t posicion = rs.FilaAlmacenada().value_or(0);
     if (!fila.columnaFallida) {
-        if (lista.caracteres + fila.entrada.size() > MaximoCaracteresLista) {
-            lista.llena = true;
-            return false;
-        }
         ++lista.filasLeidas;
-        lista.caracteres += fila.entrada.size();
-        lista.bytes += 64 + 2 * std::size_t(fila.entrada.size());
-        lista.textos.append(std::move(fila.entrada));
+        if (lista.forma == FormaEntradas::AlLeer) {
+            lista.textos.append(TextoEntrada(fila.entrada, regional));
+            lista.bytes += 64 + 2 * std::size_t(lista.textos.back().size());
+        } else {
+            lista.bytes += BytesDe(fila.entrada);
+            lista.entradas.push_back(std::move(fila.entrada));
+        }
         if (conValores) {
             lista.valores.push_back(fila.valor);
             lista.valoresSimples = lista.valoresSimples || fila.simple;
@@ -92,10 +92,13 @@ bool TomarFila(ListaLeida &lista, const Recordset &rs, const QStringList &claves
 // left out is recorded with its stored place and its values in `claves`.
 template <typename Forma>
 ListaLeida LeerLista(Recordset &rs, Conexion &conexion, const QString &consulta, const QString &tabla,
-                     const QStringList &claves, bool conValores, const Forma &formar, const QLocale &regional)
+                     const QStringList &claves, bool conValores, const Forma &formar, const QLocale &regional,
+                     FormaEntradas forma)
 {
     ListaLeida lista;
     lista.tabla = tabla;
+    lista.regional = regional;
+    lista.forma = forma;
     lista.abierta = rs.Open(consulta, conexion, adOpenForwardOnly, adLockReadOnly);
     if (!lista.abierta) {
         // The row set has said why, or the connection that did not open: one line a cause.
@@ -142,7 +145,7 @@ public:
         const auto valor = numero->Numero(regional_);
         if (!valor)
             return SinNumero(numero_, *numero);
-        fila.entrada = *texto->Texto(regional_);
+        fila.entrada.valor = *texto;
         fila.valor = *valor;
         fila.simple = std::holds_alternative<float>(numero->Contenido());
         fila.deTexto = std::holds_alternative<QString>(texto->Contenido());
@@ -164,43 +167,41 @@ const auto ConsultaPuestos = QStringLiteral("SELECT * FROM puestos");
 class NombreDeFamilia
 {
 public:
-    explicit NombreDeFamilia(const QLocale &regional) : regional_(regional) {}
-
     Fila operator()(const Recordset &rs) const
     {
         Fila fila;
         if (const ValorCampo *nombre = Leer(rs, nombre_, fila))
-            fila.entrada = nombre->Texto(regional_).value_or(QString());
+            fila.entrada.valor = *nombre;
         return fila;
     }
 
 private:
     const QString nombre_ = QStringLiteral("nombre");
-    const QLocale &regional_;
 };
 
-ListaLeida LeerFamilias(Recordset &rs, Conexion &conexion, const QLocale &regional)
+ListaLeida LeerFamilias(Recordset &rs, Conexion &conexion, const QLocale &regional, FormaEntradas forma)
 {
     return LeerLista(rs, conexion, ConsultaFamilias, QStringLiteral("familias"), {QStringLiteral("indice")}, false,
-                     NombreDeFamilia(regional), regional);
+                     NombreDeFamilia(), regional, forma);
 }
 
-ListaLeida LeerAnyos(Recordset &rs, Conexion &conexion, const QLocale &regional)
+ListaLeida LeerAnyos(Recordset &rs, Conexion &conexion, const QLocale &regional, FormaEntradas forma)
 {
     return LeerLista(rs, conexion, ConsultaAnyos, QStringLiteral("anyos"), {QStringLiteral("anyo")}, true,
-                     TextoYNumero(QStringLiteral("anyo"), QStringLiteral("coeficiente"), regional), regional);
+                     TextoYNumero(QStringLiteral("anyo"), QStringLiteral("coeficiente"), regional), regional, forma);
 }
 
-ListaLeida LeerPuestos(Recordset &rs, Conexion &conexion, const QLocale &regional)
+ListaLeida LeerPuestos(Recordset &rs, Conexion &conexion, const QLocale &regional, FormaEntradas forma)
 {
     return LeerLista(rs, conexion, ConsultaPuestos, QStringLiteral("puestos"), {QStringLiteral("puestos")}, true,
-                     TextoYNumero(QStringLiteral("puestos"), QStringLiteral("coeficiente"), regional), regional);
+                     TextoYNumero(QStringLiteral("puestos"), QStringLiteral("coeficiente"), regional), regional, forma);
 }
 
-ListaLeida LeerProgramas(Recordset &rs, Conexion &conexion, const QString &consulta, const QLocale &regional)
+ListaLeida LeerProgramas(Recordset &rs, Conexion &conexion, const QString &consulta, const QLocale &regional,
+                         FormaEntradas forma)
 {
     return LeerLista(rs, conexion, consulta, TablaProgramas, {ColumnaPrograma}, true, EntradaPrograma(regional),
-                     regional);
+                     regional, forma);
 }
 
 } // namespace
@@ -214,15 +215,45 @@ std::vector<ClaveFila> Claves(const Recordset &rs, const QStringList &columnas)
     return claves;
 }
 
+namespace {
+
+std::size_t BytesDe(const ValorCampo &valor)
+{
+    const auto *texto = std::get_if<QString>(&valor.Contenido());
+    return texto ? 2 * std::size_t(texto->size()) : 0;
+}
+
+} // namespace
+
 std::size_t BytesDe(const std::vector<ClaveFila> &claves)
 {
     std::size_t bytes = 0;
-    for (const ClaveFila &clave : claves) {
-        bytes += 64;
-        if (const auto *texto = std::get_if<QString>(&clave.valor.Contenido()))
-            bytes += 2 * std::size_t(texto->size());
-    }
+    for (const ClaveFila &clave : claves)
+        bytes += 64 + BytesDe(clave.valor);
     return bytes;
+}
+
+std::size_t BytesDe(const Entrada &entrada)
+{
+    return sizeof(Entrada) + BytesDe(entrada.valor) + (entrada.nombre ? BytesDe(*entrada.nombre) : 0);
+}
+
+qsizetype ListaLeida::Cantidad() const
+{
+    return forma == FormaEntradas::AlLeer ? textos.size() : qsizetype(entradas.size());
+}
+
+QString ListaLeida::Texto(qsizetype k) const
+{
+    return forma == FormaEntradas::AlLeer ? textos[k] : TextoEntrada(entradas[std::size_t(k)], regional);
+}
+
+QString TextoEntrada(const Entrada &entrada, const QLocale &regional)
+{
+    QString valor = entrada.valor.Texto(regional).value_or(QString());
+    if (!entrada.nombre)
+        return valor;
+    return valor % u" - " % entrada.nombre->Texto(regional).value_or(QString());
 }
 
 // Why the connection's last step failed, as the connection keeps it.
@@ -243,9 +274,7 @@ Fila EntradaPrograma::operator()(const Recordset &rs) const
     const auto valor = precio->Numero(regional_);
     if (!valor)
         return SinNumero(precio_, *precio);
-    // One text for the whole entry.
-    fila.entrada =
-        precio->Texto(regional_).value_or(QString()) % u" - " % programa->Texto(regional_).value_or(QString());
+    fila.entrada = {*precio, *programa};
     fila.valor = *valor;
     fila.simple = std::holds_alternative<float>(precio->Contenido());
     return fila;
@@ -267,7 +296,7 @@ QString ConsultaProgramas(int familia)
     return QStringLiteral("SELECT * FROM programas WHERE familia=") + QString::number(familia);
 }
 
-ListasCatalogo LeerListas(Conexion &conexion, const QLocale &regional)
+ListasCatalogo LeerListas(Conexion &conexion, const QLocale &regional, FormaEntradas forma)
 {
     ListasCatalogo listas;
     listas.conexionAbierta = conexion.Open();
@@ -276,19 +305,19 @@ ListasCatalogo LeerListas(Conexion &conexion, const QLocale &regional)
     // The queries still run when the connection failed: each then fails to open on its own,
     // by the one cause the opening warned of.
     Recordset rs;
-    listas.familias = LeerFamilias(rs, conexion, regional);
-    listas.anyos = LeerAnyos(rs, conexion, regional);
-    listas.puestos = LeerPuestos(rs, conexion, regional);
+    listas.familias = LeerFamilias(rs, conexion, regional, forma);
+    listas.anyos = LeerAnyos(rs, conexion, regional, forma);
+    listas.puestos = LeerPuestos(rs, conexion, regional, forma);
     conexion.Close();
     return listas;
 }
 
-ListaLeida LeerProgramasDeFamilia(Conexion &conexion, int familia, const QLocale &regional)
+ListaLeida LeerProgramasDeFamilia(Conexion &conexion, int familia, const QLocale &regional, FormaEntradas forma)
 {
     const QString consulta = ConsultaProgramas(familia);
     conexion.Open();
     Recordset rs;
-    ListaLeida programas = LeerProgramas(rs, conexion, consulta, regional);
+    ListaLeida programas = LeerProgramas(rs, conexion, consulta, regional, forma);
     conexion.Close();
     return programas;
 }

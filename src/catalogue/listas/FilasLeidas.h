@@ -19,7 +19,7 @@ class Conexion;
 // A row's contribution: its entry and number, or the column that kept it out and why.
 struct Fila
 {
-    QString entrada;
+    Entrada entrada;
     double valor = 0;
     bool simple = false;                     // the number is a Single's
     const QString *columnaFallida = nullptr; // none while the row is formed

@@ -109,6 +109,8 @@ ProgramasLeidos LeerTodosLosProgramas(Conexion &conexion, const QLocale &regiona
             if (grupo.lista.tabla.isEmpty()) {
                 grupo.lista.tabla = TablaProgramas;
                 grupo.lista.abierta = true;
+                grupo.lista.regional = regional;
+                grupo.lista.forma = FormaEntradas::AlLeer;
             }
             const std::size_t antes = grupo.lista.bytes;
             if (!grupo.lista.llena)

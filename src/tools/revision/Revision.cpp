@@ -160,7 +160,7 @@ LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional,
     Conexion conexion;
     conexion.Limitar(plazo);
     conexion.EstablecerConnectionString(TextoConexion(fichero));
-    ListasCatalogo listas = LeerListas(conexion, regional);
+    ListasCatalogo listas = LeerListas(conexion, regional, FormaEntradas::AlLeer);
     if (!listas.conexionAbierta) {
         lectura.estado = LecturaCatalogo::Estado::Ilegible;
         lectura.motivo = mismo.Sigue() ? listas.motivoConexion : MotivoFicheroCambiado();
@@ -213,13 +213,13 @@ LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional,
             r.indices.push_back(fila >= 1 && fila <= recorrido.indices.size() ? recorrido.indices[fila - 1]
                                                                               : ValorCampo());
     }
-    const int familias = int(r.familias.textos.size());
+    const int familias = int(r.familias.Cantidad());
     for (int familia = 1; familia <= familias; ++familia) {
         if (cortada(conexion.DentroDelPlazo()))
             return lectura;
         if (!todos.completa) {
             // The walk cannot stand for the family's query: the query itself says.
-            r.programas.push_back(LeerProgramasDeFamilia(conexion, familia, regional));
+            r.programas.push_back(LeerProgramasDeFamilia(conexion, familia, regional, FormaEntradas::AlLeer));
             guardado += r.programas.back().bytes;
             if (agotado())
                 return lectura;

@@ -63,7 +63,7 @@ private slots:
             if (listas.puestos.abierta)
                 leidas << QStringLiteral("puestos");
             // Every family's programs, and the first family's when there is none.
-            const auto familias = std::max<qsizetype>(1, listas.familias.textos.size());
+            const auto familias = std::max<qsizetype>(1, listas.familias.Cantidad());
             bool programas = false;
             for (int familia = 1; familia <= familias; ++familia)
                 programas = LeerProgramasDeFamilia(conexion, familia, regional).abierta || programas;

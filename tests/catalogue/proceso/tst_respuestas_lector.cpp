@@ -26,8 +26,8 @@ class TstRespuestasLector : public QObject
                                .arg(lista.abierta)
                                .arg(lista.llena)
                                .arg(lista.omitidasSinDetalle)};
-        for (qsizetype i = 0; i < lista.textos.size(); ++i)
-            lineas << lista.textos[i]
+        for (qsizetype i = 0; i < lista.Cantidad(); ++i)
+            lineas << lista.Texto(i)
                           + (i < qsizetype(lista.valores.size())
                                  ? QStringLiteral(" = %1").arg(lista.valores[std::size_t(i)])
                                  : QString());
@@ -49,7 +49,7 @@ class TstRespuestasLector : public QObject
     // seats, then each family's programs.
     static QList<int> Entradas(const LecturaRespuestas &leido)
     {
-        const auto entradas = [](const ListaLeida &lista) { return lista.abierta ? int(lista.textos.size()) : -1; };
+        const auto entradas = [](const ListaLeida &lista) { return lista.abierta ? int(lista.Cantidad()) : -1; };
         QList<int> cuentas{entradas(leido.listas.familias), entradas(leido.listas.anyos),
                            entradas(leido.listas.puestos)};
         for (const ListaLeida &programas : leido.programas)
