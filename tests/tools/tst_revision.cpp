@@ -30,14 +30,14 @@ class TstRevision : public QObject
                           const QList<int> &inalcanzables)
     {
         Revision r;
-        for (const QString &nombre : nombres)
-            r.familias.entradas.push_back({ValorCampo(nombre), std::nullopt});
+        r.familias.forma = FormaEntradas::AlLeer;
+        r.familias.textos = nombres;
         for (const int indice : indices)
             r.indices.emplace_back(ValorCampo::Valor(std::int32_t(indice)));
         for (const int cuantos : programas) {
             ListaLeida lista;
-            lista.entradas.assign(std::size_t(cuantos), {ValorCampo(ValorCampo::Valor(std::int32_t(1))),
-                                                         ValorCampo(QStringLiteral("Programa"))});
+            lista.forma = FormaEntradas::AlLeer;
+            lista.textos = QStringList(cuantos, QStringLiteral("1 - Programa"));
             r.programas.push_back(std::move(lista));
         }
         for (const int familia : inalcanzables) {

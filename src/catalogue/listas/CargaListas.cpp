@@ -45,6 +45,15 @@ Fila SinNumero(const QString &columna, const ValorCampo &valor)
     return Fallo(columna, valor.EsNulo() ? ValorNulo : NoEsNumero);
 }
 
+// An entry's text from the values it shows.
+QString TextoDe(const ValorCampo &valor, const ValorCampo *nombre, const QLocale &regional)
+{
+    QString texto = valor.Texto(regional).value_or(QString());
+    if (!nombre)
+        return texto;
+    return texto % u" - " % nombre->Texto(regional).value_or(QString());
+}
+
 // The current row into the list, as the window takes it: its entry and value, or its
 // record as a row left out (warned of through `avisos`, when given). False, and nothing
 // taken, once the list is full: a row past it would never be shown.
@@ -61,11 +70,12 @@ bool TomarFila(ListaLeida &lista, const Recordset &rs, const QStringList &claves
     if (!fila.columnaFallida) {
         ++lista.filasLeidas;
         if (lista.forma == FormaEntradas::AlLeer) {
-            lista.textos.append(TextoEntrada(fila.entrada, regional));
+            lista.textos.append(TextoDe(*fila.entrada, fila.nombre, regional));
             lista.bytes += 64 + 2 * std::size_t(lista.textos.back().size());
         } else {
-            lista.bytes += BytesDe(fila.entrada);
-            lista.entradas.push_back(std::move(fila.entrada));
+            lista.entradas.push_back(
+                {*fila.entrada, fila.nombre ? std::optional<ValorCampo>(*fila.nombre) : std::nullopt});
+            lista.bytes += BytesDe(lista.entradas.back());
         }
         if (conValores) {
             lista.valores.push_back(fila.valor);
@@ -145,7 +155,7 @@ public:
         const auto valor = numero->Numero(regional_);
         if (!valor)
             return SinNumero(numero_, *numero);
-        fila.entrada.valor = *texto;
+        fila.entrada = texto;
         fila.valor = *valor;
         fila.simple = std::holds_alternative<float>(numero->Contenido());
         fila.deTexto = std::holds_alternative<QString>(texto->Contenido());
@@ -171,7 +181,7 @@ public:
     {
         Fila fila;
         if (const ValorCampo *nombre = Leer(rs, nombre_, fila))
-            fila.entrada.valor = *nombre;
+            fila.entrada = nombre;
         return fila;
     }
 
@@ -250,10 +260,7 @@ QString ListaLeida::Texto(qsizetype k) const
 
 QString TextoEntrada(const Entrada &entrada, const QLocale &regional)
 {
-    QString valor = entrada.valor.Texto(regional).value_or(QString());
-    if (!entrada.nombre)
-        return valor;
-    return valor % u" - " % entrada.nombre->Texto(regional).value_or(QString());
+    return TextoDe(entrada.valor, entrada.nombre ? &*entrada.nombre : nullptr, regional);
 }
 
 // Why the connection's last step failed, as the connection keeps it.
@@ -274,7 +281,8 @@ Fila EntradaPrograma::operator()(const Recordset &rs) const
     const auto valor = precio->Numero(regional_);
     if (!valor)
         return SinNumero(precio_, *precio);
-    fila.entrada = {*precio, *programa};
+    fila.entrada = precio;
+    fila.nombre = programa;
     fila.valor = *valor;
     fila.simple = std::holds_alternative<float>(precio->Contenido());
     return fila;

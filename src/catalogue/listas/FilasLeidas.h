@@ -19,7 +19,10 @@ class Conexion;
 // A row's contribution: its entry and number, or the column that kept it out and why.
 struct Fila
 {
-    Entrada entrada;
+    // The row set's values the entry shows (a program's price, then its name), while the
+    // row is current.
+    const ValorCampo *entrada = nullptr;
+    const ValorCampo *nombre = nullptr;
     double valor = 0;
     bool simple = false;                     // the number is a Single's
     const QString *columnaFallida = nullptr; // none while the row is formed

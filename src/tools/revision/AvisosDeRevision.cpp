@@ -34,7 +34,7 @@ public:
         ++detallados_;
         Aviso a{clase, lista_.tabla, deFamilias_ ? int(k + 1) : familia_};
         a.fila = std::size_t(k) < lista_.filas.size() ? lista_.filas[std::size_t(k)] : 0;
-        a.entrada = lista_.Texto(k);
+        a.entrada = lista_.textos[k];
         a.columna = columna;
         a.motivo = motivo;
         const QString cual = deFamilias_ ? QStringLiteral("familia %1 «%2»").arg(k + 1).arg(a.entrada)
@@ -114,10 +114,10 @@ void AvisosDe(const ListaLeida &lista, int familia, const Forma &forma, std::vec
     if (forma.anyos && lista.entradasDeTexto) {
         // ORDER BY sorts a text column as text: 999 after 2026.
         QString motivo = QStringLiteral("la lista los ordena como texto");
-        for (qsizetype k = 1; k < lista.Cantidad(); ++k) {
-            const auto antes = Anyo(lista.Texto(k - 1)), este = Anyo(lista.Texto(k));
+        for (qsizetype k = 1; k < lista.textos.size(); ++k) {
+            const auto antes = Anyo(lista.textos[k - 1]), este = Anyo(lista.textos[k]);
             if (antes && este && *este < *antes) {
-                motivo += QStringLiteral(" («%1» va tras «%2»)").arg(lista.Texto(k), lista.Texto(k - 1));
+                motivo += QStringLiteral(" («%1» va tras «%2»)").arg(lista.textos[k], lista.textos[k - 1]);
                 break;
             }
         }
@@ -125,9 +125,9 @@ void AvisosDe(const ListaLeida &lista, int familia, const Forma &forma, std::vec
                          motivo);
     }
     QHash<QString, qsizetype> primeras;
-    primeras.reserve(lista.Cantidad());
-    for (qsizetype k = 0; k < lista.Cantidad(); ++k) {
-        const QString &entrada = lista.Texto(k);
+    primeras.reserve(lista.textos.size());
+    for (qsizetype k = 0; k < lista.textos.size(); ++k) {
+        const QString &entrada = lista.textos[k];
         if (forma.nombre && forma.nombre(entrada).trimmed().isEmpty())
             de.Anadir(Aviso::Clase::NombreEnBlanco, k, forma.columna, QStringLiteral("Nombre en blanco"),
                       familia > 0 ? QStringLiteral("la entrada muestra solo el precio")
@@ -189,7 +189,7 @@ std::optional<qlonglong> IndiceEntero(const ValorCampo &indice)
 
 QString NombreFamilia(const Revision &r, int lugar)
 {
-    return QStringLiteral("«%1»").arg(r.familias.Texto(lugar - 1));
+    return QStringLiteral("«%1»").arg(r.familias.textos[lugar - 1]);
 }
 
 } // namespace
@@ -209,7 +209,7 @@ void AnadirAvisoFamiliaComoIndice(const Revision &r, std::vector<Aviso> &avisos)
     std::size_t porLugar = 0, porIndice = 0;
     int malPuesta = 0; // the first place whose programs another family's indice claims
     for (int lugar = 1; lugar <= familias; ++lugar) {
-        const auto cuantos = std::size_t(r.programas[std::size_t(lugar - 1)].Cantidad());
+        const auto cuantos = std::size_t(r.programas[std::size_t(lugar - 1)].textos.size());
         porLugar += cuantos;
         const auto otra = lugarDeIndice.find(lugar);
         if (otra == lugarDeIndice.end())

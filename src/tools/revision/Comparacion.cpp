@@ -53,8 +53,8 @@ std::vector<Entrada> Claves(std::vector<std::pair<QString, QString>> nombres, co
 Nombrada DeLista(const ListaLeida &lista)
 {
     Nombrada nombrada;
-    for (qsizetype k = 0; k < lista.Cantidad(); ++k)
-        nombrada.nombres.emplace_back(QString(), lista.Texto(k));
+    for (const QString &texto : lista.textos)
+        nombrada.nombres.emplace_back(QString(), texto);
     nombrada.valores = lista.valores;
     nombrada.simples = lista.valoresSimples;
     return nombrada;
@@ -64,11 +64,11 @@ Nombrada DeProgramas(const Revision &r)
 {
     Nombrada nombrada;
     for (std::size_t k = 0; k < r.programas.size(); ++k) {
-        const QString &familia = r.familias.Texto(qsizetype(k));
+        const QString &familia = r.familias.textos[qsizetype(k)];
         const ListaLeida &programas = r.programas[k];
         nombrada.simples = nombrada.simples || programas.valoresSimples;
-        for (qsizetype p = 0; p < programas.Cantidad(); ++p) {
-            nombrada.nombres.emplace_back(familia, TextoPrograma(programas.Texto(p)));
+        for (qsizetype p = 0; p < programas.textos.size(); ++p) {
+            nombrada.nombres.emplace_back(familia, TextoPrograma(programas.textos[p]));
             nombrada.valores.push_back(programas.valores[std::size_t(p)]);
         }
     }

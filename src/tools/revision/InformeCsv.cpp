@@ -84,8 +84,8 @@ void Indice(Escritor &csv, const ValorCampo &indice)
 
 void ConValores(Escritor &csv, const ListaLeida &lista)
 {
-    for (qsizetype k = 0; k < lista.Cantidad(); ++k) {
-        csv.Campo(lista.Texto(k));
+    for (qsizetype k = 0; k < lista.textos.size(); ++k) {
+        csv.Campo(lista.textos[k]);
         csv.Numero(ComoSeEscribio(lista.valores[std::size_t(k)], lista.valoresSimples));
         csv.Fin();
     }
@@ -99,13 +99,13 @@ void EscribirCsv(const Revision &r, TablaCsv tabla, DialectoCsv dialecto, Salida
     switch (tabla) {
     case TablaCsv::Familias:
         csv.Cabecera({"numero_familia", "indice", "familia"});
-        for (qsizetype k = 0; k < r.familias.Cantidad(); ++k) {
+        for (qsizetype k = 0; k < r.familias.textos.size(); ++k) {
             csv.Entero(qulonglong(k) + 1);
             if (std::size_t(k) < r.indices.size())
                 Indice(csv, r.indices[std::size_t(k)]);
             else
                 csv.Vacio();
-            csv.Campo(r.familias.Texto(k));
+            csv.Campo(r.familias.textos[k]);
             csv.Fin();
         }
         break;
@@ -121,12 +121,12 @@ void EscribirCsv(const Revision &r, TablaCsv tabla, DialectoCsv dialecto, Salida
         csv.Cabecera({"numero_familia", "familia", "programa", "precio"});
         for (std::size_t k = 0; k < r.programas.size(); ++k) {
             const ListaLeida &programas = r.programas[k];
-            const QString &familia = r.familias.Texto(qsizetype(k));
-            for (qsizetype p = 0; p < programas.Cantidad(); ++p) {
+            const QString &familia = r.familias.textos[qsizetype(k)];
+            for (qsizetype p = 0; p < programas.textos.size(); ++p) {
                 csv.Entero(qulonglong(k) + 1);
                 csv.Campo(familia);
                 // The stored name, not the entry, whose price is a text.
-                csv.Campo(TextoPrograma(programas.Texto(p)));
+                csv.Campo(TextoPrograma(programas.textos[p]));
                 csv.Numero(ComoSeEscribio(programas.valores[std::size_t(p)], programas.valoresSimples));
                 csv.Fin();
             }

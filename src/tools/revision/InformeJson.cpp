@@ -11,10 +11,10 @@ namespace {
 void Entradas(EscritorJson &json, const ListaLeida &lista, const char *valor, Salida &salida)
 {
     json.AbrirLista();
-    for (qsizetype k = 0; k < lista.Cantidad(); ++k) {
+    for (qsizetype k = 0; k < lista.textos.size(); ++k) {
         json.AbrirObjeto();
         json.Clave("entrada");
-        json.Texto(lista.Texto(k));
+        json.Texto(lista.textos[k]);
         if (valor) {
             json.Clave(valor);
             json.Numero(ComoSeEscribio(lista.valores[std::size_t(k)], lista.valoresSimples));
@@ -164,13 +164,13 @@ void EscribirJson(const Revision &r, Salida &salida)
     Texto(json, "lectura_familias", Lectura(r.familias));
     json.Clave("familias");
     json.AbrirLista();
-    for (qsizetype k = 0; k < r.familias.Cantidad(); ++k) {
+    for (qsizetype k = 0; k < r.familias.textos.size(); ++k) {
         const ListaLeida &programas = r.programas[std::size_t(k)];
         json.AbrirObjeto();
         json.Clave("numero");
         json.Entero(k + 1);
         json.Clave("nombre");
-        json.Texto(r.familias.Texto(k));
+        json.Texto(r.familias.textos[k]);
         Texto(json, "lectura_programas", Lectura(programas));
         json.Clave("programas");
         Entradas(json, programas, "precio", salida);

@@ -16,16 +16,16 @@ void EscribirLista(QByteArray &out, const QByteArray &titulo, const ListaLeida &
         out += titulo + ": no se pudo leer la tabla\n";
         return;
     }
-    out += titulo + " (" + QByteArray::number(lista.Cantidad()) + "):\n";
+    out += titulo + " (" + QByteArray::number(lista.textos.size()) + "):\n";
     // A line's fixed parts go in whole: piece by piece they cost more than its texts.
     const QByteArray antesDelValor = valor ? "  [" + QByteArray(valor) + ' ' : QByteArray();
-    for (qsizetype k = 0; k < lista.Cantidad(); ++k) {
+    for (qsizetype k = 0; k < lista.textos.size(); ++k) {
         char numeroDeLinea[32] = {' ', ' '};
         char *fin = std::to_chars(numeroDeLinea + 2, numeroDeLinea + sizeof numeroDeLinea - 2, k + 1).ptr;
         *fin++ = '.';
         *fin++ = ' ';
         out.append(numeroDeLinea, fin - numeroDeLinea);
-        AnadirVisible(out, lista.Texto(k));
+        AnadirVisible(out, lista.textos[k]);
         if (valor) {
             out.append(antesDelValor);
             numero.Anadir(out, ComoSeEscribio(lista.valores[std::size_t(k)], lista.valoresSimples));
@@ -61,7 +61,7 @@ void EscribirProgramasYProblemas(const Revision &r, const QLocale &regional, Sal
     QByteArray &out = salida.Tampon();
     for (std::size_t k = 0; k < r.programas.size(); ++k) {
         QByteArray titulo = "Programas de la familia " + QByteArray::number(qulonglong(k) + 1) + ", «";
-        AnadirVisible(titulo, r.familias.Texto(qsizetype(k)));
+        AnadirVisible(titulo, r.familias.textos[qsizetype(k)]);
         titulo += "»";
         out += '\n';
         EscribirLista(out, titulo, r.programas[k], "precio", numero, salida);

@@ -213,7 +213,7 @@ LecturaCatalogo RevisarCatalogo(const QString &fichero, const QLocale &regional,
             r.indices.push_back(fila >= 1 && fila <= recorrido.indices.size() ? recorrido.indices[fila - 1]
                                                                               : ValorCampo());
     }
-    const int familias = int(r.familias.Cantidad());
+    const int familias = int(r.familias.textos.size());
     for (int familia = 1; familia <= familias; ++familia) {
         if (cortada(conexion.DentroDelPlazo()))
             return lectura;

@@ -70,7 +70,8 @@ struct Aviso
 };
 
 // The programs read past the families: every program row's `familia` is checked against
-// the families' places 1..N.
+// the families' places 1..N. Every list is read FormaEntradas::AlLeer: its entries are
+// its `textos`.
 struct Revision
 {
     QString fichero;
