@@ -5,6 +5,7 @@
 #include "CargaListas.h"
 #include "Consulta.h"
 #include "CatalogoMdb.h"
+#include "RespuestaCompleta.h"
 #include "Resultado.h"
 
 #include <QByteArray>

@@ -19,7 +19,3 @@ Esperado<std::unique_ptr<CatalogoAbierto>> AbrirImagenMdb(QByteArrayView imagen,
 // Loads, while files may still be opened, the character conversions libmdb opens with a
 // file, so that a reader that may open none can still convert its texts.
 void PrepararConversionesMdb();
-
-// Files opened with libmdb in this process: what the reader process runs, for the tests
-// and the fuzzer to read through the connection without a process between.
-std::unique_ptr<FuenteCatalogo> FuenteMdb();

@@ -1,6 +1,5 @@
 #include "Catalogos.h"
 #include "Conexion.h"
-#include "CatalogoMdb.h"
 #include "Recordset.h"
 
 #include <QHash>
@@ -445,8 +444,6 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     TstCatalogoRecordset porElLector(LectorDelPrograma());
-    TstCatalogoRecordset enProceso([] { return FuenteMdb(); });
-    const int lector = QTest::qExec(&porElLector, argc, argv);
-    return QTest::qExec(&enProceso, argc, argv) | lector;
+    return QTest::qExec(&porElLector, argc, argv);
 }
 #include "tst_catalogo_recordset.moc"

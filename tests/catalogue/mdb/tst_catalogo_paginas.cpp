@@ -1,6 +1,7 @@
 #include "BitsMapa.h"
 #include "Catalogos.h"
 #include "CatalogoMdb.h"
+#include "RespuestaCompleta.h"
 
 #include <QRandomGenerator>
 #include <QTest>

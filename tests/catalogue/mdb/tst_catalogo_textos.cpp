@@ -1,5 +1,6 @@
 #include "Catalogos.h"
 #include "CatalogoMdb.h"
+#include "RespuestaCompleta.h"
 
 #include <QByteArray>
 #include <QFile>

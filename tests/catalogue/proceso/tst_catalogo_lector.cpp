@@ -1,5 +1,6 @@
 #include "Catalogos.h"
 #include "Hijos.h"
+#include "RespuestaCompleta.h"
 #include "Canal.h"
 #include "Conexion.h"
 #include "Descriptor.h"
