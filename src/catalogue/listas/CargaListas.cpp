@@ -248,11 +248,6 @@ std::size_t BytesDe(const Entrada &entrada)
     return sizeof(Entrada) + BytesDe(entrada.valor) + (entrada.nombre ? BytesDe(*entrada.nombre) : 0);
 }
 
-qsizetype ListaLeida::Cantidad() const
-{
-    return forma == FormaEntradas::AlLeer ? textos.size() : qsizetype(entradas.size());
-}
-
 QString ListaLeida::Texto(qsizetype k) const
 {
     return forma == FormaEntradas::AlLeer ? textos[k] : TextoEntrada(entradas[std::size_t(k)], regional);

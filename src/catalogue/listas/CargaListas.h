@@ -86,7 +86,7 @@ struct ListaLeida
     bool llena = false;                 // the query has more rows than a list holds (MaximoEntradas);
                                         // those are not read
 
-    qsizetype Cantidad() const;
+    qsizetype Cantidad() const { return forma == FormaEntradas::AlLeer ? textos.size() : qsizetype(entradas.size()); }
     QString Texto(qsizetype k) const;
 };
 
