@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QListView>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -44,6 +45,30 @@ class TstListaDesplegable : public QObject
     }
 
 private slots:
+    // Entries given as the values a catalogue stores read as the loader formed them: under
+    // the locale they were read with, whatever the default is when they are drawn.
+    void entradasDeValores()
+    {
+        const QLocale espanol(QLocale::Spanish, QLocale::Spain);
+        ListaDesplegable lista;
+        std::vector<Entrada> entradas;
+        entradas.push_back({ValorCampo(ValorCampo::Valor(1500.5)), ValorCampo(QStringLiteral("Nóminas Plus"))});
+        entradas.push_back({ValorCampo(ValorCampo::Valor(ValorCampo::Moneda{12345678})), ValorCampo()});
+        entradas.push_back({ValorCampo(ValorCampo::Valor(std::int32_t(2026))), std::nullopt});
+        entradas.push_back({ValorCampo(), std::nullopt});
+        QCOMPARE(lista.AgregarVarias(std::move(entradas), espanol), 4);
+        const QStringList esperadas{QStringLiteral("1500,5 - Nóminas Plus"), QStringLiteral("1234,5678 - "),
+                                    QStringLiteral("2026"), QString()};
+        const auto restaurar = qScopeGuard([antes = QLocale()] { QLocale::setDefault(antes); });
+        QLocale::setDefault(QLocale::c());
+        QStringList vistas;
+        for (int k = 0; k < lista.Cantidad(); ++k)
+            vistas << lista.itemText(k);
+        QCOMPARE(vistas, esperadas);
+        QVERIFY(lista.FijarSeleccion(0));
+        QCOMPARE(lista.currentText(), esperadas[0]);
+    }
+
     void soloElegirSinOrdenar()
     {
         ListaDesplegable lista;
@@ -115,9 +140,8 @@ private slots:
         ListaDesplegable lista;
         // All of them told to the view at once.
         QSignalSpy insertadas(lista.model(), &QAbstractItemModel::rowsInserted);
-        QSignalSpy puestas(lista.model(), &QAbstractItemModel::modelReset);
         QCOMPARE(lista.AgregarVarias(Entradas(32760)), 32760);
-        QCOMPARE(insertadas.count() + puestas.count(), 1);
+        QCOMPARE(insertadas.count(), 1);
         QCOMPARE(lista.AgregarVarias(Entradas(10, QStringLiteral("f"))), 7);
         QCOMPARE(lista.Cantidad(), 32767);
         QCOMPARE(lista.itemText(32766), QStringLiteral("f6"));
