@@ -12,16 +12,12 @@ void Escapar(QByteArray &utf8, char32_t c, char marca, int cifras)
     utf8.append(escrito, 2 + cifras);
 }
 
-// The characters that act on the text around them without being seen: the format ones
-// (bidirectional controls, zero-width characters, the soft hyphen, the byte-order mark,
-// tags) and the line and paragraph separators. Shown as they are, a name could read as
-// another, or a line break where there is none.
+} // namespace
+
 bool EsInvisible(char32_t c)
 {
     return QChar::category(c) == QChar::Other_Format || c == 0x2028 || c == 0x2029;
 }
-
-} // namespace
 
 void AnadirVisible(QByteArray &utf8, QStringView texto)
 {

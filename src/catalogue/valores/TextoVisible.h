@@ -12,6 +12,12 @@
 #include <QString>
 #include <QStringView>
 
+// The characters that act on the text around them without being seen: the format ones
+// (bidirectional controls, zero-width characters, the soft hyphen, the byte-order mark,
+// tags) and the line and paragraph separators. Shown as they are, a name could read as
+// another, or a line break where there is none.
+bool EsInvisible(char32_t c);
+
 // Appended to `utf8` as UTF-8: the checker's report writes straight into its buffer.
 void AnadirVisible(QByteArray &utf8, QStringView texto);
 

@@ -1,6 +1,7 @@
 #include "EscritorJson.h"
 
 #include "NumeroCorto.h"
+#include "TextoVisible.h"
 
 #include <QChar>
 
@@ -97,14 +98,6 @@ void EscritorJson::Nulo()
 }
 
 namespace {
-
-// As the text report shows them escaped (TextoVisible): format characters (Cf), which act
-// on the text around them unseen, and the line and paragraph separators, which some
-// readers of JSON take for line breaks.
-bool EsInvisible(char32_t c)
-{
-    return QChar::category(c) == QChar::Other_Format || c == 0x2028 || c == 0x2029;
-}
 
 void EscaparUnidad(QByteArray &out, char16_t c)
 {
